@@ -1,0 +1,17 @@
+# The subsystem folders, in the order of their dependencies.
+set(KERBO_SUBSYSTEMS common store app capture sheets letters accounts refunds lists community scanning)
+
+# kerbo_collect_sources(<var> logic|ui): the sources of one layer, found by folder so that a new
+# file joins its layer without touching this file.
+function(kerbo_collect_sources out layer)
+  set(files)
+  foreach(sub ${KERBO_SUBSYSTEMS})
+    if(layer STREQUAL "logic")
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
+    else()
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/ui/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/ui/*.h)
+    endif()
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

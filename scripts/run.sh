@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Kerbo and starts it in its working folder
+# (KERBO_WORKDIR, by default ~/Kerbo). A new working folder is seeded with the delivered data.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+build="${KERBO_BUILD_DIR:-$here/build}"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+workdir="${KERBO_WORKDIR:-$HOME/Kerbo}"
+if [ ! -d "$workdir/params" ]; then
+  mkdir -p "$workdir"
+  cp -rn "$build/data/." "$workdir/"
+  rm -f "$workdir/.stamp"
+fi
+cd "$workdir"
+exec "$build/kerbo" "$@"

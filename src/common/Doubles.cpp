@@ -1,0 +1,85 @@
+#include "Doubles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace kerbo {
+
+QVariant FakeDialogs::next()
+{
+    return m_answers.isEmpty() ? QVariant() : m_answers.dequeue();
+}
+
+void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
+{
+    m_log.append({QStringLiteral("message"), title, text, icon});
+}
+
+bool FakeDialogs::question(const QString &title, const QString &text)
+{
+    m_log.append({QStringLiteral("question"), title, text, Icon::Information});
+    const QVariant a = next();
+    return a.typeId() == QMetaType::Bool && a.toBool();
+}
+
+QString FakeDialogs::openFile(const QString &title, const QString &, const QString &)
+{
+    m_log.append({QStringLiteral("openFile"), title, QString(), Icon::Information});
+    return next().toString();
+}
+
+QString FakeDialogs::saveFile(const QString &title, const QString &, const QString &)
+{
+    m_log.append({QStringLiteral("saveFile"), title, QString(), Icon::Information});
+    return next().toString();
+}
+
+QString FakeDialogs::chooseFolder(const QString &title, const QString &)
+{
+    m_log.append({QStringLiteral("chooseFolder"), title, QString(), Icon::Information});
+    return next().toString();
+}
+
+QStringList FakeDialogs::texts() const
+{
+    QStringList out;
+    for (const Entry &e : m_log) out << e.text;
+    return out;
+}
+
+bool FakeDesktop::startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    starts.append({program, arguments, workingFolder});
+    return QFileInfo(program).isFile();
+}
+
+QString PdfPrinter::write(const QString &name, const Render &render)
+{
+    QDir().mkpath(m_folder);
+    const QString path = QDir(m_folder).filePath(QStringLiteral("job%1.pdf").arg(outputs.size() + 1));
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    writer.setTitle(name);
+    QPainter painter(&writer);
+    render(painter, writer);
+    painter.end();
+    outputs << path;
+    jobs << name;
+    return path;
+}
+
+bool PdfPrinter::print(const QString &jobName, const Render &render)
+{
+    write(jobName, render);
+    return true;
+}
+
+void PdfPrinter::preview(const QString &title, const Render &render)
+{
+    write(title, render);
+}
+
+} // namespace kerbo

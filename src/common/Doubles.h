@@ -1,0 +1,112 @@
+#pragma once
+// Test doubles of the seams: scripted answers in, a log of what was shown out.
+#include "Seams.h"
+
+#include <QList>
+#include <QQueue>
+#include <QVariant>
+
+namespace kerbo {
+
+class FakeDialogs : public Dialogs {
+public:
+    struct Entry {
+        QString kind; // "message", "question", "openFile", "saveFile", "chooseFolder"
+        QString title;
+        QString text;
+        Icon icon = Icon::Information;
+    };
+
+    void message(const QString &title, const QString &text, Icon icon) override;
+    bool question(const QString &title, const QString &text) override;
+    QString openFile(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
+    QString chooseFolder(const QString &title, const QString &folder) override;
+
+    // Answers are taken in order; a question with no scripted answer gets No, a chooser "".
+    void answer(bool yes) { m_answers.enqueue(yes); }
+    void answerPath(const QString &path) { m_answers.enqueue(path); }
+
+    const QList<Entry> &log() const { return m_log; }
+    QStringList texts() const;
+    bool shown(const QString &text) const { return texts().contains(text); }
+    Entry last() const { return m_log.isEmpty() ? Entry{} : m_log.last(); }
+    void clear() { m_log.clear(); m_answers.clear(); }
+
+private:
+    QVariant next();
+    QList<Entry> m_log;
+    QQueue<QVariant> m_answers;
+};
+
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0))) : m_now(std::move(now)) {}
+    QDate today() const override { return m_now.date(); }
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime &now) { m_now = now; }
+
+private:
+    QDateTime m_now;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    QString text() const override { return m_text; }
+    void setText(const QString &text) override { m_text = text; }
+    QImage image() const override { return m_image; }
+    void setImage(const QImage &image) override { m_image = image; }
+    void clear() override { m_text.clear(); m_image = QImage(); ++clears; }
+    int clears = 0;
+
+private:
+    QString m_text;
+    QImage m_image;
+};
+
+class FakeDesktop : public Desktop {
+public:
+    struct Start { QString program; QStringList arguments; QString folder; };
+    bool openUrl(const QString &address) override { urls << address; return true; }
+    bool openFile(const QString &path) override { files << path; return true; }
+    // Records the start; succeeds only when the program file exists, like a real start.
+    bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
+    QStringList urls, files;
+    QList<Start> starts;
+};
+
+// Prints every job to a numbered PDF file in a folder.
+class PdfPrinter : public Printer {
+public:
+    explicit PdfPrinter(QString folder) : m_folder(std::move(folder)) {}
+    bool print(const QString &jobName, const Render &render) override;
+    void preview(const QString &title, const Render &render) override;
+    QStringList outputs; // paths of the PDF files written, in order
+    QStringList jobs;    // their job names or preview titles
+
+private:
+    QString write(const QString &name, const Render &render);
+    QString m_folder;
+};
+
+class FakeSound : public Sound {
+public:
+    void play(const QString &wavPath) override { played << wavPath; }
+    void beep() override { ++beeps; }
+    QStringList played;
+    int beeps = 0;
+};
+
+// Bundles one double of each seam for a test.
+struct FakeServices {
+    explicit FakeServices(const QString &pdfFolder = QString()) : printer(pdfFolder) {}
+    FakeDialogs dialogs;
+    FakeClock clock;
+    FakeClipboard clipboard;
+    FakeDesktop desktop;
+    PdfPrinter printer;
+    FakeSound sound;
+    Services services() { return Services{dialogs, clock, clipboard, desktop, printer, sound}; }
+};
+
+} // namespace kerbo

@@ -1,0 +1,86 @@
+#pragma once
+// What a test cannot do for real: each seam has one production class (ui layer) and one double
+// (Doubles.h). Logic objects receive them by reference through Services.
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace kerbo {
+
+class Dialogs {
+public:
+    enum class Icon { Information, Warning, Error };
+    virtual ~Dialogs() = default;
+    // A modal box with an OK button; the text is always shown as plain text.
+    virtual void message(const QString &title, const QString &text, Icon icon = Icon::Information) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool question(const QString &title, const QString &text) = 0;
+    // Choosers return an empty text when cancelled.
+    virtual QString openFile(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFile(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString chooseFolder(const QString &title, const QString &folder) = 0;
+    // The error that ends an action (the table engine's message, a failed creation...).
+    void error(const QString &text) { message(QStringLiteral("Kerbo"), text, Icon::Error); }
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString &text) = 0;
+    virtual QImage image() const = 0;
+    virtual void setImage(const QImage &image) = 0;
+    virtual void clear() = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Opens an address in the default browser or a file with its program; false on failure.
+    virtual bool openUrl(const QString &address) = 0;
+    virtual bool openFile(const QString &path) = 0;
+    // Starts a program detached, in the given working folder; false when it cannot start.
+    virtual bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) = 0;
+};
+
+class Printer {
+public:
+    // Draws every page; call device.newPage() between pages.
+    using Render = std::function<void(QPainter &painter, QPagedPaintDevice &device)>;
+    virtual ~Printer() = default;
+    // Straight to the default printer; false when nothing was printed.
+    virtual bool print(const QString &jobName, const Render &render) = 0;
+    // Print preview from which the user may print.
+    virtual void preview(const QString &title, const Render &render) = 0;
+};
+
+class Sound {
+public:
+    virtual ~Sound() = default;
+    virtual void play(const QString &wavPath) = 0;
+    virtual void beep() = 0;
+};
+
+struct Services {
+    Dialogs &dialogs;
+    Clock &clock;
+    Clipboard &clipboard;
+    Desktop &desktop;
+    Printer &printer;
+    Sound &sound;
+};
+
+} // namespace kerbo

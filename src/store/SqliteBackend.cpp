@@ -1,0 +1,576 @@
+// Native tables: one SQLite database file per table, holding one table named as the program's
+// table, its columns named and ordered as its fields. See docs/storage.md.
+#include "StoreError.h"
+#include "TableBackend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace kerbo {
+namespace {
+
+const char *kKeyIndex = "PRIMARY_KEY";
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString declaredType(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Text: return QStringLiteral("TEXT(%1)").arg(f.width);
+    case FieldType::Memo: return QStringLiteral("TEXT");
+    case FieldType::Int: return QStringLiteral("INTEGER");
+    case FieldType::AutoNumber: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Money: return QStringLiteral("REAL");
+    case FieldType::Date: return QStringLiteral("DATE");
+    case FieldType::Picture: return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+FieldDef fieldFromDeclared(const QString &name, const QString &declared, bool rowidKey)
+{
+    const QString t = declared.trimmed().toUpper();
+    static const QRegularExpression width(QStringLiteral(R"(\(\s*(\d+)\s*\))"));
+    if (rowidKey) return {name, FieldType::AutoNumber, 0};
+    if (t.startsWith(QLatin1String("INT"))) return {name, FieldType::Int, 0};
+    if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("MONEY"))) return {name, FieldType::Money, 0};
+    if (t.startsWith(QLatin1String("DATE"))) return {name, FieldType::Date, 0};
+    if (t.startsWith(QLatin1String("BLOB"))) return {name, FieldType::Picture, 0};
+    const auto m = width.match(t);
+    if (m.hasMatch()) return {name, FieldType::Text, m.captured(1).toInt()};
+    return {name, FieldType::Memo, 0};
+}
+
+// Case folding for filters and orders that ignore case, beyond SQLite's ASCII-only NOCASE.
+void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const auto *u = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = QString::fromUtf8(u, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+int nocaseCollation(void *, int l1, const void *s1, int l2, const void *s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char *>(s1), l1).toCaseFolded();
+    const QString b = QString::fromUtf8(static_cast<const char *>(s2), l2).toCaseFolded();
+    return QString::compare(a, b);
+}
+
+FieldType typeOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return FieldType::Money;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool: return FieldType::Int;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QByteArray: return FieldType::Picture;
+    default: return FieldType::Text;
+    }
+}
+
+class Statement {
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class SqliteBackend : public TableBackend {
+public:
+    SqliteBackend(QString path, QString table) : m_path(std::move(path)), m_table(std::move(table)) {}
+    ~SqliteBackend() override { close(); }
+
+    bool exists() const override { return QFileInfo(m_path).isFile(); }
+    void create(const TableSchema &schema) override;
+    void drop() override;
+    void empty() override;
+    void open() override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+
+    QList<FieldDef> fields() const override { return m_fields; }
+    QString keyField() const override { return m_keyField; }
+    QList<IndexDef> indexes() const override { return m_indexes; }
+
+    QVector<qint64> rowIds(const ViewSpec &view) override;
+    std::optional<qint64> locate(const ViewSpec &view, int column, const QVariant &value, bool ignoreCase,
+                                 bool prefix) override;
+    QVariantList readRow(qint64 id) override;
+    qint64 insertRow(const QVariantList &values) override;
+    void updateRow(qint64 id, const QVariantList &values) override;
+    void deleteRow(qint64 id) override;
+    std::optional<qint64> findKey(const QVariant &key) override;
+    void begin() override { exec(QStringLiteral("BEGIN")); }
+    void commit() override { exec(QStringLiteral("COMMIT")); }
+    void rollback() override { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    void addTextField(const QString &field, int width) override;
+    QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
+
+private:
+    [[noreturn]] void fail(const QString &what) const;
+    sqlite3 *connect(int flags) const;
+    void exec(const QString &sql);
+    void describe();
+    sqlite3_stmt *cached(const QString &sql);
+    void bind(sqlite3_stmt *s, int pos, const QVariant &v, FieldType type);
+    void bindAny(sqlite3_stmt *s, int pos, const QVariant &v) { bind(s, pos, v, typeOf(v)); }
+    QVariant column(sqlite3_stmt *s, int col, FieldType type) const;
+    QString whereClause(const ViewSpec &view, QVariantList &params) const;
+    QString orderClause(const ViewSpec &view) const;
+    void step(sqlite3_stmt *s);
+
+    QString m_path, m_table;
+    sqlite3 *m_db = nullptr;
+    QList<FieldDef> m_fields;
+    QString m_keyField;
+    QList<IndexDef> m_indexes;
+    int m_autoColumn = -1;
+    QHash<QString, sqlite3_stmt *> m_cache;
+};
+
+Statement::Statement(sqlite3 *db, const QString &sql)
+{
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void SqliteBackend::fail(const QString &what) const
+{
+    const QString engine = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    throw StoreError(engine.isEmpty() ? what : QStringLiteral("%1 : %2").arg(what, engine));
+}
+
+sqlite3 *SqliteBackend::connect(int flags) const
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        throw StoreError(QStringLiteral("Impossible d'ouvrir la table %1 (%2) : %3").arg(m_table, m_path, msg));
+    }
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_create_function(db, "kfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr, nullptr);
+    sqlite3_create_collation(db, "KFOLD", SQLITE_UTF8, nullptr, nocaseCollation);
+    return db;
+}
+
+void SqliteBackend::exec(const QString &sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw StoreError(QStringLiteral("Table %1 : %2").arg(m_table, msg));
+    }
+}
+
+void SqliteBackend::create(const TableSchema &schema)
+{
+    if (exists()) return;
+    const QString tmp = m_path + QStringLiteral(".creating");
+    QFile::remove(tmp);
+    QStringList cols;
+    for (const FieldDef &f : schema.fields) cols << quoted(f.name) + QLatin1Char(' ') + declaredType(f);
+    QStringList sql{QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(schema.name), cols.join(QStringLiteral(", ")))};
+    if (!schema.keyField.isEmpty())
+        sql << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                   .arg(quoted(QLatin1String(kKeyIndex)), quoted(schema.name), quoted(schema.keyField));
+    for (const IndexDef &i : schema.indexes)
+        sql << QStringLiteral("CREATE INDEX %1 ON %2 (%3%4%5)")
+                   .arg(quoted(i.name), quoted(schema.name), quoted(i.field),
+                        i.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString(),
+                        i.descending ? QStringLiteral(" DESC") : QString());
+    // Built aside and renamed, so that a failure never leaves half a table under the real name.
+    sqlite3 *db = nullptr;
+    {
+        SqliteBackend aside(tmp, schema.name);
+        db = aside.connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        aside.m_db = db;
+        aside.exec(QStringLiteral("BEGIN"));
+        for (const QString &s : sql) aside.exec(s);
+        aside.exec(QStringLiteral("COMMIT"));
+    }
+    if (!QFile::rename(tmp, m_path)) {
+        QFile::remove(tmp);
+        throw StoreError(QStringLiteral("Impossible de créer la table %1 (%2)").arg(schema.name, m_path));
+    }
+}
+
+void SqliteBackend::drop()
+{
+    close();
+    if (exists() && !QFile::remove(m_path))
+        throw StoreError(QStringLiteral("Impossible de supprimer la table %1 (%2)").arg(m_table, m_path));
+    QFile::remove(m_path + QStringLiteral("-journal"));
+}
+
+void SqliteBackend::empty()
+{
+    if (isOpen()) {
+        exec(QStringLiteral("DELETE FROM %1").arg(quoted(m_table)));
+        return;
+    }
+    open();
+    try {
+        exec(QStringLiteral("DELETE FROM %1").arg(quoted(m_table)));
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
+
+void SqliteBackend::open()
+{
+    if (m_db) return;
+    if (!exists()) throw StoreError(QStringLiteral("La table %1 n'existe pas (%2)").arg(m_table, m_path));
+    m_db = connect(SQLITE_OPEN_READWRITE);
+    try {
+        describe();
+    } catch (const StoreError &e) {
+        close();
+        throw StoreError(QStringLiteral("La table %1 est illisible (%2) : %3").arg(m_table, m_path, e.message()));
+    }
+}
+
+void SqliteBackend::close()
+{
+    for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
+    m_cache.clear();
+    if (m_db) sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+void SqliteBackend::describe()
+{
+    m_fields.clear();
+    m_indexes.clear();
+    m_keyField.clear();
+    m_autoColumn = -1;
+    {
+        Statement s(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)));
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1)));
+            const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 2)));
+            const bool pk = sqlite3_column_int(s.get(), 5) != 0 && type.toUpper() == QLatin1String("INTEGER");
+            if (pk) m_autoColumn = int(m_fields.size());
+            m_fields << fieldFromDeclared(name, type, pk);
+        }
+    }
+    if (m_fields.isEmpty()) throw StoreError(QStringLiteral("aucune table %1 dans ce fichier").arg(m_table));
+    QList<QPair<QString, bool>> list;
+    {
+        Statement s(m_db, QStringLiteral("PRAGMA index_list(%1)").arg(quoted(m_table)));
+        while (sqlite3_step(s.get()) == SQLITE_ROW)
+            list << qMakePair(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1))),
+                              sqlite3_column_int(s.get(), 2) != 0);
+    }
+    for (const auto &[name, unique] : list) {
+        Statement s(m_db, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted(name)));
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            if (sqlite3_column_int(s.get(), 5) == 0 || sqlite3_column_type(s.get(), 2) == SQLITE_NULL) continue;
+            const QString field = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 2)));
+            const QString coll = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 4)));
+            if (unique && name == QLatin1String(kKeyIndex)) {
+                m_keyField = field;
+            } else {
+                m_indexes << IndexDef{name, field, sqlite3_column_int(s.get(), 3) != 0,
+                                      coll.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0};
+            }
+            break;
+        }
+    }
+}
+
+sqlite3_stmt *SqliteBackend::cached(const QString &sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Table %1").arg(m_table));
+    m_cache.insert(sql, s);
+    return s;
+}
+
+void SqliteBackend::bind(sqlite3_stmt *s, int pos, const QVariant &v, FieldType type)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(s, pos);
+        return;
+    }
+    switch (type) {
+    case FieldType::Int:
+    case FieldType::AutoNumber: sqlite3_bind_int64(s, pos, v.toLongLong()); break;
+    case FieldType::Money: sqlite3_bind_double(s, pos, v.toDouble()); break;
+    case FieldType::Date: {
+        const QByteArray iso = v.toDate().toString(Qt::ISODate).toUtf8();
+        sqlite3_bind_text(s, pos, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case FieldType::Picture: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(s, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        sqlite3_bind_text(s, pos, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant SqliteBackend::column(sqlite3_stmt *s, int col, FieldType type) const
+{
+    const int t = sqlite3_column_type(s, col);
+    if (t == SQLITE_NULL) return QVariant();
+    switch (type) {
+    case FieldType::Int:
+    case FieldType::AutoNumber: return int(sqlite3_column_int64(s, col));
+    case FieldType::Money: return sqlite3_column_double(s, col);
+    case FieldType::Date:
+        return QDate::fromString(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col))),
+                                 Qt::ISODate);
+    case FieldType::Picture:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
+                                 sqlite3_column_bytes(s, col));
+    }
+}
+
+QString SqliteBackend::whereClause(const ViewSpec &view, QVariantList &params) const
+{
+    QStringList parts;
+    for (const FilterTerm &t : view.terms) {
+        int col = -1;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].name.compare(t.field, Qt::CaseInsensitive) == 0) col = i;
+        if (col < 0) throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(t.field, m_table));
+        const FieldDef &f = m_fields[col];
+        const QString q = quoted(f.name);
+        const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
+        if (text) {
+            QString lhs = QStringLiteral("ifnull(%1,'')").arg(q);
+            QString rhs = QStringLiteral("?");
+            if (t.prefix) {
+                lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(t.constant.size());
+            }
+            if (view.ignoreCase) {
+                lhs = QStringLiteral("kfold(%1)").arg(lhs);
+                rhs = QStringLiteral("kfold(?)");
+            }
+            parts << QStringLiteral("%1 %2 %3").arg(lhs, t.op, rhs);
+            params << t.constant;
+        } else {
+            const QVariant c = filterConstant(f, t.constant);
+            if (c.isNull()) {
+                parts << QStringLiteral("%1 %2").arg(q, t.op == QLatin1String("<>") ? QStringLiteral("IS NOT NULL")
+                                                                                      : QStringLiteral("IS NULL"));
+                continue;
+            }
+            parts << QStringLiteral("%1 %2 ?").arg(q, t.op);
+            params << (f.type == FieldType::Date ? QVariant(c.toDate().toString(Qt::ISODate)) : c);
+        }
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QString SqliteBackend::orderClause(const ViewSpec &view) const
+{
+    if (view.order) {
+        const IndexDef &i = *view.order;
+        return QStringLiteral(" ORDER BY %1%2%3, rowid")
+            .arg(quoted(i.field), i.caseInsensitive ? QStringLiteral(" COLLATE KFOLD") : QString(),
+                 i.descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (!m_keyField.isEmpty()) return QStringLiteral(" ORDER BY %1, rowid").arg(quoted(m_keyField));
+    return QStringLiteral(" ORDER BY rowid");
+}
+
+void SqliteBackend::step(sqlite3_stmt *s)
+{
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+    if (rc == SQLITE_CONSTRAINT)
+        throw StoreError(QStringLiteral("Violation de clé : cette valeur de %1 existe déjà dans la table %2.")
+                             .arg(m_keyField, m_table));
+    fail(QStringLiteral("Table %1").arg(m_table));
+}
+
+QVector<qint64> SqliteBackend::rowIds(const ViewSpec &view)
+{
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table)) + whereClause(view, params) +
+                        orderClause(view);
+    sqlite3_stmt *s = cached(sql);
+    for (int i = 0; i < params.size(); ++i) bindAny(s, i + 1, params[i]);
+    QVector<qint64> ids;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) ids.append(sqlite3_column_int64(s, 0));
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) fail(QStringLiteral("Table %1").arg(m_table));
+    return ids;
+}
+
+std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, const QVariant &value, bool ignoreCase,
+                                            bool prefix)
+{
+    QVariantList params;
+    QString where = whereClause(view, params);
+    const FieldDef &f = m_fields[column];
+    const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
+    QString cond;
+    if (text) {
+        const QString v = value.toString();
+        QString lhs = QStringLiteral("ifnull(%1,'')").arg(quoted(f.name));
+        if (prefix) lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(v.size());
+        cond = ignoreCase ? QStringLiteral("kfold(%1) = kfold(?)").arg(lhs) : lhs + QStringLiteral(" = ?");
+        params << v;
+    } else if (value.isNull()) {
+        cond = quoted(f.name) + QStringLiteral(" IS NULL");
+    } else {
+        cond = quoted(f.name) + QStringLiteral(" = ?");
+        params << (f.type == FieldType::Date ? QVariant(value.toDate().toString(Qt::ISODate)) : value);
+    }
+    where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond : where + QStringLiteral(" AND ") + cond;
+    sqlite3_stmt *s = cached(QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_table)) + where + orderClause(view) +
+                             QStringLiteral(" LIMIT 1"));
+    for (int i = 0; i < params.size(); ++i) bindAny(s, i + 1, params[i]);
+    std::optional<qint64> found;
+    if (sqlite3_step(s) == SQLITE_ROW) found = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    return found;
+}
+
+QVariantList SqliteBackend::readRow(qint64 id)
+{
+    sqlite3_stmt *s = cached(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(m_table)));
+    sqlite3_bind_int64(s, 1, id);
+    QVariantList row;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        row.reserve(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i) row << column(s, i, m_fields[i].type);
+    }
+    sqlite3_reset(s);
+    return row;
+}
+
+qint64 SqliteBackend::insertRow(const QVariantList &values)
+{
+    QStringList cols, marks;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (i == m_autoColumn && (i >= values.size() || values[i].isNull())) continue;
+        cols << quoted(m_fields[i].name);
+        marks << QStringLiteral("?");
+    }
+    sqlite3_stmt *s = cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(quoted(m_table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    int pos = 1;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (i == m_autoColumn && (i >= values.size() || values[i].isNull())) continue;
+        bind(s, pos++, i < values.size() ? values[i] : QVariant(), m_fields[i].type);
+    }
+    step(s);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void SqliteBackend::updateRow(qint64 id, const QVariantList &values)
+{
+    QStringList sets;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (i != m_autoColumn) sets << quoted(m_fields[i].name) + QStringLiteral(" = ?");
+    sqlite3_stmt *s =
+        cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
+    int pos = 1;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (i != m_autoColumn) bind(s, pos++, i < values.size() ? values[i] : QVariant(), m_fields[i].type);
+    sqlite3_bind_int64(s, pos, id);
+    step(s);
+}
+
+void SqliteBackend::deleteRow(qint64 id)
+{
+    sqlite3_stmt *s = cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)));
+    sqlite3_bind_int64(s, 1, id);
+    step(s);
+}
+
+std::optional<qint64> SqliteBackend::findKey(const QVariant &key)
+{
+    if (m_keyField.isEmpty()) return std::nullopt;
+    int col = 0;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name == m_keyField) col = i;
+    sqlite3_stmt *s =
+        cached(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? LIMIT 1").arg(quoted(m_table), quoted(m_keyField)));
+    bind(s, 1, key, m_fields[col].type);
+    std::optional<qint64> found;
+    if (sqlite3_step(s) == SQLITE_ROW) found = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    return found;
+}
+
+void SqliteBackend::addTextField(const QString &field, int width)
+{
+    for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
+    m_cache.clear();
+    exec(QStringLiteral("ALTER TABLE %1 ADD %2 TEXT(%3)").arg(quoted(m_table), quoted(field)).arg(width));
+    describe();
+}
+
+QList<QVariantList> SqliteBackend::query(const QString &sql, const QVariantList &params)
+{
+    Statement s(m_db, sql);
+    if (!sqlite3_stmt_readonly(s.get())) throw StoreError(QStringLiteral("Requête refusée : lecture seule"));
+    for (int i = 0; i < params.size(); ++i) bindAny(s.get(), i + 1, params[i]);
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < sqlite3_column_count(s.get()); ++c) {
+            switch (sqlite3_column_type(s.get(), c)) {
+            case SQLITE_NULL: row << QVariant(); break;
+            case SQLITE_INTEGER: row << qint64(sqlite3_column_int64(s.get(), c)); break;
+            case SQLITE_FLOAT: row << sqlite3_column_double(s.get(), c); break;
+            case SQLITE_BLOB: row << column(s.get(), c, FieldType::Picture); break;
+            default: row << column(s.get(), c, FieldType::Text);
+            }
+        }
+        rows << row;
+    }
+    if (rc != SQLITE_DONE) fail(QStringLiteral("Table %1").arg(m_table));
+    return rows;
+}
+
+} // namespace
+
+std::unique_ptr<TableBackend> makeSqliteBackend(const QString &path, const QString &tableName)
+{
+    return std::make_unique<SqliteBackend>(path, tableName);
+}
+
+} // namespace kerbo

@@ -1,0 +1,142 @@
+#pragma once
+// A table of the program with a current row, in the manner of a desktop database cursor:
+// an active index chosen by name, a filter, navigation, locate, row editing and bulk copy.
+// The ordered list of row ids of the view is read once per change of index, filter or rows;
+// navigation moves along it and reads the current row only.
+#include "Schema.h"
+#include "StoreError.h"
+
+#include <QImage>
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace kerbo {
+
+class TableBackend;
+
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption { NoOption = 0, IgnoreCase = 1, Prefix = 2 };
+    enum class CopyScope { CurrentRow, AllRows };
+    enum class CopyMode { Append, AppendUpdate };
+
+    // `schema` is what create() builds; once open, fields() describe the file as it is.
+    Table(const TableSchema &schema, const QString &workDir, QObject *parent = nullptr);
+    ~Table() override;
+
+    QString name() const { return m_schema.name; }
+    const TableSchema &schema() const { return m_schema; }
+    QString path() const { return m_path; }
+
+    // Files and life of the table
+    bool exists() const;
+    void create();  // builds the file from the schema; nothing when it exists
+    void drop();    // closes the table and deletes its file
+    void empty();   // removes every row, keeps the schema; open or closed
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    void refresh(); // re-reads the view, keeping the current row when it is still there
+    State state() const { return m_state; }
+
+    // Fields as they are in the file (open table) or in the schema (closed table)
+    QList<FieldDef> fields() const;
+    bool hasField(const QString &field) const;
+
+    // View: index (empty = key or insertion order), filter
+    void setIndexName(const QString &index);
+    QString indexName() const { return m_indexName; }
+    void setFilter(const QString &expression);
+    QString filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    void setFilterIgnoreCase(bool on);
+
+    // Navigation over the view
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int recNo() const; // position of the current row in the view, -1 when none
+    void moveTo(int position);
+    bool locate(const QString &field, const QVariant &value, int options = NoOption);
+
+    // Editing
+    void edit();   // on an empty table: insert()
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void remove(); // while inserting: abandons the new row
+
+    // Field access by name (ignoring case). Reading outside a row gives null values.
+    QVariant value(const QString &field) const;
+    QString text(const QString &field) const;     // dates dd/MM/yyyy, money with a comma
+    int integer(const QString &field) const;
+    double money(const QString &field) const;
+    QDate date(const QString &field) const;
+    QImage picture(const QString &field) const;
+    QByteArray pictureData(const QString &field) const;
+    bool isNull(const QString &field) const;
+    // Needs Edit or Insert state. Text is cut to the field's width; a value the field cannot
+    // hold (a word in a date or number field) raises StoreError and leaves the field as it was.
+    void setValue(const QString &field, const QVariant &value);
+    void setPicture(const QString &field, const QImage &image);
+    void clearField(const QString &field);
+
+    // Values of the row at a view position (for models), without moving the current row.
+    QVariantList rowAt(int position) const;
+    QVariantList currentRow() const { return m_buffer; }
+
+    // Bulk copy from `source` into this table, fields matched in schema order.
+    void copyFrom(Table &source, CopyScope scope, CopyMode mode);
+
+    // Schema upgrade: adds a text field of the given width at the end.
+    void addTextField(const QString &field, int width);
+
+    // Read-only SQL over this table's file; the table is named by its name in the statement,
+    // every outside value is a bound parameter.
+    QList<QVariantList> query(const QString &sql, const QVariantList &params = {}) const;
+
+signals:
+    void currentChanged();  // the current row moved, or its values changed
+    void contentChanged();  // rows were added, removed, reordered or re-read
+
+private:
+    int fieldPos(const QString &field) const; // raises when absent
+    void requireOpen() const;
+    void requireEditing() const;
+    void invalidateView();
+    const QVector<qint64> &ids() const;
+    void loadCurrent();
+    void setCurrentId(qint64 id);
+    void setPosition(int pos);
+    QVariantList blankRow() const;
+
+    TableSchema m_schema;
+    QString m_path;
+    std::unique_ptr<TableBackend> m_backend;
+    State m_state = State::Inactive;
+    QString m_indexName;
+    QString m_filter;
+    bool m_filtered = false;
+    bool m_filterIgnoreCase = false;
+
+    mutable QVector<qint64> m_ids;
+    mutable bool m_idsValid = false;
+    mutable int m_pos = -1; // cached position of m_currentId, -2 when unknown
+    qint64 m_currentId = -1;
+    QVariantList m_buffer;
+    bool m_eof = true;
+    bool m_bof = true;
+};
+
+} // namespace kerbo

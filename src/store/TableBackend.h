@@ -1,0 +1,56 @@
+#pragma once
+// What a table file must do for the cursor of Table: one SQLite implementation for the native
+// tables, one dBASE implementation for the keyless ones.
+#include "Filter.h"
+#include "Schema.h"
+
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+namespace kerbo {
+
+struct ViewSpec {
+    std::optional<IndexDef> order; // none: key order, or insertion order without a key
+    QVector<FilterTerm> terms;     // empty: no filter
+    bool ignoreCase = false;
+};
+
+class TableBackend {
+public:
+    virtual ~TableBackend() = default;
+    virtual bool exists() const = 0;
+    virtual void create(const TableSchema &schema) = 0;
+    virtual void drop() = 0;
+    virtual void empty() = 0;
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Valid while open. Row values follow fields(): QString, int, double, QDate, QByteArray or null.
+    virtual QList<FieldDef> fields() const = 0;
+    virtual QString keyField() const = 0;
+    virtual QList<IndexDef> indexes() const = 0;
+
+    virtual QVector<qint64> rowIds(const ViewSpec &view) = 0;
+    virtual std::optional<qint64> locate(const ViewSpec &view, int column, const QVariant &value, bool ignoreCase,
+                                         bool prefix) = 0;
+    virtual QVariantList readRow(qint64 id) = 0;
+    virtual qint64 insertRow(const QVariantList &values) = 0; // returns the new row's id
+    virtual void updateRow(qint64 id, const QVariantList &values) = 0;
+    virtual void deleteRow(qint64 id) = 0;
+    virtual std::optional<qint64> findKey(const QVariant &key) = 0;
+
+    virtual void begin() {}
+    virtual void commit() {}
+    virtual void rollback() {}
+
+    virtual void addTextField(const QString &field, int width) = 0;
+    virtual QList<QVariantList> query(const QString &sql, const QVariantList &params) = 0;
+};
+
+std::unique_ptr<TableBackend> makeSqliteBackend(const QString &path, const QString &tableName);
+std::unique_ptr<TableBackend> makeDbfBackend(const QString &path, const QString &tableName);
+
+} // namespace kerbo
