@@ -1,0 +1,61 @@
+#pragma once
+// The working folder of one run: every table object, the settings files, the seams and the
+// working values that several parts of the program share. Passed by reference; no globals.
+#include "common/Seams.h"
+#include "store/SettingsFiles.h"
+#include "store/Table.h"
+
+#include <QMap>
+#include <QObject>
+#include <memory>
+
+namespace kerbo {
+
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    Workspace(const QString &workDir, Services services, QObject *parent = nullptr);
+    ~Workspace() override;
+
+    QString workDir() const { return m_workDir; }
+    QString path(const QString &relative) const; // relative to the working folder
+    Services &services() { return m_services; }
+    SettingsFiles &settings() { return m_settings; }
+
+    Table &produits() { return table(QStringLiteral("Produits")); }
+    Table &archives() { return table(QStringLiteral("Archives")); }
+    Table &produits2() { return table(QStringLiteral("produits2")); }
+    Table &memoire() { return table(QStringLiteral("Memoire")); }
+    Table &comptes() { return table(QStringLiteral("Comptes")); }
+    Table &comptesOcas() { return table(QStringLiteral("ComptesOcas")); }
+    Table &phrase1() { return table(QStringLiteral("phrase1")); }
+    Table &phrase2() { return table(QStringLiteral("phrase2")); }
+    Table &rembours3() { return table(QStringLiteral("Rembours3")); }
+    Table &visuels() { return table(QStringLiteral("visuels")); }
+    Table &visuels2() { return table(QStringLiteral("visuels2")); }
+    Table &visuels3() { return table(QStringLiteral("visuels3")); }
+    Table &visuelsTemp() { return table(QStringLiteral("visuelstemp")); }
+    Table &tableListe() { return table(QStringLiteral("tableliste")); }
+    Table &liens() { return table(QStringLiteral("liens")); }
+    Table &sor(int n) { return table(QStringLiteral("sor%1").arg(n)); }
+    // By table name, ignoring case; raises StoreError for an unknown name.
+    Table &table(const QString &name);
+    QList<Table *> tables() const;
+
+    // Working values shared between the tabs
+    QString backupDir;            // where sauvetables/ is written and read
+    int exitBackupMode = 0;       // 0: ask at exit, 1: back up without asking
+    QString ribParDefaut = QStringLiteral("RIB");
+    QString currentSheetName;
+    bool popupBlock = false;
+    bool quietClose = false;
+    QString makerSheetNumber;
+
+private:
+    QString m_workDir;
+    Services m_services;
+    SettingsFiles m_settings;
+    QMap<QString, Table *> m_tables; // keyed by lower-case name, owned as children
+};
+
+} // namespace kerbo

@@ -1,0 +1,319 @@
+#include "TempWorkDir.h"
+#include "TestMain.h"
+#include "store/Schemas.h"
+#include "store/Table.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace kerbo;
+
+class TestTable : public QObject {
+    Q_OBJECT
+
+    static void addSheet(Table &t, const QString &name, int interet = 10, const QString &rayon = QString())
+    {
+        t.append();
+        t.setValue(QStringLiteral("NomProduit"), name);
+        t.setValue(QStringLiteral("Interet"), interet);
+        t.setValue(QStringLiteral("Rayon"), rayon);
+        t.post();
+    }
+    static QStringList names(Table &t, const QString &field = QStringLiteral("NomProduit"))
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) out << t.text(field);
+        return out;
+    }
+
+private slots:
+    void createsTheFileWithTheFieldsInOrder()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        QVERIFY(!t.exists());
+        t.create();
+        QVERIFY(t.exists());
+        t.open();
+        QCOMPARE(t.fields().size(), 35);
+        QCOMPARE(t.fields().first().name, QStringLiteral("NomProduit"));
+        QCOMPARE(t.fields()[2].type, FieldType::AutoNumber);
+        QCOMPARE(t.fields()[0].width, 100);
+        t.close();
+        // readable by the sqlite3 shell, with no journal left beside it
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {dir.file(QStringLiteral("tables/produits.db")), QStringLiteral("PRAGMA table_info(Produits);")});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.readAllStandardOutput().count('\n'), 35);
+        QCOMPARE(QDir(dir.file(QStringLiteral("tables"))).entryList(QDir::Files), QStringList{QStringLiteral("produits.db")});
+    }
+
+    void autonumberIsOneMoreThanTheHighestEverAssigned()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        addSheet(t, QStringLiteral("A"));
+        addSheet(t, QStringLiteral("B"));
+        QCOMPARE(t.integer(QStringLiteral("NumOrdre")), 2);
+        t.remove();
+        addSheet(t, QStringLiteral("C"));
+        QCOMPARE(t.integer(QStringLiteral("NumOrdre")), 3);
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.edit(), t.setValue(QStringLiteral("NumOrdre"), 9));
+        t.cancel();
+    }
+
+    void indexesOrderTheView()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        addSheet(t, QStringLiteral("banane"), 5);
+        addSheet(t, QStringLiteral("Abricot"), 20);
+        addSheet(t, QStringLiteral("cerise"), 1);
+        QCOMPARE(names(t), (QStringList{"Abricot", "banane", "cerise"})); // key, binary order
+        t.setIndexName(QStringLiteral("idxnomproduit"));                   // name ignoring case
+        QCOMPARE(names(t), (QStringList{"Abricot", "banane", "cerise"}));
+        t.setIndexName(QStringLiteral("idxNumOrdre"));
+        QCOMPARE(names(t), (QStringList{"cerise", "Abricot", "banane"}));
+        t.setIndexName(QStringLiteral("idxInteret"));
+        QCOMPARE(names(t), (QStringList{"Abricot", "banane", "cerise"}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setIndexName(QStringLiteral("nope")));
+        QCOMPARE(t.indexName(), QStringLiteral("idxInteret"));
+    }
+
+    void filtersAndLocate_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("exact") << "Rayon ='Frais'" << false << QStringList{"B"};
+        QTest::newRow("prefix") << "Rayon ='Rayon frais*'" << false << QStringList{"A"};
+        QTest::newRow("prefix ignoring case") << "Rayon ='rayon FRAIS*'" << true << QStringList{"A", "C"};
+        QTest::newRow("and") << "Rayon ='Rayon*' and Interet > '5'" << true << QStringList{"A"};
+        QTest::newRow("differs") << "Rayon <> 'Frais'" << false << QStringList{"A", "C", "D"};
+        QTest::newRow("quote inside") << "Rayon = 'l''épicerie'" << false << QStringList{"D"};
+    }
+    void filtersAndLocate()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, ignoreCase);
+        QFETCH(QStringList, expected);
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        addSheet(t, QStringLiteral("A"), 10, QStringLiteral("Rayon frais"));
+        addSheet(t, QStringLiteral("B"), 3, QStringLiteral("Frais"));
+        addSheet(t, QStringLiteral("C"), 2, QStringLiteral("RAYON FRAIS"));
+        addSheet(t, QStringLiteral("D"), 2, QStringLiteral("l'épicerie"));
+        t.setFilter(filter);
+        t.setFilterIgnoreCase(ignoreCase);
+        t.setFiltered(true);
+        QCOMPARE(names(t), expected);
+        QCOMPARE(t.recordCount(), expected.size());
+    }
+
+    void badFilterIsRefusedWithAMessage()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setFilter(QStringLiteral("Rayon = frais")));
+        t.setFilter(QStringLiteral("Inconnu = 'x'"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setFiltered(true), t.recordCount());
+    }
+
+    void locateIgnoringCaseAndByPrefix()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::memoire(), dir.path());
+        t.create();
+        t.open();
+        for (const char *n : {"Lessive Éclat", "Café moulu", "Lessive Bleue"}) {
+            t.append();
+            t.setValue(QStringLiteral("NomProduit"), QString::fromUtf8(n));
+            t.post();
+        }
+        QVERIFY(t.locate(QStringLiteral("nomproduit"), QStringLiteral("CAFÉ MOULU"), Table::IgnoreCase));
+        QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("Café moulu"));
+        QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("CAFÉ MOULU")));
+        QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("lessive"), Table::IgnoreCase | Table::Prefix));
+        QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("Lessive Éclat"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.locate(QStringLiteral("Absent"), QStringLiteral("x")));
+    }
+
+    void editingRules()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::phrase1(), dir.path());
+        t.create();
+        t.open();
+        t.edit(); // an empty table starts an insertion
+        QCOMPARE(t.state(), Table::State::Insert);
+        t.setValue(QStringLiteral("Phrase1"), QString(130, QLatin1Char('x')));
+        QCOMPARE(t.text(QStringLiteral("Phrase1")).size(), 120); // cut to the width
+        t.post();
+        QCOMPARE(t.recordCount(), 1);
+        t.insert();
+        t.remove(); // abandons the insertion
+        QCOMPARE(t.recordCount(), 1);
+        t.edit();
+        t.setValue(QStringLiteral("Phrase1"), QStringLiteral("autre"));
+        t.cancel();
+        QCOMPARE(t.text(QStringLiteral("Phrase1")).size(), 120);
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setValue(QStringLiteral("Phrase1"), QStringLiteral("hors édition")));
+    }
+
+    void typedValuesAndRefusals()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("NomProduit"), QStringLiteral("X"));
+        t.setValue(QStringLiteral("DateLimite"), QStringLiteral("31/12/2026"));
+        t.setValue(QStringLiteral("PrixEuro"), QStringLiteral("2,50"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setValue(QStringLiteral("DateLimite"), QStringLiteral("bientôt")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setValue(QStringLiteral("Interet"), QStringLiteral("dix")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.setValue(QStringLiteral("Identif"), QStringLiteral("x")));
+        QImage img(10, 5, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        t.setPicture(QStringLiteral("ImageGencod"), img);
+        t.post();
+        t.close();
+        t.open();
+        QCOMPARE(t.date(QStringLiteral("DateLimite")), QDate(2026, 12, 31));
+        QCOMPARE(t.text(QStringLiteral("DateLimite")), QStringLiteral("31/12/2026"));
+        QCOMPARE(t.money(QStringLiteral("PrixEuro")), 2.5);
+        QCOMPARE(t.picture(QStringLiteral("ImageGencod")).size(), QSize(10, 5));
+    }
+
+    void duplicateKeyIsAnErrorAndTheRowStaysInEdition()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        addSheet(t, QStringLiteral("A"));
+        t.append();
+        t.setValue(QStringLiteral("NomProduit"), QStringLiteral("A"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.post());
+        QCOMPARE(t.state(), Table::State::Insert);
+        t.cancel();
+        QCOMPARE(t.recordCount(), 1);
+    }
+
+    void bulkCopyAppendUpdateAndMissingIdentif()
+    {
+        test::TempWorkDir dir;
+        Table src(schemas::produits(), dir.path());
+        src.create();
+        src.open();
+        src.addTextField(QStringLiteral("Identif"), 50);
+        addSheet(src, QStringLiteral("A"), 1);
+        addSheet(src, QStringLiteral("B"), 2);
+        Table arch(schemas::archives(), dir.path());
+        arch.create();
+        arch.open();
+        addSheet(arch, QStringLiteral("A"), 99);
+        arch.copyFrom(src, Table::CopyScope::AllRows, Table::CopyMode::AppendUpdate);
+        QCOMPARE(arch.recordCount(), 2);
+        QVERIFY(arch.locate(QStringLiteral("NomProduit"), QStringLiteral("A")));
+        QCOMPARE(arch.integer(QStringLiteral("Interet")), 1);
+        Table buf(schemas::produits2(), dir.path()); // no Identif: tolerated
+        buf.create();
+        buf.open();
+        src.locate(QStringLiteral("NomProduit"), QStringLiteral("B"));
+        buf.copyFrom(src, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
+        QCOMPARE(buf.recordCount(), 1);
+        QCOMPARE(buf.text(QStringLiteral("NomProduit")), QStringLiteral("B"));
+        Table other(schemas::memoire(), dir.path());
+        other.create();
+        other.open();
+        QVERIFY_THROWS_EXCEPTION(StoreError, other.copyFrom(src, Table::CopyScope::AllRows, Table::CopyMode::Append));
+    }
+
+    void emptyAndDrop()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::visuels(), dir.path());
+        t.create();
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("NomProduit"), QStringLiteral("A"));
+        t.post();
+        t.close();
+        t.empty(); // closed
+        t.open();
+        QCOMPARE(t.recordCount(), 0);
+        QVERIFY(t.eof());
+        t.drop();
+        QVERIFY(!t.exists());
+    }
+
+    void dbaseTableRoundTripsInWindows1252()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::liens(), dir.path());
+        t.create();
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("Libelle"), QStringLiteral("Offres à gogo €"));
+        t.setValue(QStringLiteral("Lien"), QStringLiteral("https://exemple.fr/"));
+        t.post();
+        t.append();
+        t.setValue(QStringLiteral("Libelle"), QStringLiteral("Deux"));
+        t.post();
+        t.first();
+        t.remove();
+        t.close();
+        const QByteArray raw = dir.read(QStringLiteral("tables/liens.dbf"));
+        QVERIFY(raw.contains("Offres \xE0 gogo \x80"));
+        QCOMPARE(quint8(raw[29]), quint8(0x57));
+        t.open();
+        QCOMPARE(names(t, QStringLiteral("Libelle")), QStringList{QStringLiteral("Deux")});
+        t.empty();
+        QCOMPARE(t.recordCount(), 0);
+    }
+
+    void aFileThatIsNotATableGivesAFrenchMessage()
+    {
+        test::TempWorkDir dir;
+        dir.write(QStringLiteral("tables/produits.db"), QByteArray(4096, 'z'));
+        Table t(schemas::produits(), dir.path());
+        try {
+            t.open();
+            QFAIL("opened garbage");
+        } catch (const StoreError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("illisible")), qPrintable(e.message()));
+        }
+        QCOMPARE(dir.read(QStringLiteral("tables/produits.db")), QByteArray(4096, 'z'));
+    }
+
+    void readOnlyQueriesBindTheirValues()
+    {
+        test::TempWorkDir dir;
+        Table t(schemas::rembours3(), dir.path());
+        t.create();
+        t.open();
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t.setValue(QStringLiteral("NomRembours"), QStringLiteral("R%1").arg(i));
+            t.setValue(QStringLiteral("MontantPrevu"), i * 1.5);
+            t.post();
+        }
+        const auto sum = t.query(QStringLiteral("select sum(montantprevu) as totalprevu from Rembours3"));
+        QCOMPARE(sum.first().first().toDouble(), 9.0);
+        const auto like = t.query(QStringLiteral("select NomRembours from Rembours3 where upper(NomRembours) like ?"),
+                                  {QStringLiteral("%2%")});
+        QCOMPARE(like.size(), 1);
+        QVERIFY_THROWS_EXCEPTION(StoreError, t.query(QStringLiteral("delete from Rembours3")));
+    }
+};
+KERBO_TEST(TestTable)
+#include "tst_table.moc"
