@@ -50,6 +50,8 @@ public:
     bool popupBlock = false;
     bool quietClose = false;
     QString makerSheetNumber;
+    // Community identity, read at start when present (never created there)
+    QString pseudo, dept, email, login, smtp;
 
 private:
     QString m_workDir;

@@ -1,0 +1,209 @@
+#include "Startup.h"
+
+#include "common/Sites.h"
+#include "store/Schemas.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kerbo {
+
+void CreeRepertoires(const QString &workDir)
+{
+    for (const char *sub : {"tables", "courriers", "scans", "sauvetables"}) {
+        const QString path = QDir(workDir).filePath(QString::fromLatin1(sub));
+        if (QFileInfo(path).isDir()) continue;
+        if (!QDir().mkdir(path)) throw StoreError(QDir::toNativeSeparators(path));
+    }
+}
+
+void Initialiseliens(Table &liens)
+{
+    liens.open();
+    liens.empty();
+    for (const auto &[label, link] : {std::pair{sites::principalName, sites::principalUrl},
+                                      std::pair{sites::secondaryName, sites::secondaryUrl}}) {
+        liens.append();
+        liens.setValue(QStringLiteral("Libelle"), label);
+        liens.setValue(QStringLiteral("Lien"), link);
+        liens.post();
+    }
+    liens.first();
+}
+
+namespace {
+
+void storeSentence(Table &t, const QString &field, const QString &sentence)
+{
+    t.append();
+    t.setValue(field, sentence);
+    t.post();
+}
+
+} // namespace
+
+void TesteExistence(Table &table)
+{
+    if (table.exists()) return;
+    table.close();
+    table.create();
+    const QString n = table.name().toLower();
+    if (n == QLatin1String("phrase1")) {
+        table.open();
+        storeSentence(table, QStringLiteral("Phrase1"),
+                      QStringLiteral("Veuillez me rembourser le produit de votre opération promotionnelle :"));
+    } else if (n == QLatin1String("phrase2")) {
+        table.open();
+        storeSentence(table, QStringLiteral("Phrase2"), QStringLiteral("Ainsi que les frais d'envoi à l'adresse suivante :"));
+    } else if (n == QLatin1String("liens")) {
+        Initialiseliens(table);
+    } else if (n.startsWith(QLatin1String("visuels"))) {
+        table.open();
+    }
+}
+
+void AjouteChampsIdentif(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+{
+    for (Table *t : {&ws.produits(), &ws.archives(), &ws.memoire()}) {
+        if (t->hasField(QStringLiteral("Identif")) && t->isOpen()) continue;
+        const bool wasOpen = t->isOpen();
+        if (!wasOpen) t->open();
+        if (t->hasField(QStringLiteral("Identif"))) continue;
+        t->close();
+        t->addTextField(QStringLiteral("Identif"), schemas::identifField().width);
+        t->open();
+        if (t == &ws.produits() && fillIdentif) {
+            fillIdentif(*t);
+            t->first();
+        }
+    }
+}
+
+void InitialiseCheminSauvegarde(Workspace &ws)
+{
+    const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/chemsav.txt"), {ws.workDir()});
+    const QString dir = SettingsFiles::line(l, 0);
+    ws.backupDir = dir.isEmpty() ? ws.workDir() : dir;
+}
+
+void InitialiseSauvegarde(Workspace &ws)
+{
+    const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/save.txt"), {QStringLiteral("0")});
+    // A hand-edited value other than 1 asks at exit: asking never loses a backup, and the box
+    // shows the same thing.
+    ws.exitBackupMode = SettingsFiles::number(l, 0) == 1 ? 1 : 0;
+}
+
+void ChargeRibParDefaut(Workspace &ws)
+{
+    const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/ribsav.txt"), {QStringLiteral("RIB")});
+    ws.ribParDefaut = SettingsFiles::line(l, 0) == QLatin1String("RIP") ? QStringLiteral("RIP") : QStringLiteral("RIB");
+}
+
+NavigationButton InitialiseForum(Workspace &ws, const QString &file, const NavigationButton &defaults)
+{
+    const QStringList l = ws.settings().readWithDefault(file, {defaults.caption, defaults.address});
+    NavigationButton b{SettingsFiles::line(l, 0), SettingsFiles::line(l, 1)};
+    if (b.caption.isEmpty()) b.caption = defaults.caption;
+    if (b.address.isEmpty()) b.address = defaults.address;
+    return b;
+}
+
+QString InitialiseAdresse(Workspace &ws)
+{
+    return SettingsFiles::line(ws.settings().readWithDefault(QStringLiteral("Params/Vintol.txt"), {sites::principalUrl}), 0);
+}
+
+void ChargeIdentiteCommunaute(Workspace &ws)
+{
+    auto one = [&ws](const char *file) { return SettingsFiles::line(ws.settings().readOrLeave(QString::fromLatin1(file)), 0); };
+    ws.pseudo = one("params/Pseudo.txt");
+    ws.dept = one("params/Dept.txt");
+    ws.email = one("params/Email.txt");
+    ws.login = one("params/Login.txt");
+    ws.smtp = one("params/Smtp.txt");
+}
+
+void lancerividavi(Workspace &ws, StartupState &state)
+{
+    const auto lines = ws.settings().read(QStringLiteral("tagalerte.txt"));
+    if (!lines) {
+        ws.settings().write(QStringLiteral("tagalerte.txt"), {QStringLiteral("oui")});
+        state.companionActive = true;
+        return;
+    }
+    if (SettingsFiles::line(*lines, 0) == QLatin1String("oui")) {
+        state.companionActive = true;
+        state.companionLaunched =
+            ws.services().desktop.startProgram(ws.path(QStringLiteral("rividavi")), {}, ws.workDir());
+        return;
+    }
+    ws.settings().write(QStringLiteral("tagalerte.txt"), {QStringLiteral("non")});
+    state.companionActive = false;
+}
+
+void CheckBox2Click(Workspace &ws, bool ticked)
+{
+    ws.settings().write(QStringLiteral("tagalerte.txt"), {ticked ? QStringLiteral("oui") : QStringLiteral("non")});
+}
+
+void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+{
+    InitialiseCheminSauvegarde(ws);
+    InitialiseSauvegarde(ws);
+    CreeRepertoires(ws.workDir());
+    ChargeRibParDefaut(ws);
+    // The order in which the tables have always been made and opened.
+    for (Table *t : {&ws.produits2(), &ws.produits(), &ws.archives(), &ws.memoire()}) {
+        TesteExistence(*t);
+        t->open();
+    }
+    TesteExistence(ws.liens());
+    for (Table *t : {&ws.comptes(), &ws.comptesOcas(), &ws.phrase1(), &ws.phrase2()}) {
+        TesteExistence(*t);
+        t->open();
+    }
+    try {
+        TesteExistence(ws.visuels3());
+        ws.visuels3().open();
+    } catch (const StoreError &) {
+        // the pages of mini visuals can live without it; the start goes on
+    }
+    for (Table *t : {&ws.visuels(), &ws.visuelsTemp(), &ws.visuels2(), &ws.rembours3()}) {
+        TesteExistence(*t);
+        t->open();
+    }
+    ws.produits().first();
+    AjouteChampsIdentif(ws, fillIdentif);
+}
+
+StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+{
+    StartupState state;
+    prepareWorkspace(ws, fillIdentif);
+    state.askBackupAtExit = ws.exitBackupMode == 0;
+    // The links table feeds the site button; a table without its fields is made again.
+    try {
+        ws.liens().open();
+        ws.liens().first();
+        state.siteLabel = ws.liens().text(QStringLiteral("Libelle"));
+        state.siteLink = ws.liens().text(QStringLiteral("Lien"));
+    } catch (const StoreError &) {
+        ws.liens().close();
+        ws.liens().drop();
+        TesteExistence(ws.liens());
+        state.siteLabel = ws.liens().text(QStringLiteral("Libelle"));
+        state.siteLink = ws.liens().text(QStringLiteral("Lien"));
+    }
+    state.siteCount = ws.liens().recordCount();
+    state.forum = InitialiseForum(ws, QStringLiteral("Params/forum.txt"),
+                                  {QStringLiteral("Ouvrir ") + sites::productName, sites::productUrl});
+    state.forum2 = InitialiseForum(ws, QStringLiteral("Params/forum2.txt"), {sites::productName, sites::productUrl});
+    ws.popupBlock = true;
+    state.startAddress = InitialiseAdresse(ws);
+    ChargeIdentiteCommunaute(ws);
+    lancerividavi(ws, state);
+    return state;
+}
+
+} // namespace kerbo

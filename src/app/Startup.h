@@ -1,0 +1,64 @@
+#pragma once
+// Start-up of one run, in the order the program has always followed: folders, tables (created
+// with their first rows when missing, then opened), settings read with their defaults, schema
+// upgrade, companion launch. The window binds the results; nothing here shows a widget.
+#include "app/Workspace.h"
+
+#include <functional>
+
+namespace kerbo {
+
+// Creates tables, courriers, scans, sauvetables under the working folder when missing; raises
+// StoreError whose message is the folder's full path when one cannot be created.
+void CreeRepertoires(const QString &workDir);
+
+// Exists test and creation step of one table: creates it with its first rows when its file is
+// missing, and leaves it open or closed as the program expects.
+void TesteExistence(Table &table);
+// The two rows of a new links table (principal then secondary partner site).
+void Initialiseliens(Table &liens);
+
+// Adds Identif to Produits, Archives and Memoire when missing (idempotent). `fillIdentif` is
+// run on Produits right after the field was added to it.
+void AjouteChampsIdentif(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+
+// Folders, every table opened in order, Identif upgrade and the settings that later steps
+// need (backup folder and mode, default bank document). Used by the program and by the
+// command-line import.
+void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+
+struct NavigationButton {
+    QString caption;
+    QString address;
+};
+
+// Values read at start for the window to show.
+struct StartupState {
+    bool askBackupAtExit = true;          // "demander la sauvergarde en quittant"
+    QString startAddress;                 // params/Vintol.txt
+    NavigationButton forum, forum2;       // params/forum.txt, params/forum2.txt
+    QString siteLabel, siteLink;          // first row of the links table
+    int siteCount = 0;
+    bool companionActive = false;         // "Actif à l'ouverture de Kerbo"
+    bool companionLaunched = false;
+};
+
+// Backup folder and mode, default bank document (steps 4, 5, 8 of the start).
+void InitialiseCheminSauvegarde(Workspace &ws);
+void InitialiseSauvegarde(Workspace &ws);
+void ChargeRibParDefaut(Workspace &ws);
+NavigationButton InitialiseForum(Workspace &ws, const QString &file, const NavigationButton &defaults);
+QString InitialiseAdresse(Workspace &ws);
+// Pseudonym, department, mail settings: read or leave (never written at start).
+void ChargeIdentiteCommunaute(Workspace &ws);
+
+// The companion: reads tagalerte.txt and launches `rividavi` from the working folder.
+void lancerividavi(Workspace &ws, StartupState &state);
+// Records whether the companion is launched at start.
+void CheckBox2Click(Workspace &ws, bool ticked);
+
+// The whole sequence after the window exists (steps 3 to 16). Raises StoreError when a
+// folder or a table cannot be made, which ends the start.
+StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+
+} // namespace kerbo
