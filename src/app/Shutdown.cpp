@@ -1,0 +1,78 @@
+#include "Shutdown.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kerbo {
+
+namespace {
+void closeAll(Workspace &ws)
+{
+    for (Table *t : ws.tables()) {
+        try {
+            t->post();
+            t->close();
+        } catch (const StoreError &) {
+            t->cancel();
+            t->close();
+        }
+    }
+}
+
+template <typename F> void isolated(F &&step)
+{
+    try {
+        step();
+    } catch (const StoreError &) {
+    } catch (const std::exception &) {
+    }
+}
+} // namespace
+
+void SauvegardeTables(Workspace &ws, const Progress &progress)
+{
+    const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backupDir, progress);
+    if (!error.isEmpty()) ws.services().dialogs.message(QStringLiteral("Attention !"), error, Dialogs::Icon::Warning);
+}
+
+void FormClose(Workspace &ws, const ExitHooks &hooks)
+{
+    if (hooks.disconnect) isolated(hooks.disconnect);
+    if (ws.quietClose) {
+        cleanupClose(ws, hooks);
+        return;
+    }
+    bool backup = ws.exitBackupMode == 1;
+    if (!backup)
+        backup = ws.services().dialogs.question(QStringLiteral("Fermeture de Kerbo"), QStringLiteral("Voulez-vous sauvegarder ?"));
+    closeAll(ws); // files at rest before they are copied or swapped
+    if (backup) SauvegardeTables(ws, hooks.progress);
+    else RestaureTables(ws.workDir());
+}
+
+void cleanupClose(Workspace &ws, const ExitHooks &hooks)
+{
+    Table &liste = ws.tableListe();
+    isolated([&] { liste.close(); });
+    isolated([&] { liste.drop(); });
+    for (const char *leftover : {"tableliste.xg5", "tableliste.yg5"})
+        QFile::remove(ws.path(QString::fromLatin1(leftover)));
+    isolated([&] {
+        // Saves the sheet being edited; on an empty table editing would store a blank sheet.
+        if (ws.produits().isOpen() && !ws.produits().isEmpty()) {
+            ws.produits().edit();
+            ws.produits().post();
+        }
+    });
+    for (Table *t : {&ws.produits(), &ws.produits2(), &ws.archives()}) isolated([&] { t->close(); });
+    isolated([&] { ws.produits2().empty(); });
+    for (Table *t : ws.tables()) isolated([&] { t->close(); });
+    if (hooks.closeWorkbook) isolated(hooks.closeWorkbook);
+    isolated([&] {
+        const QString dir = QDir(ws.backupDir).filePath(QStringLiteral("sauvetables"));
+        QDir().mkpath(dir);
+        replaceFile(ws.path(QStringLiteral("tables/memoire.db")), QDir(dir).filePath(QStringLiteral("memoire.db")));
+    });
+}
+
+} // namespace kerbo

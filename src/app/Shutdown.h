@@ -1,0 +1,26 @@
+#pragma once
+// The end of a run: the backup question and the exit backup, or the clean-up close after an
+// update was launched.
+#include "app/Workspace.h"
+#include "store/Backup.h"
+
+#include <functional>
+
+namespace kerbo {
+
+struct ExitHooks {
+    std::function<void()> disconnect;    // leave the community service
+    Progress progress;                   // progress window of the backup
+    std::function<void()> closeWorkbook; // save and close the refund workbook, if one is open
+};
+
+// Copies the tables into <BackupDir>/sauvetables; a failure is told (the previous backup stays).
+void SauvegardeTables(Workspace &ws, const Progress &progress);
+
+// The whole exit sequence, whatever closed the window.
+void FormClose(Workspace &ws, const ExitHooks &hooks);
+
+// After the updater was launched: every step on its own, a failing one never stops the next.
+void cleanupClose(Workspace &ws, const ExitHooks &hooks);
+
+} // namespace kerbo

@@ -1,0 +1,84 @@
+#include "Backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kerbo {
+
+void Deltree(const QString &folder)
+{
+    QFileInfo info(folder);
+    if (info.isSymLink()) {
+        QFile::remove(folder);
+        return;
+    }
+    if (info.isDir()) QDir(folder).removeRecursively();
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    const QString tmp = to + QStringLiteral(".copie");
+    QFile::remove(tmp);
+    if (!QFile::copy(from, tmp)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    QFile::setPermissions(tmp, QFile::permissions(tmp) | QFileDevice::WriteOwner);
+    // rename() refuses to overwrite on some platforms: remove the target only once the copy is whole.
+    if (QFileInfo::exists(to) && !QFile::remove(to)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return QFile::rename(tmp, to);
+}
+
+QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress)
+{
+    const QDir base(backupDir);
+    const QString target = base.filePath(QStringLiteral("sauvetables"));
+    const QString fresh = base.filePath(QStringLiteral("sauvetables.nouveau"));
+    const QString old = base.filePath(QStringLiteral("sauvetables.ancien"));
+    Deltree(fresh);
+    if (!QDir().mkpath(fresh)) return QStringLiteral("Impossible de créer ") + QDir::toNativeSeparators(fresh);
+    const QStringList files = QDir(tablesDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    int done = 0;
+    if (progress) progress(0, int(files.size()));
+    for (const QString &f : files) {
+        if (!QFile::copy(QDir(tablesDir).filePath(f), QDir(fresh).filePath(f))) {
+            Deltree(fresh);
+            return QStringLiteral("La sauvegarde a échoué sur le fichier %1 ; la sauvegarde précédente est conservée.").arg(f);
+        }
+        if (progress) progress(++done, int(files.size()));
+    }
+    Deltree(old);
+    if (QFileInfo::exists(target) && !QDir().rename(target, old)) {
+        Deltree(fresh);
+        return QStringLiteral("La sauvegarde a échoué : %1 ne peut pas être remplacé.").arg(QDir::toNativeSeparators(target));
+    }
+    if (!QDir().rename(fresh, target)) {
+        QDir().rename(old, target);
+        Deltree(fresh);
+        return QStringLiteral("La sauvegarde a échoué : %1 ne peut pas être remplacé.").arg(QDir::toNativeSeparators(target));
+    }
+    Deltree(old);
+    return QString();
+}
+
+void RestaureTables(const QString &workDir)
+{
+    const QDir w(workDir);
+    const QString tables = w.filePath(QStringLiteral("tables"));
+    const QString tables2 = w.filePath(QStringLiteral("tables2"));
+    const QString tables3 = w.filePath(QStringLiteral("tables3"));
+    if (!QFileInfo(tables2).isDir()) return;
+    if (QFileInfo::exists(tables3)) return; // a leftover we must not overwrite: do nothing rather than lose it
+    if (!QDir().rename(tables, tables3)) return;
+    if (!QDir().rename(tables2, tables)) {
+        QDir().rename(tables3, tables);
+        return;
+    }
+    Deltree(tables3);
+}
+
+} // namespace kerbo

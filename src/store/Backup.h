@@ -1,0 +1,29 @@
+#pragma once
+// Copies of the tables folder: the exit backup into <BackupDir>/sauvetables, the roll-back
+// from tables2, and the recursive delete they use.
+#include <QString>
+#include <functional>
+
+namespace kerbo {
+
+// Recursive delete of a folder; symbolic links are removed, never followed. Failures are silent.
+void Deltree(const QString &folder);
+
+// (files copied so far, files in all)
+using Progress = std::function<void(int, int)>;
+
+// Copies every file of `tablesDir` into `<backupDir>/sauvetables`. The new copy is built beside
+// the previous one and swapped in only when complete, so a failure part-way keeps the previous
+// backup whole. Returns an empty text on success, else a French message.
+QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress = {});
+
+// Discards the run's changes when a snapshot folder tables2 exists beside tables: tables
+// becomes tables3, tables2 becomes tables, tables3 is deleted. Nothing happens without
+// tables2; if the second rename fails, tables3 is renamed back so no table is lost.
+void RestaureTables(const QString &workDir);
+
+// Copies one file over another through a temporary file and a rename, so the target is never
+// left half written. Returns false when the copy failed (the target is then untouched).
+bool replaceFile(const QString &from, const QString &to);
+
+} // namespace kerbo

@@ -1,0 +1,189 @@
+#include "TempWorkDir.h"
+#include "TestMain.h"
+#include "app/Startup.h"
+#include "common/Doubles.h"
+#include "store/Schemas.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <QProcess>
+#include <QTest>
+
+using namespace kerbo;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    static QStringList dbfRows(const QString &path)
+    {
+        // An independent dBASE reader: the header, then fixed-width records.
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray d = f.readAll();
+        const int count = qFromLittleEndian<quint32>(d.constData() + 4);
+        const int header = qFromLittleEndian<quint16>(d.constData() + 8);
+        const int record = qFromLittleEndian<quint16>(d.constData() + 10);
+        QStringList rows;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray r = d.mid(header + i * record, record);
+            if (r.startsWith('*')) continue;
+            rows << QString::fromLatin1(r.mid(1, 30)).trimmed();
+        }
+        return rows;
+    }
+
+private slots:
+    void firstStartInAFolderWithOnlyParams()
+    {
+        test::TempWorkDir dir;
+        dir.mkdir(QStringLiteral("params"));
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        const StartupState st = FormShow(ws);
+        for (const char *sub : {"tables", "courriers", "scans", "sauvetables"})
+            QVERIFY(QFileInfo(dir.file(QString::fromLatin1(sub))).isDir());
+        QCOMPARE(ws.produits().fields().size(), 36);
+        QCOMPARE(ws.produits().fields().last().name, QStringLiteral("Identif"));
+        QVERIFY(ws.archives().hasField(QStringLiteral("Identif")));
+        QVERIFY(ws.memoire().hasField(QStringLiteral("Identif")));
+        QVERIFY(!ws.produits2().hasField(QStringLiteral("Identif")));
+        QCOMPARE(ws.phrase1().recordCount(), 1);
+        QCOMPARE(ws.phrase1().text(QStringLiteral("Phrase1")),
+                 QStringLiteral("Veuillez me rembourser le produit de votre opération promotionnelle :"));
+        QCOMPARE(ws.phrase2().text(QStringLiteral("Phrase2")), QStringLiteral("Ainsi que les frais d'envoi à l'adresse suivante :"));
+        QCOMPARE(dbfRows(dir.file(QStringLiteral("tables/liens.dbf"))), (QStringList{"Vintolia", "Quarmels"}));
+        QCOMPARE(st.siteLabel, QStringLiteral("Vintolia"));
+        QCOMPARE(st.siteCount, 2);
+        for (const char *t : {"produits", "archives", "produits2", "memoire", "comptes", "comptesocas", "phrase1", "phrase2",
+                              "rembours3", "visuels", "visuels2", "visuels3", "visuelstemp"})
+            QVERIFY2(QFileInfo::exists(dir.file(QStringLiteral("tables/%1.db").arg(QString::fromLatin1(t)))), t);
+        QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("tables/tableliste.db"))));
+        // settings read at start, with their defaults written
+        QCOMPARE(dir.read(QStringLiteral("params/chemsav.txt")), dir.path().toUtf8() + "\r\n");
+        QCOMPARE(dir.read(QStringLiteral("params/save.txt")), QByteArray("0\r\n"));
+        QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
+        QCOMPARE(dir.read(QStringLiteral("params/Vintol.txt")), QByteArray("https://www.vintolia.fr/\r\n"));
+        QCOMPARE(dir.read(QStringLiteral("params/forum.txt")), QByteArray("Ouvrir Kerbo\r\nhttps://www.kerbo-odr.fr/\r\n"));
+        QCOMPARE(dir.read(QStringLiteral("params/forum2.txt")), QByteArray("Kerbo\r\nhttps://www.kerbo-odr.fr/\r\n"));
+        QCOMPARE(dir.read(QStringLiteral("tagalerte.txt")), QByteArray("oui\r\n"));
+        for (const char *f : {"Pseudo.txt", "Dept.txt", "Email.txt", "Login.txt", "Mdp.txt", "Smtp.txt"})
+            QVERIFY2(!QFileInfo::exists(dir.file(QStringLiteral("params/") + QString::fromLatin1(f))), f);
+        QVERIFY(st.askBackupAtExit);
+        QVERIFY(st.companionActive);
+        QVERIFY(fakes.desktop.starts.isEmpty()); // not on the very first start
+        QVERIFY(ws.popupBlock);
+    }
+
+    void secondStartAddsNothingTwiceAndLaunchesTheCompanion()
+    {
+        test::TempWorkDir dir;
+        dir.mkdir(QStringLiteral("params"));
+        {
+            FakeServices fakes;
+            Workspace ws(dir.path(), fakes.services());
+            FormShow(ws);
+        }
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        FormShow(ws);
+        QCOMPARE(ws.phrase1().recordCount(), 1);
+        QCOMPARE(ws.liens().recordCount(), 2);
+        QCOMPARE(ws.produits().fields().size(), 36);
+        QCOMPARE(fakes.desktop.starts.size(), 1);
+        QCOMPARE(fakes.desktop.starts.first().program, dir.file(QStringLiteral("rividavi")));
+        QCOMPARE(fakes.desktop.starts.first().folder, dir.path());
+    }
+
+    void companionFileContents_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("oui") << QByteArray("oui\r\n") << true << QByteArray("oui\r\n");
+        QTest::newRow("non") << QByteArray("non\r\n") << false << QByteArray("non\r\n");
+        QTest::newRow("empty") << QByteArray() << false << QByteArray("non\r\n");
+        QTest::newRow("garbage") << QByteArray("\x01\xff\xfe zz") << false << QByteArray("non\r\n");
+    }
+    void companionFileContents()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, active);
+        QFETCH(QByteArray, after);
+        test::TempWorkDir dir;
+        dir.write(QStringLiteral("tagalerte.txt"), content);
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        StartupState st;
+        lancerividavi(ws, st);
+        QCOMPARE(st.companionActive, active);
+        QCOMPARE(fakes.desktop.starts.size(), active ? 1 : 0);
+        QCOMPARE(dir.read(QStringLiteral("tagalerte.txt")), after);
+        CheckBox2Click(ws, true);
+        QCOMPARE(dir.read(QStringLiteral("tagalerte.txt")), QByteArray("oui\r\n"));
+    }
+
+    void olderProduitsGetsIdentifAndKeepsItsRows()
+    {
+        test::TempWorkDir dir;
+        {
+            Table old(schemas::produits(), dir.path());
+            old.create();
+            old.open();
+            for (const char *n : {"Lessive", "Café"}) {
+                old.append();
+                old.setValue(QStringLiteral("NomProduit"), QString::fromUtf8(n));
+                old.post();
+            }
+        }
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        int filled = 0;
+        prepareWorkspace(ws, [&](Table &t) { filled = t.recordCount(); });
+        QCOMPARE(filled, 2);
+        QCOMPARE(ws.produits().recordCount(), 2);
+        QCOMPARE(ws.produits().fields().size(), 36);
+        prepareWorkspace(ws); // idempotent
+        QCOMPARE(ws.produits().fields().size(), 36);
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {dir.file(QStringLiteral("tables/produits.db")), QStringLiteral("select count(*) from Produits;")});
+        p.waitForFinished();
+        QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("2"));
+    }
+
+    void damagedFilesGiveDefaultsOrAFrenchError()
+    {
+        test::TempWorkDir dir;
+        dir.write(QStringLiteral("params/save.txt"), QByteArray("\xff\xfe\x00garbage"));
+        dir.write(QStringLiteral("params/RIBSAV.TXT"), QByteArray("RIP\r\n")); // names ignore case
+        FakeServices fakes;
+        {
+            Workspace ws(dir.path(), fakes.services());
+            prepareWorkspace(ws);
+            QCOMPARE(ws.exitBackupMode, 0);
+            QCOMPARE(ws.ribParDefaut, QStringLiteral("RIP"));
+        }
+        dir.write(QStringLiteral("tables/rembours3.db"), QByteArray("not a table at all"));
+        Workspace ws(dir.path(), fakes.services());
+        try {
+            prepareWorkspace(ws);
+            QFAIL("a damaged table was opened");
+        } catch (const StoreError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("Rembours3")));
+        }
+        QCOMPARE(dir.read(QStringLiteral("tables/rembours3.db")), QByteArray("not a table at all"));
+    }
+
+    void aFolderThatCannotBeMadeStopsWithItsPath()
+    {
+        test::TempWorkDir dir;
+        dir.write(QStringLiteral("courriers"), "a file in the way");
+        try {
+            CreeRepertoires(dir.path());
+            QFAIL("no error");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.message(), dir.file(QStringLiteral("courriers")));
+        }
+    }
+};
+KERBO_TEST(TestStartup)
+#include "tst_startup.moc"
