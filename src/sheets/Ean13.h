@@ -4,6 +4,7 @@
 // never computed nor verified: the picture shows exactly what the sheet holds.
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace kerbo {
@@ -51,7 +52,7 @@ void StockeImageGencod(Table &sheets);
 // 17-character form ("0000000000000" when it holds none) with the capture's routine `reduce`,
 // stores it in `GencodDefaut` of the current sheet, redraws, stores the picture and posts.
 // A code that cannot be drawn is stored with an empty picture.
-using ReductionGencod = QString (*)(const QString &line);
-void DefinitGencodParDefaut(Table &sheets, const QString &line, ReductionGencod reduce);
+using ReductionGencod = std::function<QString(const QString &line)>;
+void DefinitGencodParDefaut(Table &sheets, const QString &line, const ReductionGencod &reduce);
 
 } // namespace kerbo

@@ -1,0 +1,142 @@
+#include "Ean13.h"
+
+#include "common/Fonts.h"
+#include "store/Table.h"
+
+#include <QPainter>
+
+namespace kerbo {
+
+namespace {
+
+// The three code sets of the EAN-13 standard, one 7-module pattern per digit, "n" dark and
+// "b" light: set A (odd parity, left half), set B (even parity, left half), set C (right half).
+const char *const kSetA[10] = {"bbbnnbn", "bbnnbbn", "bbnbbnn", "bnnnnbn", "bnbbbnn",
+                               "bnnbbbn", "bnbnnnn", "bnnnbnn", "bnnbnnn", "bbbnbnn"};
+const char *const kSetB[10] = {"bnbbnnn", "bnnbbnn", "bbnnbnn", "bnbbbbn", "bbnnnbn",
+                               "bnnnbbn", "bbbbnbn", "bbnbbbn", "bbbnbbn", "bbnbnnn"};
+const char *const kSetC[10] = {"nnnbbnb", "nnbbnnb", "nnbnnbb", "nbbbbnb", "nbnnnbb",
+                               "nbbnnnb", "nbnbbbb", "nbbbnbb", "nbbnbbb", "nnnbnbb"};
+// Which set each left-half digit takes, chosen by the first digit: "a" set A, "b" set B.
+const char *const kParity[10] = {"aaaaaa", "aababb", "aabbab", "aabbba", "abaabb",
+                                 "abbaab", "abbbaa", "ababab", "ababba", "abbaba"};
+
+const QString kNoBarcode = QStringLiteral("0000000000000");
+
+// Positions (from 0) of the thirteen digits in the 17-character form; 1, 5, 9 and 13 are
+// separators and are never read.
+constexpr int kDigitPositions[13] = {0, 2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16};
+
+int digitAt(const QString &code, int i)
+{
+    const QChar c = code.at(i);
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        throw BarcodeError(QStringLiteral("Le code-barres « %1 » contient un caractère qui n'est pas un chiffre : « %2 ».")
+                               .arg(code, c));
+    return c.unicode() - '0';
+}
+
+// Guard modules (start, centre, end) are the long bars.
+bool isGuardModule(int module) // from 0
+{
+    return module < 3 || (module >= 45 && module < 50) || module >= 92;
+}
+
+// Bars: one 2-pixel column per module from x = 15, guards down to y = 97, digits to y = 88
+// (end points excluded). A 2-pixel pen centred on x covers the columns x - 1 and x.
+void traceLignes(QPainter &p, const QString &modules)
+{
+    int x = 15;
+    for (int m = 0; m < modules.size(); ++m, x += 2) {
+        const int bottom = isGuardModule(m) ? 97 : 88;
+        const QColor colour = modules.at(m) == QLatin1Char('n') ? Qt::black : Qt::white;
+        p.fillRect(QRect(x - 1, 2, 2, bottom - 2), colour);
+    }
+}
+
+// Digits under the bars, Arial 16 pixels high, each group from its top-left corner.
+void afficheNombres(QPainter &p, const QString &digits)
+{
+    p.setFont(layoutFont(QStringLiteral("Arial"), 16));
+    p.setPen(Qt::black);
+    const int top = 90;
+    const int ascent = p.fontMetrics().ascent();
+    p.drawText(QPoint(1, top + ascent), digits.left(1));
+    p.drawText(QPoint(40, top + ascent), digits.mid(1, 6));
+    p.drawText(QPoint(130, top + ascent), digits.mid(7, 6));
+}
+
+} // namespace
+
+QString ExtraitGencod(const QString &gencodDefaut)
+{
+    if (gencodDefaut.size() < 17) return QString();
+    QString code;
+    for (int pos : kDigitPositions) code += gencodDefaut.at(pos);
+    return code;
+}
+
+QString CalculeGencod(const QString &digits13)
+{
+    if (digits13.size() != 13)
+        throw BarcodeError(QStringLiteral("Le code-barres « %1 » n'a pas treize chiffres.").arg(digits13));
+    int d[13];
+    for (int i = 0; i < 13; ++i) d[i] = digitAt(digits13, i);
+
+    QString modules = QStringLiteral("nbn") + QString(42, QLatin1Char('b')) + QStringLiteral("bnbnb") +
+                      QString(42, QLatin1Char('b')) + QStringLiteral("nbn");
+    const char *parity = kParity[d[0]];
+    for (int i = 0; i < 6; ++i) {
+        const char *pattern = parity[i] == 'a' ? kSetA[d[i + 1]] : kSetB[d[i + 1]];
+        modules.replace(3 + 7 * i, 7, QString::fromLatin1(pattern));
+    }
+    for (int i = 0; i < 6; ++i) modules.replace(50 + 7 * i, 7, QString::fromLatin1(kSetC[d[i + 7]]));
+    return modules;
+}
+
+QImage AfficheLeGencod(const QString &gencodDefaut)
+{
+    if (gencodDefaut == kNoBarcode) return QImage();
+    const QString digits = ExtraitGencod(gencodDefaut);
+    if (digits.isEmpty() || digits == kNoBarcode) return QImage();
+    const QString modules = CalculeGencod(digits);
+
+    QImage image(kGencodWidth, kGencodHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    traceLignes(p, modules);
+    afficheNombres(p, digits);
+    p.end();
+    return image;
+}
+
+void StockeImageGencod(Table &sheets)
+{
+    QString code = kNoBarcode;
+    try {
+        if (!sheets.isNull(QStringLiteral("GencodDefaut"))) code = sheets.text(QStringLiteral("GencodDefaut"));
+    } catch (const StoreError &) {
+        // A table without the field draws no barcode.
+    }
+    sheets.setPicture(QStringLiteral("ImageGencod"), QImage());
+    // A code that cannot be drawn leaves the picture empty; the caller decides what to store.
+    sheets.setPicture(QStringLiteral("ImageGencod"), AfficheLeGencod(code));
+}
+
+void DefinitGencodParDefaut(Table &sheets, const QString &line, const ReductionGencod &reduce)
+{
+    QString code = reduce ? reduce(line) : QString();
+    if (code.isEmpty()) code = kNoBarcode;
+    sheets.edit();
+    sheets.setValue(QStringLiteral("GencodDefaut"), code);
+    sheets.post();
+    sheets.edit();
+    try {
+        StockeImageGencod(sheets);
+    } catch (const BarcodeError &) {
+        // The code stays as the user chose it; the sheet simply shows no barcode.
+    }
+    sheets.post();
+}
+
+} // namespace kerbo
