@@ -23,7 +23,7 @@ QByteArray TempWorkDir::read(const QString &relative) const
 
 void TempWorkDir::seedDelivered() const
 {
-    const QString from = qEnvironmentVariable("KERBO_DELIVERED_DATA");
+    const QString from = qEnvironmentVariable("KERBO_DELIVERED_DATA", QStringLiteral(KERBO_BUILD_DATA_DIR));
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString src = it.next();
