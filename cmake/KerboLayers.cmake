@@ -15,3 +15,10 @@ function(kerbo_collect_sources out layer)
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# Files found by glob join a target at configure time; make its moc step run again when the
+# list changes (the Ninja generator would otherwise keep the old list of headers to scan).
+function(kerbo_autogen_follows_sources target)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS
+    ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_autogen.dir/AutogenInfo.json)
+endfunction()

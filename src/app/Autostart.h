@@ -1,0 +1,19 @@
+#pragma once
+// The start-up shortcut of the product-alert companion, mapped to the desktop's autostart
+// folder ($XDG_CONFIG_HOME/autostart): an XDG .desktop entry named voruvivo.
+#include <QString>
+
+namespace kerbo {
+
+// The autostart folder (the all-users Startup folder of other desktops).
+QString SpecialFolder();
+// Writes a launcher for `target` started in `workingFolder` at `linkPath`; ".desktop" is
+// appended when the name lacks it. False when it cannot be written.
+bool CreFicLien(const QString &target, const QString &workingFolder, const QString &linkPath);
+// Writes voruvivo.desktop in the working folder, then moves it into the autostart folder.
+bool AjouterRaccourci(const QString &workDir);
+bool SupprimerRaccourci();
+// True when the shortcut is in the autostart folder.
+bool TesteRaccourci();
+
+} // namespace kerbo

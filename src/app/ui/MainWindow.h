@@ -1,0 +1,53 @@
+#pragma once
+// The main window TForm1: a shell of ten tabs, the timers, and the binding of the start-up and
+// exit sequences. Each tab's content comes from its own subsystem.
+#include "app/Shutdown.h"
+#include "app/Startup.h"
+
+#include <QMainWindow>
+
+class QLineEdit;
+class QTabWidget;
+class QTimer;
+
+namespace kerbo {
+
+class UtilitiesTab;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Workspace &ws, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence; false when it stopped (its error has been shown).
+    bool FormShow();
+    // The quiet close: the exit then cleans up instead of asking about the backup.
+    void Timer6Timer();
+    // A second start of the program was refused: tell the user and come to the front.
+    void UnPas21OtherTryToRun(const QStringList &arguments);
+
+    QTabWidget *tabs() const { return m_tabs; }
+    QWidget *tab(int index) const; // 0 = "Web" ... 9 = "Utilitaires"
+    UtilitiesTab *utilitiesTab() const { return m_utilities; }
+    ExitHooks &exitHooks() { return m_exitHooks; }
+    const StartupState &startupState() const { return m_state; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildTabs();
+    void buildTimers();
+
+    Workspace &m_ws;
+    QTabWidget *m_tabs = nullptr;
+    UtilitiesTab *m_utilities = nullptr;
+    QLineEdit *m_address = nullptr;
+    StartupState m_state;
+    ExitHooks m_exitHooks;
+    bool m_started = false;
+    bool m_closed = false;
+};
+
+} // namespace kerbo
