@@ -42,6 +42,8 @@ int main(int argc, char **argv)
     ExitSignals signals_;
     QObject::connect(&signals_, &ExitSignals::requested, &window, &QWidget::close);
 
+    // A box left open by another window must not keep the process alive once the exit ran.
+    QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
     if (!window.FormShow()) return 1;
     return app.exec();

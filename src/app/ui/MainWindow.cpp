@@ -130,6 +130,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         };
         kerbo::FormClose(m_ws, hooks);
         delete progress;
+        emit closed();
     }
     event->accept();
 }

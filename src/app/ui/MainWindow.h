@@ -33,6 +33,9 @@ public:
     ExitHooks &exitHooks() { return m_exitHooks; }
     const StartupState &startupState() const { return m_state; }
 
+signals:
+    void closed(); // the exit sequence has run
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
