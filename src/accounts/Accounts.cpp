@@ -1,0 +1,98 @@
+#include "Accounts.h"
+
+#include "store/Table.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kerbo {
+
+QString FormateNumSpe(const QString &numeroCompte)
+{
+    const QString gap = QStringLiteral("  ");
+    return numeroCompte.mid(1, 1) + gap + numeroCompte.mid(2, 3) + gap + numeroCompte.mid(5, 2) + gap +
+           numeroCompte.mid(7, 1);
+}
+
+QString ProposeNumero(const Table &comptes)
+{
+    if (!comptes.isOpen() || !comptes.hasField(QStringLiteral("NbComptes"))) return QStringLiteral("1");
+    if (comptes.isNull(QStringLiteral("NbComptes"))) return QString();
+    return QString::number(comptes.integer(QStringLiteral("NbComptes")) + 1);
+}
+
+bool SupprimeCompteExemple(Table &comptes)
+{
+    if (!comptes.locate(QStringLiteral("Nom"), kCompteExemple, Table::IgnoreCase)) return false;
+    comptes.remove();
+    return true;
+}
+
+namespace {
+
+// Puts the view in key order over every row for the walk, and gives the user's view back after.
+class KeyOrderWalk {
+public:
+    explicit KeyOrderWalk(Table &t) : m_t(t), m_index(t.indexName()), m_filtered(t.filtered())
+    {
+        if (!m_index.isEmpty()) m_t.setIndexName(QString());
+        if (m_filtered) m_t.setFiltered(false);
+    }
+    ~KeyOrderWalk()
+    {
+        try {
+            if (!m_index.isEmpty()) m_t.setIndexName(m_index);
+            if (m_filtered) m_t.setFiltered(true);
+        } catch (const StoreError &) {
+            // The numbers are stored; only the view's order is lost.
+        }
+    }
+
+private:
+    Table &m_t;
+    QString m_index;
+    bool m_filtered;
+};
+
+void storeNumbers(Table &t, int position, int numero, int count)
+{
+    t.moveTo(position);
+    t.edit();
+    t.setValue(QStringLiteral("Numero"), numero);
+    t.setValue(QStringLiteral("NbComptes"), count);
+    t.post();
+}
+
+} // namespace
+
+void MiseAJourComptes(Table &comptes)
+{
+    comptes.post(); // the change being typed is stored as the walk starts
+    KeyOrderWalk walk(comptes);
+    const int n = comptes.recordCount();
+    if (n == 0) return;
+    int column = 0;
+    const QList<FieldDef> fields = comptes.fields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(QStringLiteral("Numero"), Qt::CaseInsensitive) == 0) column = i;
+    qint64 lowest = 1, highest = n;
+    for (int i = 0; i < n; ++i) {
+        const qint64 v = comptes.rowAt(i).value(column).toLongLong();
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    // Every row first gets a number outside the range the table holds, then its position. The
+    // order of the steps keeps the rows in the same order and no key ever repeats on the way.
+    if (highest + n < std::numeric_limits<int>::max()) {
+        for (int i = n - 1; i >= 0; --i) storeNumbers(comptes, i, int(highest + 1 + i), n);
+        for (int i = 0; i < n; ++i) storeNumbers(comptes, i, i + 1, n);
+    } else if (lowest - n > std::numeric_limits<int>::min()) {
+        for (int i = 0; i < n; ++i) storeNumbers(comptes, i, int(lowest - n + i), n);
+        for (int i = n - 1; i >= 0; --i) storeNumbers(comptes, i, i + 1, n);
+    } else {
+        throw StoreError(QStringLiteral("Les numéros des comptes sont hors limites : renumérotation impossible."));
+    }
+    comptes.last();
+}
+
+} // namespace kerbo
