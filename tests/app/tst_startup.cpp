@@ -1,5 +1,6 @@
 #include "TempWorkDir.h"
 #include "TestMain.h"
+#include "app/Processes.h"
 #include "app/Startup.h"
 #include "common/Doubles.h"
 #include "store/Schemas.h"
@@ -183,6 +184,23 @@ private slots:
         } catch (const StoreError &e) {
             QCOMPARE(e.message(), dir.file(QStringLiteral("courriers")));
         }
+    }
+
+    void killProcessEndsTheFirstMatchOnly()
+    {
+        QTemporaryDir bin;
+        const QString name = QStringLiteral("kerbotest%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), bin.filePath(name)));
+        QProcess a, b;
+        a.start(bin.filePath(name), {QStringLiteral("30")});
+        b.start(bin.filePath(name), {QStringLiteral("30")});
+        QVERIFY(a.waitForStarted() && b.waitForStarted());
+        QVERIFY(KillProcess(name.toUpper() + QStringLiteral(".exe")));
+        QTRY_VERIFY(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning);
+        QVERIFY(a.state() == QProcess::Running || b.state() == QProcess::Running);
+        QVERIFY(KillProcess(name));
+        QTRY_VERIFY(a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning);
+        QVERIFY(!KillProcess(name));
     }
 };
 KERBO_TEST(TestStartup)

@@ -127,6 +127,10 @@ void UtilitiesTab::buildBackupPanels()
     m_askAtExit->setObjectName(QStringLiteral("CheckBoxSave"));
     mode->layout()->addWidget(m_askAtExit);
     connect(m_askAtExit, &QCheckBox::clicked, this, [this](bool ticked) { m_maintenance.setAskAtExit(ticked); });
+    // The dated product alerts are plain text files of the working folder: the chooser lists
+    // them, nothing is done with the one chosen.
+    connect(button(mode, QStringLiteral("Voir alertes"), QStringLiteral("BoutonVoirAlertes")), &QPushButton::clicked, this,
+            [this] { m_ws.services().dialogs.openFile(QStringLiteral("Voir alertes"), m_ws.workDir(), QStringLiteral("fichiers txt (*.txt)")); });
 }
 
 void UtilitiesTab::buildCompanionPanel()
