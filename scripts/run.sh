@@ -3,10 +3,8 @@
 # (KERBO_WORKDIR, by default ~/Kerbo). A new working folder is seeded with the delivered data.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/install-deps.sh"
+"$here/scripts/build.sh"
 build="${KERBO_BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
 workdir="${KERBO_WORKDIR:-$HOME/Kerbo}"
 if [ ! -d "$workdir/params" ]; then
   mkdir -p "$workdir"
