@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-liberation
   # independent readers used by the tests
   sqlite3 zbar-tools
+  # pdftotext: reads back the text of the bank statements printed to PDF
+  poppler-utils
 )
 
 missing=()
