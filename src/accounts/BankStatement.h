@@ -1,0 +1,41 @@
+#pragma once
+// Printing a bank identity statement for one account: the four statements of the
+// "Utilitaires" tab, each with its layout file in the working folder.
+#include <QString>
+#include <QVariant>
+
+namespace kerbo {
+
+class Table;
+class Workspace;
+
+enum class StatementKind { RibSimple, RibInternational, RipSimple, RipInternational };
+
+// Layout file of a statement, in the working folder: project5.rav, project3.rav, project1.rav,
+// project2.rav.
+QString statementFile(StatementKind kind);
+
+// One statement panel: the account chosen in one of its two lists, and its print button.
+class BankStatement {
+public:
+    BankStatement(Workspace &ws, StatementKind kind);
+
+    StatementKind kind() const { return m_kind; }
+    // The account to print is the current row of `accounts` (Comptes or ComptesOcas).
+    void choose(Table &accounts);
+    Table *chosenTable() const { return m_table; }
+    bool canPrint() const { return m_table != nullptr; }
+
+    // Makes the chosen account the current row of its table again, loads the layout and sends
+    // the page to the print preview. A missing or damaged layout, or an account that is no
+    // longer there, is told in a message; false then.
+    bool print();
+
+private:
+    Workspace &m_ws;
+    StatementKind m_kind;
+    Table *m_table = nullptr;
+    QVariant m_numero; // key of the chosen account
+};
+
+} // namespace kerbo
