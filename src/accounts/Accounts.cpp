@@ -95,4 +95,11 @@ void MiseAJourComptes(Table &comptes)
     comptes.last();
 }
 
+void ValiderModificationCompte(Table &edited, Table &comptes)
+{
+    // An occasional account's change would otherwise wait for the next move of its table.
+    edited.post();
+    MiseAJourComptes(comptes);
+}
+
 } // namespace kerbo

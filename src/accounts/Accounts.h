@@ -28,4 +28,8 @@ bool SupprimeCompteExemple(Table &comptes);
 // collide on the way, whatever the table held (zero, negative or missing numbers included).
 void MiseAJourComptes(Table &comptes);
 
+// "Valider" of the change window: stores the pending change of the account being changed (in
+// Comptes or ComptesOcas), then renumbers the managed accounts.
+void ValiderModificationCompte(Table &edited, Table &comptes);
+
 } // namespace kerbo

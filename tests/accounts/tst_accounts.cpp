@@ -453,6 +453,21 @@ private slots:
         QCOMPARE(comptes.text(QStringLiteral("Nom")), QStringLiteral("C")); // still descending
     }
 
+    void validatingAChangeStoresItAndRenumbers()
+    {
+        Fixture f;
+        Table &comptes = f.ws->comptes(), &ocas = f.ws->comptesOcas();
+        addAccount(comptes, 4, QStringLiteral("DURAND Paul"), 1);
+        addAccount(comptes, 8, QStringLiteral("DURAND Lise"), 1);
+        addAccount(ocas, 9, QStringLiteral("VOISIN Marc"), 9);
+        ocas.edit();
+        ocas.setValue(QStringLiteral("Nom"), QStringLiteral("VOISIN Marcel"));
+        ValiderModificationCompte(ocas, comptes);
+        QCOMPARE(ocas.state(), Table::State::Browse);
+        QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marcel", 9, 9}}));
+        QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 1, 2}, {"DURAND Lise", 2, 2}}));
+    }
+
     void aNewManagedAccountBecomesTheLastRow()
     {
         Fixture f;
