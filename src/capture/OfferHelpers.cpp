@@ -1,0 +1,173 @@
+#include "OfferHelpers.h"
+
+#include "SheetText.h"
+
+#include <array>
+
+namespace kerbo {
+
+namespace {
+
+constexpr QChar kEuro(0x20AC);
+
+inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+struct Shop {
+    QString tested;
+    QString stored;
+};
+
+// Tested in this order; "Géant " keeps the blank it has always been stored with.
+const std::array<Shop, 39> &shopTable()
+{
+    static const std::array<Shop, 39> table = [] {
+        std::array<Shop, 39> t;
+        const char16_t *names[39][2] = {
+            {u"Atac", nullptr},         {u"Auchan", nullptr},
+            {u"Carrefour", nullptr},    {u"Casino Petit", nullptr},
+            {u"Casino", nullptr},       {u"Casino Supermarché", nullptr},
+            {u"Castorama", nullptr},    {u"Champion", nullptr},
+            {u"Cora", nullptr},         {u"Décathlon", nullptr},
+            {u"Leclerc", u"E.Leclerc"}, {u"ED (Europa Discount)", nullptr},
+            {u"Franprix", nullptr},     {u"G20", nullptr},
+            {u"Galeries Lafayette", nullptr}, {u"Gamm Vert", nullptr},
+            {u"Géant", u"Géant "},      {u"Hyper U", nullptr},
+            {u"Inno", nullptr},         {u"Intermarché", nullptr},
+            {u"Jardiland", nullptr},    {u"La Vie en Vert", nullptr},
+            {u"Leader Price", nullptr}, {u"Leroy Merlin", nullptr},
+            {u"Lidl", nullptr},         {u"Marché U", nullptr},
+            {u"Match", nullptr},        {u"Monoprix", nullptr},
+            {u"Monsieur Bricolage", nullptr}, {u"Picard surgelés", nullptr},
+            {u"Printemps", nullptr},    {u"Prisunic", nullptr},
+            {u"Ront-Point", nullptr},   {u"Schlecker", nullptr},
+            {u"Shopi", nullptr},        {u"Spar", nullptr},
+            {u"Stoc", nullptr},         {u"Super U", nullptr},
+            {u"Truffaut", nullptr}};
+        for (size_t i = 0; i < t.size(); ++i) {
+            t[i].tested = QString::fromUtf16(names[i][0]);
+            t[i].stored = names[i][1] ? QString::fromUtf16(names[i][1]) : t[i].tested;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Every tested name starts with an ASCII capital: a line without that capital cannot hold the
+// name, which spares most substring searches on the long remark lines.
+quint32 capitalsOf(const QString &line)
+{
+    quint32 mask = 0;
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z') mask |= 1u << (u - 'A');
+    }
+    return mask;
+}
+
+const QString kCommerciale = QStringLiteral("commerciale mentionnée");
+
+const QStringList kProofWords = {
+    QStringLiteral("point"),       QStringLiteral("points"),      QStringLiteral("collerette"),
+    QStringLiteral("collerettes"), QStringLiteral("sticker"),     QStringLiteral("stickers"),
+    QStringLiteral("coupon"),      QStringLiteral("coupons"),     QStringLiteral("encart"),
+    QStringLiteral("encarts"),     QStringLiteral("pastille"),    QStringLiteral("pastilles"),
+    QStringLiteral("preuve"),      QStringLiteral("preuves"),     QStringLiteral("étiquette"),
+    QStringLiteral("étiquettes"),  QStringLiteral("autocollant"), QStringLiteral("autocollants"),
+    QStringLiteral("vignette"),    QStringLiteral("vignettes")};
+
+} // namespace
+
+QString CalculePrix(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == kEuro) break; // what follows the first euro sign is never returned
+        if (isDigit(c)) out += c;
+        else if (c == QLatin1Char('.')) out += QLatin1Char(',');
+    }
+    return out;
+}
+
+QString FormateFranc(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    return comma < 0 ? text : text.left(comma + 3);
+}
+
+QString francsFromNumberText(const QString &numberText, double *euros)
+{
+    double value = 0;
+    if (!readCommaNumber(numberText.isEmpty() ? QStringLiteral("0") : numberText, &value)) value = 0;
+    if (euros) *euros = value;
+    const double francs = value * kFrancRate;
+    return francs == 0 ? QStringLiteral("0") : FormateFranc(shortNumberText(francs));
+}
+
+QString EpureChaine(const QString &text)
+{
+    if (text.size() < 12) return kNoGencod;
+    QString digits;
+    digits.reserve(13);
+    int gap = 0;
+    for (QChar c : text) {
+        if (isDigit(c)) {
+            digits += c;
+            gap = 0;
+            if (digits.size() == 13) break;
+        } else if (++gap > 2) {
+            digits.clear();
+            gap = 0;
+        }
+    }
+    if (digits.size() != 13) return kNoGencod;
+    return digits.left(1) + QLatin1Char(' ') + digits.mid(1, 3) + QLatin1Char(' ') + digits.mid(4, 3) +
+           QLatin1Char(' ') + digits.mid(7, 3) + QLatin1Char(' ') + digits.mid(10, 3);
+}
+
+QString CalculeNumeroFiche(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        if (isDigit(c)) out += c;
+    return out.isEmpty() ? QStringLiteral("0") : out;
+}
+
+void AjouteEnseigne(QString &shops, const QString &name)
+{
+    if (!shops.contains(name)) shops += name + QLatin1Char(' ');
+}
+
+QString RempliEnseigne(const QStringList &lines)
+{
+    QString shops;
+    const auto &table = shopTable();
+    for (qsizetype k = 10; k < lines.size(); ++k) {
+        const QString line = sheetLine(lines, k);
+        if (line.contains(kCommerciale)) break;
+        const quint32 capitals = capitalsOf(line);
+        if (!capitals) continue;
+        for (const Shop &s : table) {
+            if (!(capitals & (1u << (s.tested.at(0).unicode() - 'A')))) continue;
+            if (line.contains(s.tested)) AjouteEnseigne(shops, s.stored);
+        }
+    }
+    return shops;
+}
+
+QString Cherchepreuve(const QString &line)
+{
+    for (const QString &w : kProofWords)
+        if (line.contains(w)) return w;
+    return QString();
+}
+
+QString EpureTitreFiche(const QString &line)
+{
+    const qsizetype at = line.indexOf(QLatin1String("smurf"));
+    if (at < 0) return QString();
+    const qsizetype from = at + 6; // "smurf" and the character after it
+    const qsizetype quote = line.indexOf(QLatin1Char('"'), from);
+    return quote < 0 ? fromChar(line, from) : line.mid(from, quote - from);
+}
+
+} // namespace kerbo

@@ -1,0 +1,61 @@
+#pragma once
+// Capture without a window: the checks the capture runs on an offer text (acceptance rules of
+// its site, product name, earlier claims, existing sheet) and the parser of that site, for
+// offer texts kept in files. No network: no picture is fetched and nothing is shared.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kerbo {
+
+class Table;
+class Workspace;
+
+enum class OfferSite {
+    Maker,     // the maker's sheets and pasted texts in their layout
+    Principal, // Vintolia
+    Secondary, // Quarmel
+};
+
+// "fabricant", "vintolia", "quarmel" (ignoring case); nothing for another word.
+std::optional<OfferSite> offerSiteFromWord(const QString &word);
+
+// An earlier claim for a product, from the claim history.
+struct ClaimHistoryHit {
+    QDate dateEnvoi;
+    QString nom;
+};
+// By product name ignoring case, then by the name stripped of its trailing blanks.
+std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &name);
+// By offer number ignoring case (principal partner site).
+std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &numProduit);
+// The capture's question about an earlier claim, and its first half used as a warning.
+QString claimHistoryQuestion(const ClaimHistoryHit &hit);
+QString claimHistoryWarning(const ClaimHistoryHit &hit);
+
+inline const QString kReplaceQuestion = QStringLiteral("Cet enregistrement existe déjà ! Voulez-vous le remplacer ?");
+
+// A sheet file's text: UTF-8, or Windows-1252 when the bytes are not valid UTF-8. Nothing,
+// with a French message, when the file cannot be read, is too large or is no text at all.
+std::optional<QString> readSheetFile(const QString &path, QString *error);
+
+struct ImportRequest {
+    OfferSite site = OfferSite::Maker;
+    QString name;         // the name to give; empty: the site's name proposal
+    bool replace = false; // replace a sheet of the same name (it goes to the archives)
+};
+
+struct ImportOutcome {
+    bool saved = false;
+    QString name;         // the name saved
+    bool replaced = false;
+    QString refusal;      // why nothing was saved, in French
+    QString refusalTitle;
+    QStringList warnings; // saved all the same (earlier claims)
+};
+
+// Runs the capture of one offer text into the working folder's tables (open, upgraded).
+ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRequest &request);
+
+} // namespace kerbo

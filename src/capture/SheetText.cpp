@@ -1,0 +1,148 @@
+#include "SheetText.h"
+
+#include "common/Cp1252.h"
+
+namespace kerbo {
+
+QStringList splitSheetLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    const QChar *d = text.constData();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        lines << QString(d + start, i - start);
+        if (c == u'\r' && i + 1 < n && d[i + 1].unicode() == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines << QString(d + start, n - start);
+    return lines;
+}
+
+QString decodeSheetBytes(const QByteArray &bytes)
+{
+    // The round trip through the code page turns what it cannot hold into '?'.
+    return cp1252::decode(cp1252::encode(cp1252::decodeGuess(bytes)));
+}
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlankChar(s.at(b))) ++b;
+    while (e > b && isBlankChar(s.at(e - 1))) --e;
+    return b == 0 && e == s.size() ? s : s.mid(b, e - b);
+}
+
+QString trimLeftBlanks(const QString &s)
+{
+    qsizetype b = 0;
+    while (b < s.size() && isBlankChar(s.at(b))) ++b;
+    return b == 0 ? s : s.mid(b);
+}
+
+QString trimRightBlanks(const QString &s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && isBlankChar(s.at(e - 1))) --e;
+    return e == s.size() ? s : s.left(e);
+}
+
+bool isBlankLine(const QString &s)
+{
+    for (QChar c : s)
+        if (!isBlankChar(c)) return false;
+    return true;
+}
+
+void SupprimeEspacesMemo1(QStringList &lines)
+{
+    lines.removeIf([](const QString &l) { return isBlankLine(l); });
+}
+
+void dropLeadingStubLines(QStringList &lines)
+{
+    for (int i = 0; i < 6 && !lines.isEmpty() && trimLeftBlanks(lines.first()).size() <= 1; ++i) lines.removeFirst();
+}
+
+void Panel66Enter(QStringList &lines)
+{
+    for (int i = 0; i < 6 && !lines.isEmpty() && lines.first().size() <= 1; ++i) lines.removeFirst();
+}
+
+namespace {
+
+// Digits only, 1 to `maxDigits` of them; -1 otherwise.
+int readDigits(QStringView s, int maxDigits)
+{
+    if (s.isEmpty() || s.size() > maxDigits) return -1;
+    int v = 0;
+    for (QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+QDate readSheetDate(const QString &text, const QDate &today)
+{
+    const QString t = trimBlanks(text);
+    const QList<QStringView> parts = QStringView(t).split(QLatin1Char('/'));
+    if (parts.size() != 3) return QDate();
+    const int day = readDigits(parts[0], 2);
+    const int month = readDigits(parts[1], 2);
+    int year = readDigits(parts[2], 4);
+    if (day < 0 || month < 0 || year < 0) return QDate();
+    if (parts[2].size() <= 2) {
+        // The hundred years that start fifty years before this year.
+        const int first = (today.isValid() ? today.year() : QDate::currentDate().year()) - 50;
+        year += (first / 100) * 100;
+        if (year < first) year += 100;
+    }
+    if (year < 1) return QDate();
+    const QDate d(year, month, day);
+    return d.isValid() ? d : QDate();
+}
+
+bool readCommaNumber(const QString &text, double *value)
+{
+    const QString t = trimBlanks(text);
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) ++i;
+    int digits = 0, commas = 0;
+    for (qsizetype j = i; j < t.size(); ++j) {
+        const QChar c = t.at(j);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
+        else if (c == QLatin1Char(',')) ++commas;
+        else return false;
+    }
+    if (digits == 0 || commas > 1) return false;
+    QString ascii = t;
+    ascii.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = ascii.toDouble(&ok);
+    if (!ok) return false;
+    if (value) *value = v;
+    return true;
+}
+
+QString shortNumberText(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        // "1.5e+20" is written "1,5E20", "6.56e-05" is written "6,56E-5".
+        QString exponent = s.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        exponent.remove(QLatin1Char('+')).remove(QLatin1Char('-'));
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+        s = s.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+} // namespace kerbo

@@ -1,0 +1,124 @@
+#include "SheetWriter.h"
+
+#include "MakerSheet.h"
+#include "OfferHelpers.h"
+#include "QuarmelSheet.h"
+#include "VintoliaSheet.h"
+#include "community/Identif.h"
+#include "sheets/Ean13.h"
+#include "store/Table.h"
+
+namespace kerbo {
+
+namespace {
+
+using F = SheetField;
+
+QVariant fallbackOf(F f, SheetFallbacks fallbacks)
+{
+    if (fallbacks != SheetFallbacks::Maker) return QVariant();
+    switch (f) {
+    case F::Gencod1:
+    case F::GencodDefaut: return kNoGencod;
+    case F::PrixEuro: return 0.0;
+    case F::DateLimite: return QDate(1999, 11, 11);
+    case F::Interet:
+    case F::Reste: return QVariant();
+    default: return QString();
+    }
+}
+
+// Sets one field; a value the table refuses gives way to the fallback, and a fallback it
+// refuses too (a field the table lacks) leaves the field alone.
+void setField(Table &t, const QString &field, const QVariant &value, const QVariant &fallback)
+{
+    try {
+        t.setValue(field, value);
+        return;
+    } catch (const StoreError &) {
+    }
+    try {
+        if (fallback.isValid()) t.setValue(field, fallback);
+        else t.clearField(field);
+    } catch (const StoreError &) {
+    }
+}
+
+QString readOrEmpty(const Table &t, const QString &field)
+{
+    try {
+        return t.text(field);
+    } catch (const StoreError &) {
+        return QString();
+    }
+}
+
+} // namespace
+
+void prepareProductTable(Table &produits)
+{
+    produits.setIndexName(QString());
+    produits.refresh();
+    produits.first();
+    if (!produits.isEmpty() && produits.text(QStringLiteral("NomProduit")).isEmpty()) produits.remove();
+}
+
+void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallbacks)
+{
+    produits.insert();
+    try {
+        for (int i = 0; i < SheetRow::kFieldCount; ++i) {
+            const F f = F(i);
+            if (f == F::Identif || !row.isSet(f)) continue;
+            setField(produits, SheetRow::fieldName(f), row.value(f), fallbackOf(f, fallbacks));
+        }
+        if (row.isSet(F::GencodDefaut)) {
+            try {
+                StockeImageGencod(produits);
+            } catch (const BarcodeError &) {
+                // A code that cannot be drawn is stored as "no barcode".
+                setField(produits, QStringLiteral("GencodDefaut"), kNoGencod, QVariant());
+            } catch (const StoreError &) {
+                // A table without a picture field keeps the sheet without its picture.
+            }
+        }
+        if (produits.hasField(QStringLiteral("Identif"))) {
+            QStringList address;
+            for (int i = 1; i <= 5; ++i) address << readOrEmpty(produits, QStringLiteral("Adresse%1").arg(i));
+            setField(produits, QStringLiteral("Identif"), identifFiche(address), QVariant());
+        }
+        produits.post();
+    } catch (...) {
+        produits.cancel();
+        throw;
+    }
+    if (row.numProduitFromNumOrdre) {
+        const QString number = QString::number(produits.integer(QStringLiteral("NumOrdre")));
+        produits.edit();
+        setField(produits, QStringLiteral("NumProduit"), number, fallbackOf(F::NumProduit, fallbacks));
+        produits.post();
+    }
+}
+
+void EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
+{
+    prepareProductTable(produits);
+    context.rowCount = produits.recordCount();
+    storeSheetRow(produits, parseMakerSheet(lines, context), SheetFallbacks::Maker);
+}
+
+void EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
+{
+    prepareProductTable(produits);
+    context.rowCount = produits.recordCount();
+    storeSheetRow(produits, parseVintoliaSheet(lines, context, dailyDeal), SheetFallbacks::Principal);
+}
+
+void EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context)
+{
+    prepareProductTable(produits);
+    context.rowCount = produits.recordCount();
+    storeSheetRow(produits, parseQuarmelSheet(lines, context), SheetFallbacks::Secondary);
+}
+
+} // namespace kerbo

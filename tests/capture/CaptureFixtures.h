@@ -1,0 +1,86 @@
+#pragma once
+// Shared by the capture tests: sheet fixtures, a parser context, a prepared working folder.
+#include "TempWorkDir.h"
+#include "app/Startup.h"
+#include "app/Workspace.h"
+#include "capture/SheetRow.h"
+#include "capture/SheetText.h"
+#include "common/Doubles.h"
+#include "community/Identif.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace kerbo::test {
+
+inline QString captureFixture(const QString &name)
+{
+    return QStringLiteral(KERBO_TEST_SOURCE_DIR "/capture/data/") + name;
+}
+
+inline QByteArray captureFixtureBytes(const QString &name)
+{
+    QFile f(captureFixture(name));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+inline QStringList captureFixtureLines(const QString &name)
+{
+    return splitSheetLines(decodeSheetBytes(captureFixtureBytes(name)));
+}
+
+inline SheetContext sheetContext(const QString &name, const QString &rib = QStringLiteral("RIB"), int accounts = 2,
+                                 const QDate &today = QDate(2026, 12, 13))
+{
+    SheetContext c;
+    c.name = name;
+    c.ribParDefaut = rib;
+    c.managedAccounts = accounts;
+    c.today = today;
+    return c;
+}
+
+// A working folder prepared as the program prepares it at start.
+struct CaptureWorkspace {
+    TempWorkDir dir;
+    FakeServices fakes;
+    Workspace ws{dir.path(), fakes.services()};
+    CaptureWorkspace() { prepareWorkspace(ws, MajProduitsIdentif); }
+};
+
+// Compares the fields of a row with (field, expected) pairs; an invalid expected value means
+// "left unset".
+template <typename Row>
+void compareFields(const Row &row, const QList<QPair<QString, QVariant>> &expected)
+{
+    for (const auto &[field, value] : expected) {
+        const QVariant got = row.value(field);
+        if (!value.isValid()) {
+            QVERIFY2(!got.isValid() || got.isNull(), qPrintable(field + QStringLiteral(" should be unset, is ") + got.toString()));
+            continue;
+        }
+        if (value.typeId() == QMetaType::Double)
+            QVERIFY2(qAbs(got.toDouble() - value.toDouble()) < 1e-9, qPrintable(field + QStringLiteral(": ") + got.toString()));
+        else
+            QVERIFY2(got == value, qPrintable(field + QStringLiteral(": got «") + got.toString() + QStringLiteral("» expected «") +
+                                              value.toString() + QStringLiteral("»")));
+    }
+}
+
+// Decodes a PNG with zbarimg; the decoded text ("EAN-13:3017620422003"), empty when none.
+inline QString zbarDecode(const QByteArray &png, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/barcode.png");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(png);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace kerbo::test
