@@ -22,6 +22,7 @@ MainWindow::MainWindow(Workspace &ws, QWidget *parent) : QMainWindow(parent), m_
         move(screen->availableGeometry().center() - rect().center());
     buildTabs();
     buildTimers();
+    loadCustomCursor();
 }
 
 MainWindow::~MainWindow() = default;
@@ -79,8 +80,11 @@ QWidget *MainWindow::tab(int index) const
 
 bool MainWindow::FormShow()
 {
+    clearCaptureMemos();
     m_ws.services().clipboard.clear();
+    resetClipboardSheetDrag();
     m_address->setText(QStringLiteral("about:blank"));
+    disableCaptureButtons();
     try {
         m_state = kerbo::FormShow(m_ws);
     } catch (const StoreError &e) {

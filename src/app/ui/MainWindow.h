@@ -40,6 +40,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Start-up steps owned by tabs still to come: each becomes real with its tab.
+    void clearCaptureMemos() {}     // the offer text of the clipboard-sheet panel and the work memo
+    void resetClipboardSheetDrag() {} // drag flag of the clipboard-sheet panel
+    void disableCaptureButtons() {} // "Modif. nom produit" and "Copie visuel" until a sheet is captured
+    void loadCustomCursor() {}      // showcur.cur, used while the program moves the pointer itself
     void buildTabs();
     void buildTimers();
 
