@@ -24,6 +24,7 @@ public:
     // The account to print is the current row of `accounts` (Comptes or ComptesOcas).
     void choose(Table &accounts);
     Table *chosenTable() const { return m_table; }
+    QVariant chosenNumero() const { return m_numero; }
     bool canPrint() const { return m_table != nullptr; }
 
     // Makes the chosen account the current row of its table again, loads the layout and sends

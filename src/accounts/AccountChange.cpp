@@ -1,0 +1,86 @@
+#include "AccountChange.h"
+
+#include "Accounts.h"
+#include "app/Workspace.h"
+#include "store/Schemas.h"
+
+namespace kerbo {
+
+AccountChange::AccountChange(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws) {}
+
+const QStringList &AccountChange::fields()
+{
+    static const QStringList list{
+        QStringLiteral("Mr"),       QStringLiteral("Nom"),          QStringLiteral("Initiales"),
+        QStringLiteral("Adresse1"), QStringLiteral("Adresse2"),     QStringLiteral("Ville"),
+        QStringLiteral("Numero"),   QStringLiteral("Banque"),       QStringLiteral("Banque2"),
+        QStringLiteral("Etablissement"), QStringLiteral("Guichet"), QStringLiteral("NumeroCompte"),
+        QStringLiteral("Cle"),      QStringLiteral("AdrBank1"),     QStringLiteral("AdrBank2"),
+        QStringLiteral("Agence"),   QStringLiteral("Iban1"),        QStringLiteral("Iban2"),
+        QStringLiteral("Iban3"),    QStringLiteral("Iban4"),        QStringLiteral("Iban5"),
+        QStringLiteral("Iban6"),    QStringLiteral("Iban7"),        QStringLiteral("Bic")};
+    return list;
+}
+
+int AccountChange::maxLength(const QString &field)
+{
+    const TableSchema schema = schemas::comptes();
+    const int i = schema.fieldIndex(field);
+    if (i < 0) return 0;
+    return schema.fields[i].type == FieldType::Text ? schema.fields[i].width : 11;
+}
+
+void AccountChange::open(Table &accounts)
+{
+    disconnect(m_watch);
+    m_table = &accounts;
+    m_watch = connect(&accounts, &Table::currentChanged, this, &AccountChange::rowChanged);
+    emit rowChanged();
+}
+
+QString AccountChange::text(const QString &field) const
+{
+    if (!m_table || !m_table->isOpen() || !m_table->hasField(field)) return QString();
+    return m_table->text(field);
+}
+
+template <typename F> bool AccountChange::guarded(F &&action)
+{
+    if (!m_table) return false;
+    try {
+        action();
+        return true;
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+        emit rowChanged(); // the boxes show what the row really holds
+        return false;
+    }
+}
+
+bool AccountChange::setText(const QString &field, const QString &text)
+{
+    return guarded([&] {
+        if (m_table->text(field) == text && m_table->state() == Table::State::Browse) return;
+        m_table->edit();
+        m_table->setValue(field, text);
+    });
+}
+
+void AccountChange::prior()
+{
+    guarded([&] { m_table->prior(); });
+    emit rowChanged();
+}
+
+void AccountChange::next()
+{
+    guarded([&] { m_table->next(); });
+    emit rowChanged();
+}
+
+bool AccountChange::valider()
+{
+    return guarded([&] { ValiderModificationCompte(*m_table, m_ws.comptes()); });
+}
+
+} // namespace kerbo

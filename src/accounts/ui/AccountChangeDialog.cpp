@@ -1,0 +1,138 @@
+#include "AccountChangeDialog.h"
+
+#include "accounts/AccountChange.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kerbo {
+
+namespace {
+const QString kNumeroHint =
+    QStringLiteral("Il est déconseillé de modifier manuellement le numéro de compte. Certaines fonctions du logiciel y sont liées.");
+const QString kInitialesHint = QStringLiteral("On peut modifier ou ajouter des lettres dans initiales");
+const QString kCleHint = QStringLiteral("La clé est calculée en cours de saisie");
+} // namespace
+
+AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
+    : QDialog(parent), m_change(new AccountChange(ws, this))
+{
+    setObjectName(QStringLiteral("TForm15"));
+    setWindowTitle(QStringLiteral("Formulaire modification de compte"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *columns = new QHBoxLayout;
+    auto *left = new QFormLayout, *right = new QFormLayout;
+    const QList<QPair<QString, QString>> holder{
+        {QStringLiteral("Civilité"), QStringLiteral("Mr")},        {QStringLiteral("Nom"), QStringLiteral("Nom")},
+        {QStringLiteral("Initiales"), QStringLiteral("Initiales")}, {QStringLiteral("Adresse"), QStringLiteral("Adresse1")},
+        {QStringLiteral("Adresse (suite)"), QStringLiteral("Adresse2")}, {QStringLiteral("Ville"), QStringLiteral("Ville")},
+        {QStringLiteral("Numéro"), QStringLiteral("Numero")}};
+    const QList<QPair<QString, QString>> bank{
+        {QStringLiteral("Banque"), QStringLiteral("Banque")},
+        {QStringLiteral("Centre CCP ou ville"), QStringLiteral("Banque2")},
+        {QStringLiteral("Etablissement"), QStringLiteral("Etablissement")},
+        {QStringLiteral("Guichet"), QStringLiteral("Guichet")},
+        {QStringLiteral("Numéro de compte"), QStringLiteral("NumeroCompte")},
+        {QStringLiteral("Clé"), QStringLiteral("Cle")},
+        {QStringLiteral("Adresse banque 1 (localisation, rue)"), QStringLiteral("AdrBank1")},
+        {QStringLiteral("Adresse banque 2 (code postal, ville)"), QStringLiteral("AdrBank2")},
+        {QStringLiteral("Nom de l'agence "), QStringLiteral("Agence")}};
+    for (const auto &[label, field] : holder) left->addRow(label, box(field));
+    for (const auto &[label, field] : bank) right->addRow(label, box(field));
+    columns->addLayout(left);
+    columns->addLayout(right);
+    layout->addLayout(columns);
+
+    auto *iban = new QGroupBox(QStringLiteral("IBAN (Identifiant International de Compte)"), this);
+    auto *groups = new QHBoxLayout(iban);
+    for (int i = 1; i <= 7; ++i) groups->addWidget(box(QStringLiteral("Iban%1").arg(i)));
+    layout->addWidget(iban);
+    auto *bic = new QFormLayout;
+    bic->addRow(QStringLiteral("BIC (Identifiant établissement)"), box(QStringLiteral("Bic")));
+    layout->addLayout(bic);
+
+    auto *buttons = new QHBoxLayout;
+    auto *navigator = new QWidget(this);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    auto *navLayout = new QHBoxLayout(navigator);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    auto *prior = new QToolButton(navigator);
+    prior->setObjectName(QStringLiteral("Prior"));
+    prior->setText(QStringLiteral("◀"));
+    prior->setToolTip(QStringLiteral("Enregistrement précédent"));
+    auto *next = new QToolButton(navigator);
+    next->setObjectName(QStringLiteral("Next"));
+    next->setText(QStringLiteral("▶"));
+    next->setToolTip(QStringLiteral("Enregistrement suivant"));
+    navLayout->addWidget(prior);
+    navLayout->addWidget(next);
+    buttons->addWidget(navigator);
+    buttons->addStretch();
+    auto *valider = new QPushButton(QStringLiteral("Valider"), this);
+    valider->setObjectName(QStringLiteral("BitBtn1"));
+    buttons->addWidget(valider);
+    layout->addLayout(buttons);
+
+    m_edits.value(QStringLiteral("Initiales"))->setToolTip(kInitialesHint);
+    m_edits.value(QStringLiteral("Numero"))->setToolTip(kNumeroHint);
+    m_edits.value(QStringLiteral("Numero"))->setValidator(new QIntValidator(this));
+    m_edits.value(QStringLiteral("Cle"))->setToolTip(kCleHint);
+
+    connect(prior, &QToolButton::clicked, m_change, &AccountChange::prior);
+    connect(next, &QToolButton::clicked, m_change, &AccountChange::next);
+    connect(valider, &QPushButton::clicked, this, [this] {
+        if (m_change->valider()) accept();
+    });
+    connect(m_change, &AccountChange::rowChanged, this, &AccountChangeDialog::readRow);
+}
+
+QWidget *AccountChangeDialog::box(const QString &field)
+{
+    if (field == QLatin1String("Mr")) {
+        m_civilite = new QComboBox(this);
+        m_civilite->setObjectName(QStringLiteral("DBComboBoxMr"));
+        m_civilite->setEditable(true); // an old row may hold another spelling
+        m_civilite->addItems({QStringLiteral("M."), QStringLiteral("MME"), QStringLiteral("MLLE")});
+        connect(m_civilite, &QComboBox::currentTextChanged, this,
+                [this](const QString &text) { m_change->setText(QStringLiteral("Mr"), text); });
+        return m_civilite;
+    }
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("DBEdit") + field);
+    if (AccountChange::maxLength(field) > 0) edit->setMaxLength(AccountChange::maxLength(field));
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_change->setText(field, text); });
+    m_edits.insert(field, edit);
+    return edit;
+}
+
+void AccountChangeDialog::readRow()
+{
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        const QString value = m_change->text(it.key());
+        if (it.value()->text() != value) it.value()->setText(value);
+    }
+    const QString mr = m_change->text(QStringLiteral("Mr"));
+    if (m_civilite->currentText() != mr) {
+        const QSignalBlocker quiet(m_civilite); // showing a row is not changing it
+        m_civilite->setCurrentText(mr);
+    }
+}
+
+void AccountChangeDialog::showOn(Table &accounts)
+{
+    m_change->open(accounts);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace kerbo
