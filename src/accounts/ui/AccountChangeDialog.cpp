@@ -131,7 +131,6 @@ void AccountChangeDialog::showOn(Table &accounts)
     m_change->open(accounts);
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
     activateWindow();
 }
 

@@ -169,7 +169,6 @@ void AccountEntryDialog::showFor(EntryVariant variant)
     // Modal without a nested event loop: the handler that opened it has nothing left to do.
     setWindowModality(Qt::ApplicationModal);
     show();
-    raise();
     activateWindow();
 }
 
