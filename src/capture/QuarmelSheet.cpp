@@ -49,6 +49,18 @@ qsizetype findFrom2(const QStringList &lines, const QString &marker)
     return -1;
 }
 
+// The five characters before the last one of the price line (trailing blanks removed). A number
+// that goes on to the left of those five is read whole: five characters cannot hold 149,99.
+QString quarmelPriceText(const QString &line)
+{
+    const QString before = chopped(trimRightBlanks(line), 1);
+    qsizetype from = std::max<qsizetype>(0, before.size() - 5);
+    auto numeric = [](QChar c) { return (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char(','); };
+    if (from < before.size() && numeric(before.at(from)))
+        while (from > 0 && numeric(before.at(from - 1))) --from;
+    return before.mid(from);
+}
+
 QString pieceText(const QString &item, const QString &rib, bool testRib)
 {
     return QStringLiteral("- ") + (testRib && item.contains(QStringLiteral("RIB")) ? rib : item);
@@ -171,7 +183,7 @@ SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context
 
     // Price: the five characters before the last one of the "Prix" line.
     const qsizetype price = findFrom2(lines, QStringLiteral("Prix"));
-    const QString priceText = price >= 0 ? chopped(trimRightBlanks(L(price)), 1).right(5) : QString();
+    const QString priceText = price >= 0 ? quarmelPriceText(L(price)) : QString();
     double euros = 0;
     const bool isNumber = readCommaNumber(priceText, &euros);
     if (isNumber) row.setMoney(F::PrixEuro, euros);
