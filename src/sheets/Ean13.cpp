@@ -1,5 +1,6 @@
 #include "Ean13.h"
 
+#include "capture/OfferHelpers.h"
 #include "common/Fonts.h"
 #include "store/Table.h"
 
@@ -125,7 +126,7 @@ void StockeImageGencod(Table &sheets)
 
 void DefinitGencodParDefaut(Table &sheets, const QString &line, const ReductionGencod &reduce)
 {
-    QString code = reduce ? reduce(line) : QString();
+    QString code = reduce ? reduce(line) : EpureChaine(line);
     if (code.isEmpty()) code = kNoBarcode;
     sheets.edit();
     sheets.setValue(QStringLiteral("GencodDefaut"), code);

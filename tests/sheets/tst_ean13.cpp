@@ -237,6 +237,11 @@ private slots:
         QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("0000000000000"));
         QVERIFY(t.pictureData(QStringLiteral("ImageGencod")).isEmpty());
 
+        // The capture's own reduction of a barcode line.
+        DefinitGencodParDefaut(t, QStringLiteral("Code EAN : 3 104567 890122"));
+        QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("3 104 567 890 122"));
+        QCOMPARE(t.picture(QStringLiteral("ImageGencod")), AfficheLeGencod(QStringLiteral("3 104 567 890 122")));
+
         DefinitGencodParDefaut(t, QStringLiteral("3 1O4 567 890 122"), [](const QString &l) { return l; });
         QCOMPARE(t.state(), Table::State::Browse);
         QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("3 1O4 567 890 122"));
