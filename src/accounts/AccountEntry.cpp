@@ -5,6 +5,8 @@
 #include "app/Workspace.h"
 #include "store/Table.h"
 
+#include <QMap>
+
 namespace kerbo {
 
 const QString AccountEntry::kRefused = QStringLiteral("Les donnés ne sont pas remplies correctement.");
@@ -174,6 +176,12 @@ bool AccountEntry::valider()
 {
     const bool occasional = m_boxes[Occasionnel] == QLatin1String("Oui");
     Table &t = occasional ? m_ws.comptesOcas() : m_ws.comptes();
+    try {
+        t.post(); // a change pending in the change window is stored first, or kept if refused
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+        return false;
+    }
     try {
         t.append();
         writeRow(t);

@@ -313,6 +313,26 @@ private slots:
         QCOMPARE(e.text(Box::Nom), QStringLiteral("MARTIN")); // nothing typed is lost
     }
 
+    void aPendingChangeOfAnotherRowIsNeverDropped()
+    {
+        Fixture f;
+        Table &comptes = f.ws->comptes();
+        addAccount(comptes, 1, QStringLiteral("DURAND Paul"), 2);
+        addAccount(comptes, 2, QStringLiteral("DURAND Lise"), 2);
+        comptes.edit(); // the change window left a change the table will refuse
+        comptes.setValue(QStringLiteral("Numero"), 1);
+        AccountEntry e(*f.ws, false);
+        typeMartin(e);
+        e.setText(Box::Numero, QStringLiteral("3"));
+        QVERIFY(!e.valider());
+        QVERIFY(f.fakes.dialogs.last().text.contains(QStringLiteral("existe déjà")));
+        QCOMPARE(comptes.state(), Table::State::Edit);
+        QCOMPARE(comptes.integer(QStringLiteral("Numero")), 1);
+        QCOMPARE(comptes.recordCount(), 2);
+        QCOMPARE(e.text(Box::Nom), QStringLiteral("MARTIN"));
+        comptes.cancel();
+    }
+
     void aTableWithoutTheInternationalFieldsRefusesTheInternationalAccount()
     {
         test::TempWorkDir dir;
