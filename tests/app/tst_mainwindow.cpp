@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,6 +73,10 @@ private slots:
         QVERIFY(f.find<QCheckBox>("CheckBoxSave")->isChecked());
         QVERIFY(f.find<QCheckBox>("CheckBox2")->isChecked());
         QCOMPARE(f.fakes.clipboard.clears, 1);
+        // the tabs and panels of the other subsystems are in place
+        QVERIFY(w.tab(7)->findChild<QWidget *>(QStringLiteral("GridComptes")));
+        QVERIFY(w.utilitiesTab()->findChild<QWidget *>(QStringLiteral("PanelBanque")));
+        QVERIFY(f.find<QRadioButton>("RadioButtonRib")->isChecked()); // first run without ribsav.txt
     }
 
     void aSecondStartIsToldAndBroughtToFront()

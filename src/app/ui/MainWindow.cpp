@@ -1,6 +1,9 @@
 #include "MainWindow.h"
 
 #include "UtilitiesTab.h"
+#include "accounts/ui/AccountsTab.h"
+#include "accounts/ui/BankDefaultPanel.h"
+#include "accounts/ui/StatementPanels.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -52,6 +55,10 @@ void MainWindow::buildTabs()
     m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
     tab(0)->layout()->addWidget(m_address);
     static_cast<QVBoxLayout *>(tab(0)->layout())->addStretch();
+    tab(7)->layout()->addWidget(new AccountsTab(m_ws));
+    m_bankPanel = new BankDefaultPanel(m_ws);
+    m_utilities->addPanel(m_bankPanel);
+    m_utilities->addPanel(new StatementPanels(m_ws));
     setCentralWidget(m_tabs);
 }
 
@@ -95,6 +102,7 @@ bool MainWindow::FormShow()
     m_utilities->setBackupField(m_ws.backupDir);
     m_utilities->setAskAtExit(m_state.askBackupAtExit);
     m_utilities->setCompanionActive(m_state.companionActive);
+    m_bankPanel->InitialiseRibDefaut();
     return true;
 }
 

@@ -12,6 +12,7 @@ class QTimer;
 
 namespace kerbo {
 
+class BankDefaultPanel;
 class UtilitiesTab;
 
 class MainWindow : public QMainWindow {
@@ -51,6 +52,7 @@ private:
     Workspace &m_ws;
     QTabWidget *m_tabs = nullptr;
     UtilitiesTab *m_utilities = nullptr;
+    BankDefaultPanel *m_bankPanel = nullptr;
     QLineEdit *m_address = nullptr;
     StartupState m_state;
     ExitHooks m_exitHooks;
