@@ -69,6 +69,48 @@ void compareFields(const Row &row, const QList<QPair<QString, QVariant>> &expect
     }
 }
 
+using FieldList = QList<QPair<QString, QVariant>>;
+
+// The worked example of the maker's sheet, field for field (default kind RIP, two accounts).
+inline FieldList workedExampleFields(const QString &name = QStringLiteral("Biscuits au beurre"))
+{
+    const QStringList lines = captureFixtureLines(QStringLiteral("maker_worked_example.txt"));
+    return FieldList{
+        {"NomProduit", name},
+        {"Cree", QStringLiteral("Fiche créée le : 12/03/2008")},
+        {"Preuve", QStringLiteral("Preuve d'achat : code-barres découpé")},
+        {"Reste", 2},
+        {"Interet", 10},
+        {"TyOffre", QStringLiteral("ODR")},
+        {"Offre1", QStringLiteral("Offre 1er achat remboursé")},
+        {"Offre2", QStringLiteral("Dans la limite d'un remboursement par foyer")},
+        {"Piece1", QStringLiteral("- RIP")},
+        {"Piece2", QStringLiteral("- Ticket de caisse")},
+        {"Piece3", QVariant()},
+        {"Piece4", QVariant()},
+        {"Piece5", QVariant()},
+        {"DateLimite", QDate(2008, 6, 30)},
+        {"Timbre", QStringLiteral("Timbre remboursé")},
+        {"Rayon", QStringLiteral("epicerie")},
+        {"PrixIndi", QStringLiteral("Prix indicatif : 2.35€")},
+        {"PrixEuro", 2.35},
+        {"PrixFranc", QStringLiteral("15,41")},
+        {"Adresse1", QStringLiteral("Opération Biscuits au beurre")},
+        {"Adresse2", QStringLiteral("CS 70012")},
+        {"Adresse3", QStringLiteral("13102 ROUSSET CEDEX")},
+        {"Adresse4", QString()},
+        {"Adresse5", QString()},
+        {"Adresse6", QString()},
+        {"Gencod1", QStringLiteral("3 123456 789012")},
+        {"GencodDefaut", QStringLiteral("3 123 456 789 012")},
+        {"Gencod2", QString()},
+        {"Gencod3", QString()},
+        {"Gencod4", QString()},
+        {"Remarques", QStringList(lines.mid(20, 15)).join(QLatin1Char('\n'))},
+        {"Enseigne", QStringLiteral("Auchan Carrefour ")},
+    };
+}
+
 // Decodes a PNG with zbarimg; the decoded text ("EAN-13:3017620422003"), empty when none.
 inline QString zbarDecode(const QByteArray &png, const QString &folder)
 {

@@ -11,11 +11,6 @@ namespace {
 
 QStringList workedExample() { return test::captureFixtureLines(QStringLiteral("maker_worked_example.txt")); }
 
-QString workedRemarks()
-{
-    return QStringList(workedExample().mid(20, 15)).join(QLatin1Char('\n'));
-}
-
 // The worked example with some lines replaced ({line, text}) or removed (text null).
 QStringList workedWith(const QList<QPair<int, QString>> &changes)
 {
@@ -47,40 +42,7 @@ private slots:
     void workedExampleFieldForField()
     {
         const SheetRow row = parseMakerSheet(workedExample(), test::sheetContext(QStringLiteral("Biscuits au beurre"), QStringLiteral("RIP")));
-        test::compareFields(row, Fields{
-            {"NomProduit", QStringLiteral("Biscuits au beurre")},
-            {"Cree", QStringLiteral("Fiche créée le : 12/03/2008")},
-            {"Preuve", QStringLiteral("Preuve d'achat : code-barres découpé")},
-            {"Reste", 2},
-            {"Interet", 10},
-            {"TyOffre", QStringLiteral("ODR")},
-            {"Offre1", QStringLiteral("Offre 1er achat remboursé")},
-            {"Offre2", QStringLiteral("Dans la limite d'un remboursement par foyer")},
-            {"Piece1", QStringLiteral("- RIP")},
-            {"Piece2", QStringLiteral("- Ticket de caisse")},
-            {"Piece3", QVariant()},
-            {"Piece4", QVariant()},
-            {"Piece5", QVariant()},
-            {"DateLimite", QDate(2008, 6, 30)},
-            {"Timbre", QStringLiteral("Timbre remboursé")},
-            {"Rayon", QStringLiteral("epicerie")},
-            {"PrixIndi", QStringLiteral("Prix indicatif : 2.35€")},
-            {"PrixEuro", 2.35},
-            {"PrixFranc", QStringLiteral("15,41")},
-            {"Adresse1", QStringLiteral("Opération Biscuits au beurre")},
-            {"Adresse2", QStringLiteral("CS 70012")},
-            {"Adresse3", QStringLiteral("13102 ROUSSET CEDEX")},
-            {"Adresse4", QString()},
-            {"Adresse5", QString()},
-            {"Adresse6", QString()},
-            {"Gencod1", QStringLiteral("3 123456 789012")},
-            {"GencodDefaut", QStringLiteral("3 123 456 789 012")},
-            {"Gencod2", QString()},
-            {"Gencod3", QString()},
-            {"Gencod4", QString()},
-            {"Remarques", workedRemarks()},
-            {"Enseigne", QStringLiteral("Auchan Carrefour ")},
-        });
+        test::compareFields(row, test::workedExampleFields());
         QVERIFY(row.numProduitFromNumOrdre);
         QVERIFY(!row.bonPlan);
     }
