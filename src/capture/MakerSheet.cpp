@@ -37,10 +37,10 @@ const QList<OfferMarker> &offerMarkers()
 // offer markers, the last one found giving the offer type.
 QString readOfferLine(QString line, SheetRow &row, int &markers)
 {
-    if (line.contains(kVoirProduit)) line.remove(0, 12);
-    if (line.contains(kVoirModalites)) line = chopped(line, 15);
+    if (has(line, kVoirProduit)) line.remove(0, 12);
+    if (has(line, kVoirModalites)) line = chopped(line, 15);
     for (const OfferMarker &m : offerMarkers()) {
-        if (!line.contains(m.text)) continue;
+        if (!has(line, m.text)) continue;
         row.setText(F::TyOffre, m.code);
         ++markers;
     }
@@ -62,32 +62,32 @@ qsizetype readAddress(const QStringList &lines, qsizetype a, SheetRow &row)
     row.setText(F::Adresse1, L(a));
     row.setText(F::Adresse2, L(a + 1));
     a += 2;
-    if (L(a).contains(kGencod)) {
+    if (has(L(a), kGencod)) {
         row.setText(F::Adresse3, QString());
         row.setText(F::Adresse4, QString());
         return a;
     }
     row.setText(F::Adresse3, L(a));
     ++a;
-    if (L(a).contains(kGencod)) {
+    if (has(L(a), kGencod)) {
         row.setText(F::Adresse4, QString());
         row.setText(F::Adresse5, QString());
         return a;
     }
     row.setText(F::Adresse4, L(a));
     ++a;
-    if (row.text(F::Adresse4).contains(kGestionnaire)) {
+    if (has(row.text(F::Adresse4), kGestionnaire)) {
         row.setText(F::Adresse4, QString());
         return a;
     }
-    if (L(a).contains(kGencod)) {
+    if (has(L(a), kGencod)) {
         row.setText(F::Adresse5, QString());
         return a;
     }
     row.setText(F::Adresse5, L(a));
     ++a;
     row.setText(F::Adresse6, QString());
-    if (row.text(F::Adresse5).contains(kGestionnaire)) row.setText(F::Adresse5, QString());
+    if (has(row.text(F::Adresse5), kGestionnaire)) row.setText(F::Adresse5, QString());
     return a;
 }
 
@@ -98,7 +98,7 @@ qsizetype readBarcodes(const QStringList &lines, qsizetype a, SheetRow &row)
     auto L = [&lines](qsizetype k) { return sheetLine(lines, k); };
     qsizetype g = a + 3;
     for (qsizetype k = a - 2; k <= a + 3; ++k) {
-        if (L(k).contains(kGencod)) {
+        if (has(L(k), kGencod)) {
             g = k + 1;
             break;
         }
@@ -108,7 +108,7 @@ qsizetype readBarcodes(const QStringList &lines, qsizetype a, SheetRow &row)
     ++g;
     static const QString remarques = QStringLiteral("Remarques");
     for (F f : {F::Gencod2, F::Gencod3, F::Gencod4}) {
-        if (L(g).contains(remarques)) {
+        if (has(L(g), remarques)) {
             for (F rest = f; rest <= F::Gencod4; rest = F(int(rest) + 1)) row.setText(rest, QString());
             break;
         }
@@ -120,26 +120,26 @@ qsizetype readBarcodes(const QStringList &lines, qsizetype a, SheetRow &row)
 
 } // namespace
 
-bool TesteSiFiche(const QStringList &lines) { return sheetLine(lines, 0).contains(QStringLiteral("Fiche créée le")); }
+bool TesteSiFiche(const QStringList &lines) { return has(sheetLine(lines, 0), QStringLiteral("Fiche créée le")); }
 
 QString ficheCreeeHeader(const QDate &today) { return QStringLiteral("Fiche créée le : ") + formatDate(today); }
 
 void prepareBlankAddressText(QStringList &lines, const QDate &today)
 {
-    if (sheetLine(lines, 0).contains(QStringLiteral("La liste"))) lines.removeFirst();
-    if (sheetLine(lines, 0).contains(QStringLiteral("gestprodremb"))) lines.prepend(ficheCreeeHeader(today));
+    if (has(sheetLine(lines, 0), QStringLiteral("La liste"))) lines.removeFirst();
+    if (has(sheetLine(lines, 0), QStringLiteral("gestprodremb"))) lines.prepend(ficheCreeeHeader(today));
 }
 
 void prepareAboutBlankText(QStringList &lines, const QDate &today)
 {
-    if (sheetLine(lines, 0).contains(QStringLiteral("La liste"))) lines.removeFirst();
-    if (!sheetLine(lines, 0).contains(QStringLiteral("Fiche créée"))) lines.prepend(ficheCreeeHeader(today));
+    if (has(sheetLine(lines, 0), QStringLiteral("La liste"))) lines.removeFirst();
+    if (!has(sheetLine(lines, 0), QStringLiteral("Fiche créée"))) lines.prepend(ficheCreeeHeader(today));
 }
 
 QString Cherchenomproduit(const QStringList &lines)
 {
     for (qsizetype k = 0; k <= 100 && k < lines.size(); ++k)
-        if (sheetLine(lines, k).contains(QStringLiteral("de votre demande"))) return sheetLine(lines, k + 1);
+        if (has(sheetLine(lines, k), QStringLiteral("de votre demande"))) return sheetLine(lines, k + 1);
     return QString();
 }
 
@@ -169,7 +169,7 @@ QString proposeMakerName(const QStringList &lines) { return elaguenomproduit(enl
 QString ChercheLigneMemo11(const QStringList &lines, const QStringList &markup, QString &makerSheetNumber)
 {
     const QString line1 = sheetLine(lines, 1);
-    if (line1.contains(QStringLiteral("GestProdRemb"))) makerSheetNumber = CalculeNumeroFiche(line1);
+    if (has(line1, QStringLiteral("GestProdRemb"))) makerSheetNumber = CalculeNumeroFiche(line1);
     if (makerSheetNumber.isEmpty()) return QString();
     for (const QString &m : markup) {
         const qsizetype at = m.indexOf(makerSheetNumber);
@@ -204,9 +204,9 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
 
     // "Bon plan" sheets: without a documents list, only the remarks follow.
     bool hasDocuments = false;
-    for (qsizetype k = 3; k <= 14 && !hasDocuments; ++k) hasDocuments = L(k).contains(kIndiquezVosNom);
+    for (qsizetype k = 3; k <= 14 && !hasDocuments; ++k) hasDocuments = has(L(k), kIndiquezVosNom);
     for (qsizetype k = 2; k <= 12; ++k) {
-        if (!L(k).contains(QStringLiteral("Offre bon plan"))) continue;
+        if (!has(L(k), QStringLiteral("Offre bon plan"))) continue;
         row.setText(F::Offre1, QStringLiteral("Offre bon plan"));
         row.bonPlan = true;
         if (!hasDocuments) {
@@ -227,9 +227,9 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
     }
     if (markers == 1) {
         const QString line5 = L(5);
-        if (line5.contains(kVoirModalites)) {
+        if (has(line5, kVoirModalites)) {
             row.setText(F::Offre2, chopped(line5, 15));
-        } else if (line5.contains(QStringLiteral("Indiquez")) || line5.contains(QStringLiteral("- "))) {
+        } else if (has(line5, QStringLiteral("Indiquez")) || has(line5, QStringLiteral("- "))) {
             row.setText(F::Offre2, QString());
         } else {
             row.setText(F::Offre2, line5);
@@ -240,16 +240,16 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
     // Documents to enclose
     qsizetype n = 0;
     for (qsizetype k = 4; k <= 8; ++k) {
-        if (L(k).contains(kIndiquezVosNom)) {
+        if (has(L(k), kIndiquezVosNom)) {
             n = k;
             break;
         }
     }
     const QString first = L(n + 1);
-    row.setText(F::Piece1, first.contains(QStringLiteral("RIB")) ? QStringLiteral("- ") + context.ribParDefaut : first);
+    row.setText(F::Piece1, has(first, QStringLiteral("RIB")) ? QStringLiteral("- ") + context.ribParDefaut : first);
     qsizetype k = n + 2;
     for (F piece : {F::Piece2, F::Piece3, F::Piece4, F::Piece5}) {
-        if (L(k).contains(kDateLimite)) break;
+        if (has(L(k), kDateLimite)) break;
         row.setText(piece, L(k));
         ++k;
     }
@@ -259,7 +259,7 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
     QString dateText = QStringLiteral("11/11/11");
     bool found = false;
     for (qsizetype d = r; d <= r + 3; ++d) {
-        if (L(d).contains(kDateLimite)) {
+        if (has(L(d), kDateLimite)) {
             dateText = fromChar(L(d), 14);
             r = d;
             found = true;
@@ -284,7 +284,7 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
     qsizetype a = r + 5;
     for (qsizetype j = r; j <= r + 5; ++j) {
         const QString l = L(j);
-        if (l.contains(QStringLiteral("Adresse")) || l.contains(QStringLiteral("Envoi de votre demande"))) {
+        if (has(l, QStringLiteral("Adresse")) || has(l, QStringLiteral("Envoi de votre demande"))) {
             a = j + 1;
             break;
         }

@@ -134,7 +134,7 @@ QString CalculeNumeroFiche(const QString &text)
 
 void AjouteEnseigne(QString &shops, const QString &name)
 {
-    if (!shops.contains(name)) shops += name + QLatin1Char(' ');
+    if (!has(shops, name)) shops += name + QLatin1Char(' ');
 }
 
 QString RempliEnseigne(const QStringList &lines)
@@ -143,12 +143,12 @@ QString RempliEnseigne(const QStringList &lines)
     const auto &table = shopTable();
     for (qsizetype k = 10; k < lines.size(); ++k) {
         const QString line = sheetLine(lines, k);
-        if (line.contains(kCommerciale)) break;
+        if (has(line, kCommerciale)) break;
         const quint32 capitals = capitalsOf(line);
         if (!capitals) continue;
         for (const Shop &s : table) {
             if (!(capitals & (1u << (s.tested.at(0).unicode() - 'A')))) continue;
-            if (line.contains(s.tested)) AjouteEnseigne(shops, s.stored);
+            if (has(line, s.tested)) AjouteEnseigne(shops, s.stored);
         }
     }
     return shops;
@@ -157,7 +157,7 @@ QString RempliEnseigne(const QStringList &lines)
 QString Cherchepreuve(const QString &line)
 {
     for (const QString &w : kProofWords)
-        if (line.contains(w)) return w;
+        if (has(line, w)) return w;
     return QString();
 }
 

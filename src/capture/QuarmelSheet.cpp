@@ -45,7 +45,7 @@ const QList<QPair<QString, int>> &proofTexts()
 qsizetype findFrom2(const QStringList &lines, const QString &marker)
 {
     for (qsizetype k = 2; k < lines.size(); ++k)
-        if (sheetLine(lines, k).contains(marker)) return k;
+        if (has(sheetLine(lines, k), marker)) return k;
     return -1;
 }
 
@@ -63,7 +63,7 @@ QString quarmelPriceText(const QString &line)
 
 QString pieceText(const QString &item, const QString &rib, bool testRib)
 {
-    return QStringLiteral("- ") + (testRib && item.contains(QStringLiteral("RIB")) ? rib : item);
+    return QStringLiteral("- ") + (testRib && has(item, QStringLiteral("RIB")) ? rib : item);
 }
 
 // Documents of the "Modalités" line: from its 26th character, items separated by a comma and a
@@ -134,7 +134,7 @@ SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context
     for (qsizetype k = 1; k <= 5; ++k) {
         const QString l = L(k);
         for (const Marker &m : offerMarkers()) {
-            if (!l.contains(m.text)) continue;
+            if (!has(l, m.text)) continue;
             row.setText(F::TyOffre, m.code);
             row.setText(F::Offre1, m.offre1);
             markerOffset = m.offset;
@@ -150,7 +150,7 @@ SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context
     const QString line5 = L(5);
     int proofOffset = 0;
     for (const auto &[proof, offset] : proofTexts()) {
-        if (!line5.contains(proof)) continue;
+        if (!has(line5, proof)) continue;
         row.setText(F::Preuve, proof);
         proofOffset = offset;
     }
@@ -175,11 +175,11 @@ SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context
     const QString refunded = QStringLiteral("Timbre remboursé sur demande");
     const QString notRefunded = QStringLiteral("Timbre non remboursé");
     for (qsizetype k = 2; k < lines.size(); ++k)
-        if (L(k).contains(refunded)) row.setText(F::Timbre, refunded);
+        if (has(L(k), refunded)) row.setText(F::Timbre, refunded);
     for (qsizetype k = 2; k < lines.size(); ++k)
-        if (L(k).contains(notRefunded)) row.setText(F::Timbre, notRefunded);
+        if (has(L(k), notRefunded)) row.setText(F::Timbre, notRefunded);
     for (qsizetype k = 2; k < lines.size(); ++k)
-        if (L(k).contains(QStringLiteral("non précisé"))) row.setText(F::Timbre, QStringLiteral("Timbre non précisé"));
+        if (has(L(k), QStringLiteral("non précisé"))) row.setText(F::Timbre, QStringLiteral("Timbre non précisé"));
 
     // Price: the five characters before the last one of the "Prix" line.
     const qsizetype price = findFrom2(lines, QStringLiteral("Prix"));

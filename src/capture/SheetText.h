@@ -55,6 +55,24 @@ bool readCommaNumber(const QString &text, double *value);
 // a comma as decimal separator, no trailing zeros, an exponent "E" for huge or tiny values.
 QString shortNumberText(double value);
 
+// Whether `line` contains `marker` (case-sensitive). The same answer as QString::contains, found
+// faster on the short lines of a sheet: the first character is searched with the vectorised
+// character scan, the rest compared in place.
+inline bool has(QStringView line, QStringView marker)
+{
+    const qsizetype m = marker.size();
+    if (m == 0) return true;
+    const qsizetype last = line.size() - m;
+    const QChar first = marker.front();
+    for (qsizetype from = 0; from <= last;) {
+        const qsizetype i = line.indexOf(first, from);
+        if (i < 0 || i > last) return false;
+        if (line.sliced(i + 1, m - 1) == marker.sliced(1)) return true;
+        from = i + 1;
+    }
+    return false;
+}
+
 // Removes the last n characters (all of them when the text is shorter).
 inline QString chopped(const QString &s, qsizetype n) { return n >= s.size() ? QString() : s.left(s.size() - n); }
 // From character `from` (counted from 0) to the end; empty when the text is shorter.

@@ -35,25 +35,25 @@ struct Consumer {
 
 bool isOfferBanner(const QString &l)
 {
-    return l.isEmpty() || l.contains(QStringLiteral("Offre partiellement remboursée")) ||
-           l.contains(QStringLiteral("1er achat remboursé")) || l.contains(QStringLiteral("Satisfait ou remboursé"));
+    return l.isEmpty() || has(l, QStringLiteral("Offre partiellement remboursée")) ||
+           has(l, QStringLiteral("1er achat remboursé")) || has(l, QStringLiteral("Satisfait ou remboursé"));
 }
 
 // Barcodes at the top of what is left: up to four codes, further code lines to the remarks.
 void readBarcodes(Consumer &text, SheetRow &row)
 {
-    if (text.line(0).contains(kCodeBarre)) {
+    if (has(text.line(0), kCodeBarre)) {
         const QString code = fromChar(text.line(0), 11);
         row.setText(F::Gencod1, code);
         text.drop(0);
         row.setText(F::GencodDefaut, EpureChaine(code));
     }
     for (F f : {F::Gencod2, F::Gencod3, F::Gencod4}) {
-        if (!text.line(0).contains(kCodeBarre)) continue;
+        if (!has(text.line(0), kCodeBarre)) continue;
         row.setText(f, fromChar(text.line(0), 11));
         text.drop(0);
     }
-    for (int i = 0; i < 13 && text.line(0).contains(kCodeBarre); ++i) text.moveFirstToRemarks();
+    for (int i = 0; i < 13 && has(text.line(0), kCodeBarre); ++i) text.moveFirstToRemarks();
 }
 
 void readOfferType(const QString &numProduit, SheetRow &row)
@@ -77,8 +77,8 @@ void readProof(Consumer &text, SheetRow &row)
     bool found = false;
     for (qsizetype i = 0; i < text.lines.size(); ++i) {
         const QString l = text.line(i);
-        if (!l.contains(QStringLiteral("Votre achat doit obligatoirement mentionner")) &&
-            !l.contains(QStringLiteral("Produit non porteur de l'offre")))
+        if (!has(l, QStringLiteral("Votre achat doit obligatoirement mentionner")) &&
+            !has(l, QStringLiteral("Produit non porteur de l'offre")))
             continue;
         row.setText(F::Preuve, l);
         text.drop(i);
@@ -106,7 +106,7 @@ void EpureMemo1(QStringList &lines)
 
 bool VerifiePhotoplanvintolia(const QStringList &lines)
 {
-    return lastSignificantLine(lines).contains(QStringLiteral("Photo Plan Vintolia"));
+    return has(lastSignificantLine(lines), QStringLiteral("Photo Plan Vintolia"));
 }
 
 bool VerifiePhoto(const QStringList &lines)
@@ -132,7 +132,7 @@ QString proposeVintoliaName(QStringList lines)
 {
     EpureMemo1(lines);
     if (!TesteSiFiche2(lines)) return QString();
-    if (sheetLine(lines, 0).contains(kAttention)) {
+    if (has(sheetLine(lines, 0), kAttention)) {
         lines.removeFirst();
         EpureMemo1(lines);
     }
@@ -142,7 +142,7 @@ QString proposeVintoliaName(QStringList lines)
 QString resolveVintoliaName(QStringList &lines, const QString &proposed)
 {
     QString name = proposed.isEmpty() ? sheetLine(lines, 1) : proposed;
-    if (name.contains(QStringLiteral("Plan Vintolia du Jour"))) {
+    if (has(name, QStringLiteral("Plan Vintolia du Jour"))) {
         if (!lines.isEmpty()) lines.removeFirst();
         name = sheetLine(lines, 0);
     }
@@ -181,7 +181,7 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     row.setText(F::Adresse6, QString());
 
     // Name: a warning banner goes to the remarks first.
-    if (text.line(0).contains(kAttention)) {
+    if (has(text.line(0), kAttention)) {
         text.moveFirstToRemarks();
         EpureMemo1(lines);
     }
@@ -189,14 +189,14 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     text.drop(0);
 
     // Description, up to the barcodes
-    for (int i = 0; i < 13 && !text.line(0).contains(kCodeBarre); ++i) text.moveFirstToRemarks();
+    for (int i = 0; i < 13 && !has(text.line(0), kCodeBarre); ++i) text.moveFirstToRemarks();
 
     if (!dailyDeal) readBarcodes(text, row);
     row.setMoney(F::PrixEuro, 0);
 
     // Sending line: closing date at its end, proof word as the fourth document.
     const QString sending = text.line(0);
-    if (sending.contains(QStringLiteral("Envoyez le tout"))) {
+    if (has(sending, QStringLiteral("Envoyez le tout"))) {
         const QDate limit = readSheetDate(sending.right(10), context.today);
         if (limit.isValid()) row.setDate(F::DateLimite, limit);
         const QString word = Cherchepreuve(sending);
@@ -216,13 +216,13 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     const qsizetype n = lines.size();
     text.drop(n - 2);
     const QString shops = text.line(n - 3);
-    if (shops.contains(kShopsLabel)) row.setText(F::Enseigne, fromChar(shops, 36));
+    if (has(shops, kShopsLabel)) row.setText(F::Enseigne, fromChar(shops, 36));
     text.drop(n - 3);
 
     if (!dailyDeal) readOfferType(row.text(F::NumProduit), row);
 
     bool stampNotRefunded = false;
-    for (qsizetype k = 0; k <= 12; ++k) stampNotRefunded = stampNotRefunded || text.line(k).contains(QStringLiteral("Timbre non remboursé"));
+    for (qsizetype k = 0; k <= 12; ++k) stampNotRefunded = stampNotRefunded || has(text.line(k), QStringLiteral("Timbre non remboursé"));
     row.setText(F::Timbre, stampNotRefunded ? QStringLiteral("Timbre non remboursé") : QStringLiteral("Timbre remboursé sur demande"));
 
     if (!lines.isEmpty()) {

@@ -67,7 +67,7 @@ QString adresseFiche(const QStringList &adresse1to5)
     QString joined;
     for (int i = 0; i < 5; ++i) {
         const QString line = adresse1to5.value(i);
-        if ((i == 3 || i == 4) && line.contains(kGestionnaire)) continue;
+        if ((i == 3 || i == 4) && has(line, kGestionnaire)) continue;
         joined += line;
     }
     return trimBlanks(joined);
@@ -104,7 +104,7 @@ QString ChercheAdresse(const QStringList &lines)
 {
     qsizetype at = -1;
     for (qsizetype k = 1; k < lines.size(); ++k) {
-        if (sheetLine(lines, k).contains(QStringLiteral("votre demande"))) {
+        if (has(sheetLine(lines, k), QStringLiteral("votre demande"))) {
             at = k;
             break;
         }
@@ -112,7 +112,7 @@ QString ChercheAdresse(const QStringList &lines)
     if (at < 0) return QString();
     QStringList address;
     for (int i = 1; i <= 5; ++i) address << sheetLine(lines, at + i);
-    auto ends = [](const QString &l) { return l.contains(kGestionnaire) || l.contains(QStringLiteral("Gencod")); };
+    auto ends = [](const QString &l) { return has(l, kGestionnaire) || has(l, QStringLiteral("Gencod")); };
     int kept = 5;
     if (ends(address[2])) kept = 2;
     else if (ends(address[3])) kept = 3;

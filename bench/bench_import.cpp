@@ -1,0 +1,122 @@
+// Time to import 1,000 maker's sheets into an empty working folder, against the floor of
+// inserting the very same rows (read back from the imported table) with the sqlite3 shell.
+// Both sides commit each sheet on its own, as a capture does; the shell's single-transaction
+// time is shown too, as the lower bound of any row-by-row store.
+#include "SheetTexts.h"
+#include "app/Startup.h"
+#include "app/Workspace.h"
+#include "capture/SheetImport.h"
+#include "common/Doubles.h"
+#include "common/Locale.h"
+#include "community/Identif.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kerbo;
+
+namespace {
+
+constexpr int kSheets = 1000;
+
+QByteArray sqlite3(const QString &db, const QStringList &args, const QByteArray &input = {}, qint64 *ms = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), QStringList{db} + args);
+    p.waitForStarted();
+    QElapsedTimer t;
+    t.start();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (ms) *ms = t.elapsed();
+    if (p.exitCode() != 0) std::fprintf(stderr, "sqlite3: %s\n", p.readAllStandardError().constData());
+    return p.readAllStandardOutput();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    useFrenchLocale();
+    QTemporaryDir root;
+    const QString sheets = root.filePath(QStringLiteral("fiches"));
+    QDir().mkpath(sheets);
+    QStringList files;
+    QStringList texts;
+    for (int i = 0; i < kSheets; ++i) {
+        texts << bench::makerSheet(i);
+        files << QDir(sheets).filePath(QStringLiteral("fiche%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+        writeFile(files.last(), texts.last().toUtf8());
+    }
+
+    // 1. The logic alone, in this process, into an empty working folder.
+    const QString inProcess = root.filePath(QStringLiteral("dossier1"));
+    QDir().mkpath(inProcess);
+    qint64 logicMs = 0;
+    {
+        FakeServices fakes;
+        Workspace ws(inProcess, fakes.services());
+        prepareWorkspace(ws, MajProduitsIdentif);
+        QElapsedTimer t;
+        t.start();
+        for (const QString &text : texts) {
+            const ImportOutcome o = importSheetText(ws, text, {});
+            if (!o.saved) std::fprintf(stderr, "refusée : %s\n", qPrintable(o.refusal));
+        }
+        logicMs = t.elapsed();
+    }
+
+    // 2. The command, as a user runs it, into another empty working folder.
+    const QString command = root.filePath(QStringLiteral("dossier2"));
+    QDir().mkpath(command);
+    qint64 commandMs = 0;
+    {
+        QProcess p;
+        p.setWorkingDirectory(command);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral(KERBO_IMPORT_PATH), files);
+        p.waitForFinished(-1);
+        commandMs = t.elapsed();
+        if (p.exitCode() != 0) std::fprintf(stderr, "kerbo-import: status %d\n", p.exitCode());
+    }
+
+    // 3. The floor: the same rows, as the import stored them, inserted by the sqlite3 shell
+    //    into an empty table of the same schema.
+    const QString imported = QDir(inProcess).filePath(QStringLiteral("tables/produits.db"));
+    const QByteArray schema = sqlite3(imported, {QStringLiteral(".schema Produits")});
+    const QByteArray inserts = sqlite3(imported, {QStringLiteral(".mode insert Produits"), QStringLiteral("SELECT * FROM Produits;")});
+    qint64 autocommitMs = 0, transactionMs = 0;
+    const QString floor1 = root.filePath(QStringLiteral("floor1.db"));
+    const QString floor2 = root.filePath(QStringLiteral("floor2.db"));
+    sqlite3(floor1, {}, schema);
+    sqlite3(floor2, {}, schema);
+    sqlite3(floor1, {}, inserts, &autocommitMs);
+    sqlite3(floor2, {}, "BEGIN;\n" + inserts + "COMMIT;\n", &transactionMs);
+    const QByteArray count = sqlite3(floor1, {QStringLiteral("SELECT count(*) FROM Produits;")}).trimmed();
+
+    std::printf("%d maker's sheets (%s rows in the floor table)\n", kSheets, count.constData());
+    std::printf("%-58s %8lld ms\n", "kerbo-import command (start, folder preparation, import)", commandMs);
+    std::printf("%-58s %8lld ms\n", "import logic in process (importSheetText)", logicMs);
+    std::printf("%-58s %8lld ms\n", "floor: sqlite3 shell, one transaction per row", autocommitMs);
+    std::printf("%-58s %8lld ms\n", "floor: sqlite3 shell, one transaction for all", transactionMs);
+    const double ratio = autocommitMs > 0 ? double(commandMs) / double(autocommitMs) : 0;
+    std::printf("command / floor (one transaction per row): %.2f  (aim: 2 or less) %s\n", ratio, ratio <= 2 ? "ok" : "ABOVE");
+    return ratio <= 2 ? 0 : 1;
+}
