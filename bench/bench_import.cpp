@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace kerbo;
@@ -64,54 +65,62 @@ int main(int argc, char **argv)
         writeFile(files.last(), texts.last().toUtf8());
     }
 
-    // 1. The logic alone, in this process, into an empty working folder.
-    const QString inProcess = root.filePath(QStringLiteral("dossier1"));
-    QDir().mkpath(inProcess);
-    qint64 logicMs = 0;
-    {
-        FakeServices fakes;
-        Workspace ws(inProcess, fakes.services());
-        prepareWorkspace(ws, MajProduitsIdentif);
-        QElapsedTimer t;
-        t.start();
-        for (const QString &text : texts) {
-            const ImportOutcome o = importSheetText(ws, text, {});
-            if (!o.saved) std::fprintf(stderr, "refusée : %s\n", qPrintable(o.refusal));
+    // Each measure is taken three times, into fresh folders, and the best time kept: the disk's
+    // flush times vary a lot from one run to the next.
+    constexpr int kRounds = 3;
+    qint64 logicMs = -1, commandMs = -1, autocommitMs = -1, transactionMs = -1;
+    auto best = [](qint64 &slot, qint64 ms) { slot = slot < 0 ? ms : std::min(slot, ms); };
+    QString imported;
+    for (int round = 0; round < kRounds; ++round) {
+        // 1. The logic alone, in this process, into an empty working folder.
+        const QString inProcess = root.filePath(QStringLiteral("logique%1").arg(round));
+        QDir().mkpath(inProcess);
+        {
+            FakeServices fakes;
+            Workspace ws(inProcess, fakes.services());
+            prepareWorkspace(ws, MajProduitsIdentif);
+            QElapsedTimer t;
+            t.start();
+            for (const QString &text : texts) {
+                const ImportOutcome o = importSheetText(ws, text, {});
+                if (!o.saved) std::fprintf(stderr, "refusée : %s\n", qPrintable(o.refusal));
+            }
+            best(logicMs, t.elapsed());
         }
-        logicMs = t.elapsed();
+        imported = QDir(inProcess).filePath(QStringLiteral("tables/produits.db"));
+
+        // 2. The command, as a user runs it, into another empty working folder.
+        const QString command = root.filePath(QStringLiteral("commande%1").arg(round));
+        QDir().mkpath(command);
+        {
+            QProcess p;
+            p.setWorkingDirectory(command);
+            p.setStandardOutputFile(QProcess::nullDevice());
+            QElapsedTimer t;
+            t.start();
+            p.start(QStringLiteral(KERBO_IMPORT_PATH), files);
+            p.waitForFinished(-1);
+            best(commandMs, t.elapsed());
+            if (p.exitCode() != 0) std::fprintf(stderr, "kerbo-import: status %d\n", p.exitCode());
+        }
+
+        // 3. The floor: the same rows, as the import stored them, inserted by the sqlite3 shell
+        //    into an empty table of the same schema.
+        const QByteArray schema = sqlite3(imported, {QStringLiteral(".schema Produits")});
+        const QByteArray inserts = sqlite3(imported, {QStringLiteral(".mode insert Produits"), QStringLiteral("SELECT * FROM Produits;")});
+        const QString floor1 = root.filePath(QStringLiteral("floor%1a.db").arg(round));
+        const QString floor2 = root.filePath(QStringLiteral("floor%1b.db").arg(round));
+        sqlite3(floor1, {}, schema);
+        sqlite3(floor2, {}, schema);
+        qint64 ms = 0;
+        sqlite3(floor1, {}, inserts, &ms);
+        best(autocommitMs, ms);
+        sqlite3(floor2, {}, "BEGIN;\n" + inserts + "COMMIT;\n", &ms);
+        best(transactionMs, ms);
     }
+    const QByteArray count = sqlite3(imported, {QStringLiteral("SELECT count(*) FROM Produits;")}).trimmed();
 
-    // 2. The command, as a user runs it, into another empty working folder.
-    const QString command = root.filePath(QStringLiteral("dossier2"));
-    QDir().mkpath(command);
-    qint64 commandMs = 0;
-    {
-        QProcess p;
-        p.setWorkingDirectory(command);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral(KERBO_IMPORT_PATH), files);
-        p.waitForFinished(-1);
-        commandMs = t.elapsed();
-        if (p.exitCode() != 0) std::fprintf(stderr, "kerbo-import: status %d\n", p.exitCode());
-    }
-
-    // 3. The floor: the same rows, as the import stored them, inserted by the sqlite3 shell
-    //    into an empty table of the same schema.
-    const QString imported = QDir(inProcess).filePath(QStringLiteral("tables/produits.db"));
-    const QByteArray schema = sqlite3(imported, {QStringLiteral(".schema Produits")});
-    const QByteArray inserts = sqlite3(imported, {QStringLiteral(".mode insert Produits"), QStringLiteral("SELECT * FROM Produits;")});
-    qint64 autocommitMs = 0, transactionMs = 0;
-    const QString floor1 = root.filePath(QStringLiteral("floor1.db"));
-    const QString floor2 = root.filePath(QStringLiteral("floor2.db"));
-    sqlite3(floor1, {}, schema);
-    sqlite3(floor2, {}, schema);
-    sqlite3(floor1, {}, inserts, &autocommitMs);
-    sqlite3(floor2, {}, "BEGIN;\n" + inserts + "COMMIT;\n", &transactionMs);
-    const QByteArray count = sqlite3(floor1, {QStringLiteral("SELECT count(*) FROM Produits;")}).trimmed();
-
-    std::printf("%d maker's sheets (%s rows in the floor table)\n", kSheets, count.constData());
+    std::printf("%d maker's sheets (%s rows imported), best of %d rounds\n", kSheets, count.constData(), kRounds);
     std::printf("%-58s %8lld ms\n", "kerbo-import command (start, folder preparation, import)", commandMs);
     std::printf("%-58s %8lld ms\n", "import logic in process (importSheetText)", logicMs);
     std::printf("%-58s %8lld ms\n", "floor: sqlite3 shell, one transaction per row", autocommitMs);
