@@ -26,6 +26,8 @@ bool VerifiePhoto(const QStringList &lines);
 bool TesteSiFiche2(const QStringList &lines);
 // The offer number: the last 5 characters of the last significant line.
 QString RecupNumVintolia(const QStringList &lines);
+// The name of the offer's photo on the site: the offer number without its first 2 characters.
+inline QString vintoliaPhotoNumber(const QString &offerNumber) { return offerNumber.mid(2); }
 // The proposed name (`TesteSiFiche3`): line 0 of a complete text (empty otherwise). A warning
 // banner on line 0 is skipped as the parser skips it, so that the banner never names a sheet.
 QString proposeVintoliaName(QStringList lines);

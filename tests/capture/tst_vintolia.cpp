@@ -39,6 +39,7 @@ private slots:
         QVERIFY(TesteSiFiche2(lines));
         QVERIFY(!VerifiePhotoplanvintolia(lines));
         QCOMPARE(RecupNumVintolia(lines), QStringLiteral("12045"));
+        QCOMPARE(vintoliaPhotoNumber(RecupNumVintolia(lines)), QStringLiteral("045"));
         const QString name = resolveVintoliaName(lines, proposeVintoliaName(lines));
         QCOMPARE(name, QStringLiteral("Lessive liquide Fraîcheur 2L"));
         const SheetRow row = parseVintoliaSheet(lines, test::sheetContext(name, QStringLiteral("RIP"), 1), false);
