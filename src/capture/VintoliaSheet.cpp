@@ -130,7 +130,6 @@ QString RecupNumVintolia(const QStringList &lines) { return lastSignificantLine(
 
 QString proposeVintoliaName(QStringList lines)
 {
-    EpureMemo1(lines);
     if (!TesteSiFiche2(lines)) return QString();
     if (has(sheetLine(lines, 0), kAttention)) {
         lines.removeFirst();

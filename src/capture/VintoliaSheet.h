@@ -28,8 +28,9 @@ bool TesteSiFiche2(const QStringList &lines);
 QString RecupNumVintolia(const QStringList &lines);
 // The name of the offer's photo on the site: the offer number without its first 2 characters.
 inline QString vintoliaPhotoNumber(const QString &offerNumber) { return offerNumber.mid(2); }
-// The proposed name (`TesteSiFiche3`): line 0 of a complete text (empty otherwise). A warning
-// banner on line 0 is skipped as the parser skips it, so that the banner never names a sheet.
+// The proposed name (`TesteSiFiche3`): line 0 of a complete text, given after EpureMemo1 (empty
+// when incomplete). A warning banner on line 0 is skipped as the parser skips it, so that the
+// banner never names a sheet.
 QString proposeVintoliaName(QStringList lines);
 // `EnregistreFicheVintolia`, step 2: the name that is looked up and stored. A name holding
 // "Plan Vintolia du Jour" (the daily-deal heading) drops line 0 and takes the next line.
