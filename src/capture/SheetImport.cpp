@@ -38,8 +38,10 @@ SheetContext contextFor(Workspace &ws, const QString &name)
     c.name = name;
     c.ribParDefaut = ws.ribParDefaut;
     c.today = ws.services().clock.today();
+    // The count the current managed account carries; without any account there is none and
+    // Reste stays unset.
     if (!ws.comptes().isOpen()) ws.comptes().open();
-    c.managedAccounts = ws.comptes().recordCount();
+    if (const int accounts = ws.comptes().recordCount(); accounts > 0) c.managedAccounts = accounts;
     return c;
 }
 

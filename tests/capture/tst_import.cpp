@@ -49,7 +49,7 @@ private slots:
         test::FieldList expected = test::workedExampleFields();
         expected.removeIf([](const auto &f) { return f.first == QLatin1String("Reste"); });
         test::compareFields(cw.ws.produits(), expected);
-        QCOMPARE(cw.ws.produits().integer(QStringLiteral("Reste")), 0); // no managed account yet
+        QVERIFY(cw.ws.produits().isNull(QStringLiteral("Reste"))); // no managed account yet
         QCOMPARE(cw.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("1"));
     }
 

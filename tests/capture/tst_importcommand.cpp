@@ -266,7 +266,7 @@ private slots:
                                      QStringLiteral("absente.txt : refusée : Fichier introuvable : absente.txt")}));
         Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 1);
-        QCOMPARE(o.ws.produits().integer(QStringLiteral("Reste")), 0);
+        QVERIFY(o.ws.produits().isNull(QStringLiteral("Reste"))); // no managed account
     }
 
     void everyShapeOfTextEndsCleanly_data()
