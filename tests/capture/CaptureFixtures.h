@@ -42,6 +42,18 @@ inline SheetContext sheetContext(const QString &name, const QString &rib = QStri
     return c;
 }
 
+// Managed accounts numbered 1 to n, each carrying the count.
+inline void addManagedAccounts(Workspace &ws, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        ws.comptes().append();
+        ws.comptes().setValue(QStringLiteral("Numero"), i);
+        ws.comptes().setValue(QStringLiteral("Nom"), QStringLiteral("Compte %1").arg(i));
+        ws.comptes().setValue(QStringLiteral("NbComptes"), n);
+        ws.comptes().post();
+    }
+}
+
 // A working folder prepared as the program prepares it at start.
 struct CaptureWorkspace {
     TempWorkDir dir;

@@ -1,85 +1,16 @@
 // The kerbo-import command, run as a user runs it, in a working folder of its own.
 #include "CaptureFixtures.h"
+#include "ImportCommand.h"
 #include "TestMain.h"
 #include "common/Cp1252.h"
 #include "common/Locale.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 using namespace kerbo;
 
 namespace {
-
-QString importProgram()
-{
-    const QString fromEnv = qEnvironmentVariable("KERBO_IMPORT");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/kerbo-import/kerbo-import");
-}
-
-struct Run {
-    int status = -1;
-    QStringList out;
-    QString err;
-    bool crashed = false;
-};
-
-Run runImport(const QString &workDir, const QStringList &args, int timeoutMs = 120000)
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(importProgram(), args);
-    Run r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.crashed = true;
-        r.err = QStringLiteral("no end after %1 ms").arg(timeoutMs);
-        return r;
-    }
-    r.crashed = p.exitStatus() != QProcess::NormalExit;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Qt's own notes about the environment (a missing runtime folder) are not ours.
-    QStringList err = QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    err.removeIf([](const QString &l) { return l.startsWith(QLatin1String("QStandardPaths:")); });
-    r.err = err.join(QLatin1Char('\n'));
-    return r;
-}
-
-// A working folder whose default bank document is RIP and which manages two accounts.
-void prepareFolder(test::TempWorkDir &dir, bool withAccounts = true)
-{
-    dir.write(QStringLiteral("params/ribsav.txt"), "RIP\r\n");
-    FakeServices fakes;
-    Workspace ws(dir.path(), fakes.services());
-    prepareWorkspace(ws, MajProduitsIdentif);
-    if (!withAccounts) return;
-    for (int i = 1; i <= 2; ++i) {
-        ws.comptes().append();
-        ws.comptes().setValue(QStringLiteral("Numero"), i);
-        ws.comptes().setValue(QStringLiteral("Nom"), QStringLiteral("Compte %1").arg(i));
-        ws.comptes().setValue(QStringLiteral("NbComptes"), 2);
-        ws.comptes().post();
-    }
-}
-
-// Opens the folder's tables after a run.
-struct Opened {
-    FakeServices fakes;
-    Workspace ws;
-    explicit Opened(const QString &dir) : ws(dir, fakes.services()) { prepareWorkspace(ws, MajProduitsIdentif); }
-    Table &sheet(const QString &name)
-    {
-        if (!ws.produits().locate(QStringLiteral("NomProduit"), name)) qWarning("no sheet %s", qPrintable(name));
-        return ws.produits();
-    }
-};
 
 QByteArray encoded(const QString &text, bool cp1252, bool crlf, bool blankLines, bool bom)
 {
@@ -97,24 +28,24 @@ class TestImportCommand : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(QFileInfo(importProgram()).isExecutable(), qPrintable(importProgram())); }
+    void initTestCase() { QVERIFY2(QFileInfo(test::importProgram()).isExecutable(), qPrintable(test::importProgram())); }
 
     void helpAndUsageInFrench()
     {
         test::TempWorkDir dir;
-        Run r = runImport(dir.path(), {QStringLiteral("--help")});
+        test::ImportRun r = test::runImport(dir.path(), {QStringLiteral("--help")});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.first().startsWith(QStringLiteral("Usage : kerbo-import [--site fabricant|vintolia|quarmel] [--name NOM] [--replace] FICHIER...")));
         QVERIFY(r.out.join('\n').contains(QStringLiteral("remplace une fiche existante du même nom")));
         QVERIFY(!QFileInfo::exists(dir.file(QStringLiteral("tables")))); // help touches nothing
 
-        r = runImport(dir.path(), {QStringLiteral("--site"), QStringLiteral("ebay"), QStringLiteral("x.txt")});
+        r = test::runImport(dir.path(), {QStringLiteral("--site"), QStringLiteral("ebay"), QStringLiteral("x.txt")});
         QCOMPARE(r.status, 2);
         QVERIFY(r.err.startsWith(QStringLiteral("Site inconnu : ebay (fabricant, vintolia ou quarmel).")));
-        r = runImport(dir.path(), {QStringLiteral("--vite")});
+        r = test::runImport(dir.path(), {QStringLiteral("--vite")});
         QCOMPARE(r.status, 2);
         QVERIFY(r.err.startsWith(QStringLiteral("Option inconnue : --vite")));
-        r = runImport(dir.path(), {});
+        r = test::runImport(dir.path(), {});
         QCOMPARE(r.status, 2);
         QVERIFY(r.err.startsWith(QStringLiteral("Aucun fichier à importer.")));
     }
@@ -122,22 +53,22 @@ private slots:
     void importsTheFixturesFieldForField()
     {
         test::TempWorkDir dir;
-        prepareFolder(dir);
-        Run r = runImport(dir.path(), {test::captureFixture(QStringLiteral("maker_worked_example.txt"))});
+        test::prepareImportFolder(dir);
+        test::ImportRun r = test::runImport(dir.path(), {test::captureFixture(QStringLiteral("maker_worked_example.txt"))});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringList{test::captureFixture(QStringLiteral("maker_worked_example.txt")) +
                                     QStringLiteral(" : enregistrée : Biscuits au beurre")});
-        r = runImport(dir.path(), {QStringLiteral("--name=Yaourts à la grecque"), test::captureFixture(QStringLiteral("maker_yaourts_cp1252_crlf.txt"))});
+        r = test::runImport(dir.path(), {QStringLiteral("--name=Yaourts à la grecque"), test::captureFixture(QStringLiteral("maker_yaourts_cp1252_crlf.txt"))});
         QCOMPARE(r.status, 0);
-        r = runImport(dir.path(), {QStringLiteral("--site"), QStringLiteral("vintolia"), test::captureFixture(QStringLiteral("vintolia_offer.txt")),
+        r = test::runImport(dir.path(), {QStringLiteral("--site"), QStringLiteral("vintolia"), test::captureFixture(QStringLiteral("vintolia_offer.txt")),
                                    test::captureFixture(QStringLiteral("vintolia_daily.txt"))});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out.size(), 2);
-        r = runImport(dir.path(), {QStringLiteral("--site=QUARMEL"), test::captureFixture(QStringLiteral("quarmel_offer.txt"))});
+        r = test::runImport(dir.path(), {QStringLiteral("--site=QUARMEL"), test::captureFixture(QStringLiteral("quarmel_offer.txt"))});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.value(0).endsWith(QStringLiteral(" : enregistrée : Gel douche Fraîcheur")), qPrintable(r.out.join('\n')));
 
-        Opened o(dir.path());
+        test::Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 5);
         test::compareFields(o.sheet(QStringLiteral("Biscuits au beurre")), test::workedExampleFields());
         QCOMPARE(o.ws.produits().text(QStringLiteral("NumProduit")), o.ws.produits().text(QStringLiteral("NumOrdre")));
@@ -191,36 +122,36 @@ private slots:
         QFETCH(bool, blankLines);
         QFETCH(bool, bom);
         test::TempWorkDir dir;
-        prepareFolder(dir);
+        test::prepareImportFolder(dir);
         const QString text = QString::fromUtf8(test::captureFixtureBytes(QStringLiteral("maker_worked_example.txt")));
         dir.write(QStringLiteral("fiche.txt"), encoded(text, cp1252, crlf, blankLines, bom));
-        const Run r = runImport(dir.path(), {QStringLiteral("fiche.txt")});
+        const test::ImportRun r = test::runImport(dir.path(), {QStringLiteral("fiche.txt")});
         QCOMPARE(r.out, QStringList{QStringLiteral("fiche.txt : enregistrée : Biscuits au beurre")});
-        Opened o(dir.path());
+        test::Opened o(dir.path());
         test::compareFields(o.sheet(QStringLiteral("Biscuits au beurre")), test::workedExampleFields());
     }
 
     void replaceArchivesTheOldSheet()
     {
         test::TempWorkDir dir;
-        prepareFolder(dir);
+        test::prepareImportFolder(dir);
         const QString sheet = test::captureFixture(QStringLiteral("maker_worked_example.txt"));
-        QCOMPARE(runImport(dir.path(), {sheet}).status, 0);
+        QCOMPARE(test::runImport(dir.path(), {sheet}).status, 0);
 
-        Run r = runImport(dir.path(), {QStringLiteral("--name"), QStringLiteral("BISCUITS AU BEURRE"), sheet});
+        test::ImportRun r = test::runImport(dir.path(), {QStringLiteral("--name"), QStringLiteral("BISCUITS AU BEURRE"), sheet});
         QCOMPARE(r.status, 1);
         QCOMPARE(r.out, QStringList{sheet + QStringLiteral(" : refusée : Cet enregistrement existe déjà ! Utilisez --replace pour le remplacer.")});
         {
-            Opened o(dir.path());
+            test::Opened o(dir.path());
             QCOMPARE(o.ws.produits().recordCount(), 1);
             QCOMPARE(o.ws.archives().recordCount(), 0);
             QCOMPARE(o.ws.produits().text(QStringLiteral("NomProduit")), QStringLiteral("Biscuits au beurre"));
         }
 
-        r = runImport(dir.path(), {QStringLiteral("--replace"), QStringLiteral("--name"), QStringLiteral("BISCUITS AU BEURRE"), sheet});
+        r = test::runImport(dir.path(), {QStringLiteral("--replace"), QStringLiteral("--name"), QStringLiteral("BISCUITS AU BEURRE"), sheet});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringList{sheet + QStringLiteral(" : remplacée : BISCUITS AU BEURRE")});
-        Opened o(dir.path());
+        test::Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 1);
         o.ws.produits().first();
         QCOMPARE(o.ws.produits().text(QStringLiteral("NomProduit")), QStringLiteral("BISCUITS AU BEURRE"));
@@ -234,7 +165,7 @@ private slots:
     void earlierClaimWarnsOnTheErrorOutput()
     {
         test::TempWorkDir dir;
-        prepareFolder(dir);
+        test::prepareImportFolder(dir);
         {
             FakeServices fakes;
             Workspace ws(dir.path(), fakes.services());
@@ -246,7 +177,7 @@ private slots:
             ws.memoire().post();
         }
         const QString sheet = test::captureFixture(QStringLiteral("maker_worked_example.txt"));
-        const Run r = runImport(dir.path(), {sheet});
+        const test::ImportRun r = test::runImport(dir.path(), {sheet});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out.size(), 1);
         QCOMPARE(r.err.trimmed(), sheet + QStringLiteral(" : Attention ! Ce produit a déjà fait l'objet d'au moins un remboursement le :"
@@ -256,15 +187,15 @@ private slots:
     void oneRefusalMakesTheStatusNonZero()
     {
         test::TempWorkDir dir;
-        prepareFolder(dir, false);
+        test::prepareImportFolder(dir, false);
         dir.write(QStringLiteral("mauvaise.txt"), "Bonjour\n");
         const QString good = test::captureFixture(QStringLiteral("maker_worked_example.txt"));
-        const Run r = runImport(dir.path(), {good, QStringLiteral("mauvaise.txt"), QStringLiteral("absente.txt")});
+        const test::ImportRun r = test::runImport(dir.path(), {good, QStringLiteral("mauvaise.txt"), QStringLiteral("absente.txt")});
         QCOMPARE(r.status, 1);
         QCOMPARE(r.out, (QStringList{good + QStringLiteral(" : enregistrée : Biscuits au beurre"),
                                      QStringLiteral("mauvaise.txt : refusée : Fiche non conforme, elle n'a pas été enregistrée !"),
                                      QStringLiteral("absente.txt : refusée : Fichier introuvable : absente.txt")}));
-        Opened o(dir.path());
+        test::Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 1);
         QVERIFY(o.ws.produits().isNull(QStringLiteral("Reste"))); // no managed account
     }
@@ -280,7 +211,7 @@ private slots:
     {
         QFETCH(QString, site);
         test::TempWorkDir dir;
-        prepareFolder(dir, false);
+        test::prepareImportFolder(dir, false);
         const QByteArray worked = test::captureFixtureBytes(QStringLiteral("maker_worked_example.txt"));
         QByteArray thousands;
         for (int i = 0; i < 200; ++i) thousands += worked; // 7,000 lines
@@ -299,7 +230,7 @@ private slots:
             dir.write(name, bytes);
             args << name;
         }
-        const Run r = runImport(dir.path(), args);
+        const test::ImportRun r = test::runImport(dir.path(), args);
         QVERIFY2(!r.crashed, qPrintable(r.err));
         QVERIFY2(r.status == 0 || r.status == 1, qPrintable(r.err));
         QCOMPARE(r.out.size(), shapes.size());
@@ -309,7 +240,7 @@ private slots:
             // A conform header alone still gives a sheet, with the fallbacks.
             QCOMPARE(r.out[1], QStringLiteral("une-ligne.txt : enregistrée : Forme"));
             QVERIFY(r.out[2].startsWith(QStringLiteral("milliers.txt : refusée : Cet enregistrement existe déjà !")));
-            Opened o(dir.path());
+            test::Opened o(dir.path());
             test::compareFields(o.sheet(QStringLiteral("Forme")),
                                 {{"Cree", QStringLiteral("Fiche créée le : 01/01/2026")}, {"DateLimite", QDate(2011, 11, 11)},
                                  {"PrixEuro", 0.0}, {"PrixFranc", QStringLiteral("0")}, {"GencodDefaut", QStringLiteral("0000000000000")},

@@ -1,4 +1,4 @@
-#include "CaptureFixtures.h"
+#include "EdgeCases.h"
 #include "TestMain.h"
 #include "capture/MakerSheet.h"
 #include "capture/OfferHelpers.h"
@@ -9,21 +9,8 @@ Q_DECLARE_METATYPE(Fields)
 
 namespace {
 
-QStringList workedExample() { return test::captureFixtureLines(QStringLiteral("maker_worked_example.txt")); }
-
-// The worked example with some lines replaced ({line, text}) or removed (text null).
-QStringList workedWith(const QList<QPair<int, QString>> &changes)
-{
-    QStringList lines = workedExample();
-    QList<int> removed;
-    for (const auto &[k, text] : changes) {
-        if (text.isNull()) removed << k;
-        else lines[k] = text;
-    }
-    std::sort(removed.rbegin(), removed.rend());
-    for (int k : removed) lines.removeAt(k);
-    return lines;
-}
+using test::workedWith;
+QStringList workedExample() { return test::workedExampleLines(); }
 
 // Lines k to k+14, missing ones empty, as the remarks hold them.
 QString fifteenFrom(const QStringList &lines, int k)
@@ -52,24 +39,9 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<Fields>("expected");
 
-        QTest::newRow("three lines") << QStringList{"Fiche créée le : 01/12/2026", "Ligne un", "Ligne deux"}
-            << Fields{{"Cree", QStringLiteral("Fiche créée le : 01/12/2026")}, {"Preuve", QStringLiteral("Ligne deux")},
-                      {"NomProduit", QStringLiteral("Produit")}, {"Reste", 2}, {"Interet", 10},
-                      {"Piece1", QStringLiteral("Ligne un")}, {"Piece2", QStringLiteral("Ligne deux")},
-                      {"Piece3", QString()}, {"Piece5", QString()}, {"Offre1", QString()}, {"TyOffre", QVariant()},
-                      {"Offre2", QVariant()}, {"DateLimite", QDate(2011, 11, 11)}, {"PrixIndi", QStringLiteral("Prix indicatif")},
-                      {"PrixEuro", 0.0}, {"PrixFranc", QStringLiteral("0")}, {"Gencod1", QString()},
-                      {"GencodDefaut", QStringLiteral("0000000000000")}, {"Enseigne", QString()}};
-
-        QTest::newRow("satisfait ou remboursé") << workedWith({{3, "Offre satisfait ou remboursé"}})
-            << Fields{{"TyOffre", QStringLiteral("SOR")}, {"Offre1", QStringLiteral("Offre satisfait ou remboursé")}};
-        QTest::newRow("satisfait ET remboursé") << workedWith({{3, "Offre satisfait ET remboursé"}})
-            << Fields{{"TyOffre", QStringLiteral("ODR")}, {"Offre1", QStringLiteral("Offre satisfait ET remboursé")}};
         QTest::newRow("satisfait et remboursé") << workedWith({{3, "Offre satisfait et remboursé"}})
             << Fields{{"TyOffre", QStringLiteral("ODR")}};
         QTest::newRow("partielle") << workedWith({{3, "Offre partielle"}}) << Fields{{"TyOffre", QStringLiteral("PAR")}};
-        QTest::newRow("no marker on lines 3 and 4") << workedWith({{3, "Voir produitSans offre"}})
-            << Fields{{"Offre1", QStringLiteral("Valable du 01/03/2008")}, {"TyOffre", QVariant()}, {"Offre2", QVariant()}};
         QTest::newRow("marker on line 4 only") << workedWith({{3, "Nouveauté"}, {4, "Voir produitOffre partielle Voir modalités"}})
             << Fields{{"Offre1", QStringLiteral("Offre partielle")}, {"TyOffre", QStringLiteral("PAR")},
                       {"Offre2", QStringLiteral("Dans la limite d'un remboursement par foyer")}};
@@ -84,16 +56,6 @@ private slots:
         QTest::newRow("RIB piece with RIB kind") << workedWith({{7, "- RIB ou RIP"}})
             << Fields{{"Piece1", QStringLiteral("- RIB")}};
 
-        QTest::newRow("date 31/02") << workedWith({{9, "Date limite : 31/02/2008"}})
-            << Fields{{"DateLimite", QDate(1999, 11, 11)}, {"Timbre", QStringLiteral("Timbre remboursé")}};
-        {
-            const QStringList noDate = workedWith({{9, QString()}});
-            QTest::newRow("no Date limite line") << noDate
-                << Fields{{"Piece1", QStringLiteral("- RIB")}, {"Piece2", QStringLiteral("- Ticket de caisse")},
-                          {"Piece3", QStringLiteral("Timbre remboursé")}, {"Piece4", QStringLiteral("Epicerie")},
-                          {"Piece5", QStringLiteral("Prix : 2.35€")}, {"DateLimite", QDate(2011, 11, 11)},
-                          {"Timbre", noDate[17]}}; // the fifth line after the one that follows Piece5
-        }
         QTest::newRow("date line up to three lines after five pieces")
             << QStringList(workedExample().mid(0, 9)) + QStringList{"- a", "- b", "- c", "Note", "Date limite : 01/07/2008",
                                                                     "Timbre", "RAYON", "Prix : 1€"}
@@ -101,13 +63,6 @@ private slots:
                       {"DateLimite", QDate(2008, 7, 1)}, {"Timbre", QStringLiteral("Timbre")}, {"Rayon", QStringLiteral("rayon")},
                       {"PrixEuro", 1.0}};
 
-        QTest::newRow("price 12€") << workedWith({{12, "Prix : 12€"}})
-            << Fields{{"PrixEuro", 12.0}, {"PrixFranc", QStringLiteral("78,72")}, {"PrixIndi", QStringLiteral("Prix indicatif : 12€")}};
-        QTest::newRow("price 100€") << workedWith({{12, "Prix : 100€"}}) << Fields{{"PrixFranc", QStringLiteral("656")}};
-        QTest::newRow("price 1.5.2€") << workedWith({{12, "Prix : 1.5.2€"}})
-            << Fields{{"PrixEuro", 0.0}, {"PrixFranc", QStringLiteral("0")}};
-        QTest::newRow("franc text cut to 7") << workedWith({{12, "Prix : 1881.96€"}})
-            << Fields{{"PrixEuro", 1881.96}, {"PrixFranc", QStringLiteral("12345,6")}};
         QTest::newRow("department lowered, accents kept") << workedWith({{11, "ÉPICERIE Salée"}})
             << Fields{{"Rayon", QStringLiteral("Épicerie salée")}};
 
@@ -132,17 +87,11 @@ private slots:
         test::compareFields(parseMakerSheet(lines, test::sheetContext(QStringLiteral("Produit"))), expected);
     }
 
-    void bonPlanWithoutDocuments()
+    void bonPlanFlags()
     {
-        const QStringList lines = test::captureFixtureLines(QStringLiteral("maker_bon_plan.txt"));
-        const SheetRow row = parseMakerSheet(lines, test::sheetContext(QStringLiteral("Bon plan")));
-        QStringList remarks;
-        for (int i = 14; i <= 44; ++i) remarks << QStringLiteral("Ligne %1 du bon plan").arg(i);
-        test::compareFields(row, Fields{{"Offre1", QStringLiteral("Offre bon plan")}, {"Remarques", remarks.join('\n')},
-                                        {"Cree", QStringLiteral("Fiche créée le : 05/05/2026")},
-                                        {"Preuve", QStringLiteral("Bon plan de la semaine")}, {"Reste", 2}, {"Interet", 10},
-                                        {"Enseigne", QVariant()}, {"TyOffre", QVariant()}, {"NumProduit", QVariant()},
-                                        {"GencodDefaut", QVariant()}, {"DateLimite", QVariant()}});
+        // The fields are checked with the other edge cases; here the steps the row asks for.
+        const SheetRow row = parseMakerSheet(test::captureFixtureLines(QStringLiteral("maker_bon_plan.txt")),
+                                             test::sheetContext(QStringLiteral("Bon plan")));
         QVERIFY(row.bonPlan);
         QVERIFY(!row.numProduitFromNumOrdre);
     }
