@@ -100,25 +100,31 @@ void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallback
     }
 }
 
-void EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
+SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
 {
     prepareProductTable(produits);
     context.rowCount = produits.recordCount();
-    storeSheetRow(produits, parseMakerSheet(lines, context), SheetFallbacks::Maker);
+    const SheetRow row = parseMakerSheet(lines, context);
+    storeSheetRow(produits, row, SheetFallbacks::Maker);
+    return row;
 }
 
-void EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
+SheetRow EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
 {
     prepareProductTable(produits);
     context.rowCount = produits.recordCount();
-    storeSheetRow(produits, parseVintoliaSheet(lines, context, dailyDeal), SheetFallbacks::Principal);
+    const SheetRow row = parseVintoliaSheet(lines, context, dailyDeal);
+    storeSheetRow(produits, row, SheetFallbacks::Principal);
+    return row;
 }
 
-void EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context)
+SheetRow EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context)
 {
     prepareProductTable(produits);
     context.rowCount = produits.recordCount();
-    storeSheetRow(produits, parseQuarmelSheet(lines, context), SheetFallbacks::Secondary);
+    const SheetRow row = parseQuarmelSheet(lines, context);
+    storeSheetRow(produits, row, SheetFallbacks::Secondary);
+    return row;
 }
 
 } // namespace kerbo

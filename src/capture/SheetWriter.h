@@ -27,9 +27,10 @@ void prepareProductTable(Table &produits);
 void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallbacks);
 
 // Prepare, parse, store: the three parsers with their table. The context's rowCount is taken
-// from the table after its preparation.
-void EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context);
-void EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal);
-void EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context);
+// from the table after its preparation. The stored sheet is the current row afterwards; the
+// parsed row is returned for the steps that follow (no picture for a "bon plan" or a daily deal).
+SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context);
+SheetRow EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal);
+SheetRow EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context);
 
 } // namespace kerbo
