@@ -63,7 +63,7 @@ void prepareProductTable(Table &produits)
     if (!produits.isEmpty() && produits.text(QStringLiteral("NomProduit")).isEmpty()) produits.remove();
 }
 
-void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallbacks)
+static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallbacks fallbacks)
 {
     produits.insert();
     try {
@@ -97,6 +97,19 @@ void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallback
         produits.edit();
         setField(produits, QStringLiteral("NumProduit"), number, fallbackOf(F::NumProduit, fallbacks));
         produits.post();
+    }
+}
+
+void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallbacks)
+{
+    // The sheet and its number reach the disk together, in one write.
+    produits.beginTransaction();
+    try {
+        storeSheetFields(produits, row, fallbacks);
+        produits.commitTransaction();
+    } catch (...) {
+        produits.rollbackTransaction();
+        throw;
     }
 }
 

@@ -108,7 +108,9 @@ QImage AfficheLeGencod(const QString &gencodDefaut)
     traceLignes(p, modules);
     afficheNombres(p, digits);
     p.end();
-    return image;
+    // Black, white and the grey edges of the digits: a grey picture is half the size to store
+    // and quicker to encode.
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 void StockeImageGencod(Table &sheets)

@@ -50,22 +50,48 @@ FieldDef fieldFromDeclared(const QString &name, const QString &declared, bool ro
 }
 
 // Case folding for filters and orders that ignore case, beyond SQLite's ASCII-only NOCASE.
+// Plain ASCII, by far the common case, is folded on the bytes without leaving UTF-8.
+bool isAscii(const unsigned char *p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i] & 0x80) return false;
+    return true;
+}
+
 void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
         return;
     }
-    const auto *u = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray folded = QString::fromUtf8(u, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    const auto *u = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (isAscii(u, n)) {
+        QByteArray lower(reinterpret_cast<const char *>(u), n);
+        for (char &c : lower)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        sqlite3_result_text(ctx, lower.constData(), n, SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded = QString::fromUtf8(reinterpret_cast<const char *>(u), n).toCaseFolded().toUtf8();
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 int nocaseCollation(void *, int l1, const void *s1, int l2, const void *s2)
 {
-    const QString a = QString::fromUtf8(static_cast<const char *>(s1), l1).toCaseFolded();
-    const QString b = QString::fromUtf8(static_cast<const char *>(s2), l2).toCaseFolded();
-    return QString::compare(a, b);
+    const auto *a = static_cast<const unsigned char *>(s1);
+    const auto *b = static_cast<const unsigned char *>(s2);
+    if (isAscii(a, l1) && isAscii(b, l2)) {
+        for (int i = 0; i < l1 && i < l2; ++i) {
+            const int x = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
+            const int y = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return l1 < l2 ? -1 : (l1 > l2 ? 1 : 0);
+    }
+    const QString x = QString::fromUtf8(static_cast<const char *>(s1), l1).toCaseFolded();
+    const QString y = QString::fromUtf8(static_cast<const char *>(s2), l2).toCaseFolded();
+    return QString::compare(x, y);
 }
 
 FieldType typeOf(const QVariant &v)
@@ -118,9 +144,10 @@ public:
     void updateRow(qint64 id, const QVariantList &values) override;
     void deleteRow(qint64 id) override;
     std::optional<qint64> findKey(const QVariant &key) override;
-    void begin() override { exec(QStringLiteral("BEGIN")); }
-    void commit() override { exec(QStringLiteral("COMMIT")); }
-    void rollback() override { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    // Savepoints nest: a bulk copy inside a caller's transaction stays one unit with it.
+    void begin() override { exec(QStringLiteral("SAVEPOINT kerbo")); }
+    void commit() override { exec(QStringLiteral("RELEASE kerbo")); }
+    void rollback() override { sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr); }
     void addTextField(const QString &field, int width) override;
     QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
 

@@ -96,6 +96,12 @@ public:
     QVariantList rowAt(int position) const;
     QVariantList currentRow() const { return m_buffer; }
 
+    // Groups several posts into one write to disk; they nest. Every begin needs its commit
+    // or its rollback (which abandons the posts made since).
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
     // Bulk copy from `source` into this table, fields matched in schema order.
     void copyFrom(Table &source, CopyScope scope, CopyMode mode);
 

@@ -176,7 +176,31 @@ void Table::setPicture(const QString &field, const QImage &image)
 
 void Table::clearField(const QString &field) { setValue(field, QVariant()); }
 
-// ---- bulk copy ----
+// ---- transactions and bulk copy ----
+
+void Table::beginTransaction()
+{
+    requireOpen();
+    m_backend->begin();
+}
+
+void Table::commitTransaction()
+{
+    requireOpen();
+    m_backend->commit();
+}
+
+void Table::rollbackTransaction()
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert) cancel();
+    m_backend->rollback();
+    invalidateView();
+    if (m_currentId >= 0 && !ids().contains(m_currentId)) m_currentId = -1;
+    if (m_currentId < 0) setPosition(0);
+    else loadCurrent();
+    emit contentChanged();
+}
 
 void Table::copyFrom(Table &source, CopyScope scope, CopyMode mode)
 {

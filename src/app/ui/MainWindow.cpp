@@ -4,6 +4,7 @@
 #include "accounts/ui/AccountsTab.h"
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
+#include "community/Identif.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -93,7 +94,7 @@ bool MainWindow::FormShow()
     m_address->setText(QStringLiteral("about:blank"));
     disableCaptureButtons();
     try {
-        m_state = kerbo::FormShow(m_ws);
+        m_state = kerbo::FormShow(m_ws, MajProduitsIdentif);
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
         return false;
