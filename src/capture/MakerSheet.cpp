@@ -192,12 +192,7 @@ QStringList Remplislesremarques(const QStringList &lines)
 SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
 {
     auto L = [&lines](qsizetype k) { return sheetLine(lines, k); };
-    SheetRow row;
-
-    // Fixed fields
-    if (context.managedAccounts) row.setInt(F::Reste, *context.managedAccounts);
-    row.setInt(F::Interet, 10);
-    row.setText(F::Adresse6, QString());
+    SheetRow row = capturedSheetRow(context);
     row.setText(F::NomProduit, context.name);
     row.setText(F::Cree, L(0));
     row.setText(F::Preuve, L(2));

@@ -121,10 +121,7 @@ QString quarmelName(const QStringList &lines)
 SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context)
 {
     auto L = [&lines](qsizetype k) { return sheetLine(lines, k); };
-    SheetRow row;
-    if (context.managedAccounts) row.setInt(F::Reste, *context.managedAccounts);
-    row.setInt(F::Interet, 10);
-    row.setText(F::Adresse6, QString());
+    SheetRow row = capturedSheetRow(context);
     row.setText(F::NomProduit, context.name);
 
     const QDate limit = readSheetDate(quarmelDateText(lines), context.today);

@@ -65,4 +65,13 @@ QVariant SheetRow::value(const QString &field) const
     return f ? value(*f) : QVariant();
 }
 
+SheetRow capturedSheetRow(const SheetContext &context)
+{
+    SheetRow row;
+    if (context.managedAccounts) row.setInt(SheetField::Reste, *context.managedAccounts);
+    row.setInt(SheetField::Interet, 10);
+    row.setText(SheetField::Adresse6, QString());
+    return row;
+}
+
 } // namespace kerbo

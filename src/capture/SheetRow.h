@@ -65,6 +65,10 @@ struct SheetContext {
     QRandomGenerator *random = nullptr;  // secondary site's offer number; null: the global one
 };
 
+// The fields every capture fills the same way: claims still to send (the managed accounts),
+// the rating 10 and an empty sixth address line.
+SheetRow capturedSheetRow(const SheetContext &context);
+
 // Remarks are built line by line and stored joined by line breaks.
 inline QString joinRemarks(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
 

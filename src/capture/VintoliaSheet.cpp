@@ -172,12 +172,9 @@ void CaptureAdresse2Vintolia(const QString &line, SheetRow &row)
 
 SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool dailyDeal)
 {
-    SheetRow row;
+    SheetRow row = capturedSheetRow(context);
     row.dailyDeal = dailyDeal;
     Consumer text{lines, {}};
-    if (context.managedAccounts) row.setInt(F::Reste, *context.managedAccounts);
-    row.setInt(F::Interet, 10);
-    row.setText(F::Adresse6, QString());
 
     // Name: a warning banner goes to the remarks first.
     if (has(text.line(0), kAttention)) {

@@ -22,25 +22,13 @@
 #include <QToolButton>
 #include <memory>
 
+#include "AccountsFixture.h"
+
 using namespace kerbo;
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        dir.seedDelivered();
-        dir.mkdir(QStringLiteral("tables"));
-        ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-        for (Table *t : {&ws->comptes(), &ws->comptesOcas()}) {
-            t->create();
-            t->open();
-        }
-    }
-    test::TempWorkDir dir;
-    FakeServices fakes{dir.file(QStringLiteral("pdf"))};
-    std::unique_ptr<Workspace> ws;
-};
+using Fixture = test::AccountsFixture;
 
 void addAccount(Table &t, int numero, const QString &nom, int nbComptes)
 {

@@ -12,25 +12,13 @@
 #include <QTest>
 #include <memory>
 
+#include "AccountsFixture.h"
+
 using namespace kerbo;
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        dir.seedDelivered();
-        dir.mkdir(QStringLiteral("tables"));
-        ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-        for (Table *t : {&ws->comptes(), &ws->comptesOcas()}) {
-            t->create();
-            t->open();
-        }
-    }
-    test::TempWorkDir dir;
-    FakeServices fakes{dir.file(QStringLiteral("pdf"))};
-    std::unique_ptr<Workspace> ws;
-};
+using Fixture = test::AccountsFixture;
 
 struct Account {
     int numero;
