@@ -65,9 +65,7 @@ void TesteExistence(Table &table)
 void AjouteChampsIdentif(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
 {
     for (Table *t : {&ws.produits(), &ws.archives(), &ws.memoire()}) {
-        if (t->hasField(QStringLiteral("Identif")) && t->isOpen()) continue;
-        const bool wasOpen = t->isOpen();
-        if (!wasOpen) t->open();
+        if (!t->isOpen()) t->open();
         if (t->hasField(QStringLiteral("Identif"))) continue;
         t->close();
         t->addTextField(QStringLiteral("Identif"), schemas::identifField().width);
