@@ -11,6 +11,8 @@ PACKAGES=(
   libqt6svg6 qt6-qpa-plugins
   # dBASE tables (links, GMI sentences)
   libshp-dev
+  # SQLite headers for the table engine (it talks to SQLite directly)
+  libsqlite3-dev
   # fonts named by the page layouts (metric twins of Times New Roman and Arial)
   fonts-liberation
   # independent readers used by the tests
