@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config ccache
   # Qt 6: widgets, printing, SQLite driver, multimedia (shutter sound), French translations
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-translations-l10n
   libqt6svg6 qt6-qpa-plugins
   # dBASE tables (links, GMI sentences)
   libshp-dev
