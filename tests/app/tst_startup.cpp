@@ -174,6 +174,30 @@ private slots:
         QCOMPARE(dir.read(QStringLiteral("tables/rembours3.db")), QByteArray("not a table at all"));
     }
 
+    void aDamagedLinksTableIsMadeAgain()
+    {
+        test::TempWorkDir dir;
+        dir.mkdir(QStringLiteral("params"));
+        dir.write(QStringLiteral("tables/liens.dbf"), QByteArray("this is no dBASE file"));
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        const StartupState st = FormShow(ws);
+        QCOMPARE(st.siteLabel, QStringLiteral("Vintolia"));
+        QCOMPARE(dbfRows(dir.file(QStringLiteral("tables/liens.dbf"))), (QStringList{"Vintolia", "Quarmels"}));
+    }
+
+    void navigationButtonWithAnEmptyAddressTakesItsDefault()
+    {
+        test::TempWorkDir dir;
+        dir.write(QStringLiteral("params/forum.txt"), "Mon forum\r\n\r\n");
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        const StartupState st = FormShow(ws);
+        QCOMPARE(st.forum.caption, QStringLiteral("Mon forum"));
+        QCOMPARE(st.forum.address, QStringLiteral("https://www.kerbo-odr.fr/"));
+        QCOMPARE(dir.read(QStringLiteral("params/forum.txt")), QByteArray("Mon forum\r\n\r\n"));
+    }
+
     void aFolderThatCannotBeMadeStopsWithItsPath()
     {
         test::TempWorkDir dir;
