@@ -59,7 +59,7 @@ void MainWindow::buildTabs()
     tab(7)->layout()->addWidget(new AccountsTab(m_ws));
     m_bankPanel = new BankDefaultPanel(m_ws);
     m_utilities->addPanel(m_bankPanel);
-    m_utilities->addPanel(new StatementPanels(m_ws));
+    m_utilities->addPanel(new StatementPanels(m_ws), true);
     setCentralWidget(m_tabs);
 }
 

@@ -67,8 +67,14 @@ QGroupBox *UtilitiesTab::panel(const QString &title, const QString &objectName)
     return box;
 }
 
-void UtilitiesTab::addPanel(QWidget *panel)
+void UtilitiesTab::addPanel(QWidget *panel, bool wide)
 {
+    if (wide) {
+        m_panelCount = (m_panelCount + 2) / 3 * 3;
+        m_panels->addWidget(panel, m_panelCount / 3, 0, 1, 3);
+        m_panelCount += 3;
+        return;
+    }
     m_panels->addWidget(panel, m_panelCount / 3, m_panelCount % 3, Qt::AlignTop);
     ++m_panelCount;
 }

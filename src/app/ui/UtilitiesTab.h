@@ -24,7 +24,8 @@ class UtilitiesTab : public QWidget {
 public:
     explicit UtilitiesTab(Workspace &ws, QWidget *parent = nullptr);
 
-    void addPanel(QWidget *panel);
+    // A wide panel takes a row of its own.
+    void addPanel(QWidget *panel, bool wide = false);
     // Start-up values to show
     void setBackupField(const QString &dir);
     void setAskAtExit(bool ask);
