@@ -94,6 +94,25 @@ int nocaseCollation(void *, int l1, const void *s1, int l2, const void *s2)
     return QString::compare(x, y);
 }
 
+// The engine's own message, told in French for the failures a user can meet; the SQLite text
+// stays for the others (programming errors), where it helps most.
+QString engineMessage(sqlite3 *db)
+{
+    if (!db) return QStringLiteral("mémoire insuffisante");
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_NOTADB: return QStringLiteral("ce fichier n'est pas une table");
+    case SQLITE_CORRUPT: return QStringLiteral("le fichier de la table est endommagé");
+    case SQLITE_CANTOPEN: return QStringLiteral("le fichier ne peut pas être ouvert");
+    case SQLITE_READONLY: return QStringLiteral("le fichier est en lecture seule");
+    case SQLITE_PERM: return QStringLiteral("accès au fichier refusé");
+    case SQLITE_FULL: return QStringLiteral("le disque est plein");
+    case SQLITE_IOERR: return QStringLiteral("erreur de lecture ou d'écriture sur le disque");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("la table est verrouillée par un autre programme");
+    default: return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+}
+
 FieldType typeOf(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -176,12 +195,12 @@ private:
 Statement::Statement(sqlite3 *db, const QString &sql)
 {
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
-        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw StoreError(engineMessage(db));
 }
 
 void SqliteBackend::fail(const QString &what) const
 {
-    const QString engine = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    const QString engine = m_db ? engineMessage(m_db) : QString();
     throw StoreError(engine.isEmpty() ? what : QStringLiteral("%1 : %2").arg(what, engine));
 }
 
@@ -189,7 +208,7 @@ sqlite3 *SqliteBackend::connect(int flags) const
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        const QString msg = engineMessage(db);
         sqlite3_close(db);
         throw StoreError(QStringLiteral("Impossible d'ouvrir la table %1 (%2) : %3").arg(m_table, m_path, msg));
     }
@@ -203,8 +222,8 @@ void SqliteBackend::exec(const QString &sql)
 {
     char *err = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "");
         sqlite3_free(err);
+        const QString msg = engineMessage(m_db);
         throw StoreError(QStringLiteral("Table %1 : %2").arg(m_table, msg));
     }
 }

@@ -290,7 +290,8 @@ private slots:
             t.open();
             QFAIL("opened garbage");
         } catch (const StoreError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("illisible")), qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("La table Produits est illisible (%1) : ce fichier n'est pas une table")
+                                      .arg(dir.file(QStringLiteral("tables/produits.db"))));
         }
         QCOMPARE(dir.read(QStringLiteral("tables/produits.db")), QByteArray(4096, 'z'));
     }
