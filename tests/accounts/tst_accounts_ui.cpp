@@ -185,6 +185,65 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
+    // Return in a box must not run "Annuler", which would empty every box just typed.
+    void returnInABoxLosesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("simple") << "BitBtn81";
+        QTest::newRow("international") << "BitBtn3";
+    }
+    void returnInABoxLosesNothing()
+    {
+        QFETCH(QString, button);
+        Fixture f;
+        AccountsTab tab(*f.ws);
+        tab.show();
+        entryButton(tab, button)->click();
+        QWidget *w = button == QLatin1String("BitBtn81") ? static_cast<QWidget *>(tab.simpleEntry())
+                                                        : static_cast<QWidget *>(tab.internationalEntry());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        fillSimple(w);
+        for (const char *box : {"EditNom", "EditVille", "EditNumeroCompte"}) {
+            QLineEdit *edit = child<QLineEdit>(w, QString::fromLatin1(box));
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Enter);
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditNom"))->text(), QStringLiteral("MARTIN"));
+        QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditNumeroCompte"))->text(), QStringLiteral("0123456R020"));
+        QCOMPARE(f.ws->comptes().recordCount(), 0);
+    }
+
+    // Tab walks the boxes in the order of the window: holder, bank, international, buttons.
+    void tabOrderFollowsTheBoxes_data()
+    {
+        QTest::addColumn<bool>("international");
+        QTest::newRow("simple") << false;
+        QTest::newRow("international") << true;
+    }
+    void tabOrderFollowsTheBoxes()
+    {
+        QFETCH(bool, international);
+        Fixture f;
+        AccountEntryDialog w(*f.ws, international);
+        QStringList expected{"ComboCivilite", "EditNom", "EditPrenom", "EditInitiales", "EditAdresse", "EditAdresse2",
+                             "EditCodePostal", "EditVille", "ComboOccasionnel", "EditNumero", "EditBanque", "EditBanque2",
+                             "EditEtablissement", "EditGuichet", "EditNumeroCompte", "EditCle"};
+        if (international)
+            expected << QStringList{"EditAdrBank1", "EditAdrBank2", "EditAgence", "EditIban1", "EditIban2", "EditIban3",
+                                    "EditIban4", "EditIban5", "EditIban6", "EditIban7", "EditBic"};
+        expected << QStringList{"BitBtn1", "BitBtn2"};
+        QStringList got;
+        QWidget *start = child<QWidget>(&w, expected.first());
+        QWidget *x = start;
+        do {
+            if (x->focusPolicy() & Qt::TabFocus) got << x->objectName();
+            x = x->nextInFocusChain();
+        } while (x != start && got.size() < 100);
+        QCOMPARE(got, expected);
+    }
+
     void aRefusedAccountIsToldAndNothingChanges()
     {
         Fixture f;

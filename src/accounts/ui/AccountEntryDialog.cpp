@@ -48,6 +48,9 @@ AccountEntryDialog::AccountEntryDialog(Workspace &ws, bool international, QWidge
     m_valider = new QPushButton(QStringLiteral("Valider"), this);
     m_valider->setObjectName(QStringLiteral("BitBtn2"));
     m_valider->setEnabled(false);
+    // Return in a box would otherwise press the first button, "Annuler", and empty the boxes.
+    cancel->setAutoDefault(false);
+    m_valider->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(m_valider);
     layout->addLayout(buttons);
