@@ -244,6 +244,20 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Accounts are added through the entry windows only: the navigators offer no insertion.
+    void navigatorsOfferTheNineButtons()
+    {
+        Fixture f;
+        AccountsTab tab(*f.ws);
+        tab.show();
+        for (const char *name : {"NavigatorComptes", "NavigatorComptesOcas"}) {
+            QStringList shown;
+            for (QToolButton *b : child<QWidget>(&tab, QString::fromLatin1(name))->findChildren<QToolButton *>())
+                if (b->isVisible()) shown << b->objectName();
+            QCOMPARE(shown, (QStringList{"First", "Prior", "Next", "Last", "Delete", "Edit", "Post", "Cancel", "Refresh"}));
+        }
+    }
+
     void aRefusedAccountIsToldAndNothingChanges()
     {
         Fixture f;

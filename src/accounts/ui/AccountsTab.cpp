@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kerbo {
@@ -51,6 +52,9 @@ QWidget *AccountsTab::buildLists()
         auto *navigator = new RecordNavigator(m_ws.services().dialogs, lists);
         navigator->setObjectName(QString::fromLatin1(g.navigator));
         navigator->setTable(&g.table);
+        // An account is added through an entry window, which fills every field; a blank row
+        // inserted here could not even be typed into (the grid is read-only).
+        if (auto *insert = navigator->findChild<QToolButton *>(QStringLiteral("Insert"))) insert->hide();
         layout->addWidget(navigator);
         layout->addWidget(grid(g.table, QString::fromLatin1(g.grid), QString::fromUtf8(g.hint)), 1);
     }
