@@ -140,10 +140,22 @@ QString proposeVintoliaName(QStringList lines)
 
 QString resolveVintoliaName(QStringList &lines, const QString &proposed)
 {
+    static const QString heading = QStringLiteral("Plan Vintolia du Jour");
     QString name = proposed.isEmpty() ? sheetLine(lines, 1) : proposed;
-    if (has(name, QStringLiteral("Plan Vintolia du Jour"))) {
-        if (!lines.isEmpty()) lines.removeFirst();
-        name = sheetLine(lines, 0);
+    if (has(name, heading)) {
+        // The proposal looks past a warning banner, so the heading can sit below it: the banner
+        // stays for the remarks, and the heading is the line that gives way to the product's.
+        qsizetype at = 0;
+        if (has(sheetLine(lines, 0), kAttention)) {
+            for (qsizetype k = 1; k < lines.size(); ++k) {
+                if (has(sheetLine(lines, k), heading)) {
+                    at = k;
+                    break;
+                }
+            }
+        }
+        if (at < lines.size()) lines.removeAt(at);
+        name = sheetLine(lines, at);
     }
     return name;
 }

@@ -33,7 +33,8 @@ inline QString vintoliaPhotoNumber(const QString &offerNumber) { return offerNum
 // banner never names a sheet.
 QString proposeVintoliaName(QStringList lines);
 // `EnregistreFicheVintolia`, step 2: the name that is looked up and stored. A name holding
-// "Plan Vintolia du Jour" (the daily-deal heading) drops line 0 and takes the next line.
+// "Plan Vintolia du Jour" (the daily-deal heading) drops the heading line (line 0, or the line
+// below a warning banner) and takes the line that moves into its place.
 QString resolveVintoliaName(QStringList &lines, const QString &proposed);
 
 // Address of one line: split on its dashes, or cut in pieces of 44 characters.

@@ -132,6 +132,18 @@ inline QList<EdgeCase> captureEdgeCases()
     c << EdgeCase{"daily deal", V, {}, QString::fromUtf8(captureFixtureBytes("vintolia_daily.txt")),
                   {{"NomProduit", QStringLiteral("Chocolat noir 70%")}, {"NumProduit", QStringLiteral("0")}, {"GencodDefaut", QVariant()},
                    {"ImageGencod", QVariant()}, {"TyOffre", QVariant()}}, {}};
+    {
+        // The banner above the daily-deal heading goes to the remarks; the heading still gives
+        // way to the product's own line.
+        QStringList remarks{QStringLiteral("Attention : offre prolongée")};
+        for (int i = 1; i <= 13; ++i) remarks << QStringLiteral("Description %1 de la tablette.").arg(i);
+        remarks << QStringLiteral("Envoyez le tout avec le coupon avant le 15/12/2026") << QStringLiteral("Photo Plan Vintolia");
+        c << EdgeCase{"daily deal under a warning banner", V, {},
+                      QStringLiteral("Attention : offre prolongée\n") + QString::fromUtf8(captureFixtureBytes("vintolia_daily.txt")),
+                      {{"NomProduit", QStringLiteral("Chocolat noir 70%")}, {"NumProduit", QStringLiteral("0")},
+                       {"DateLimite", QDate(2026, 12, 15)}, {"Enseigne", QStringLiteral("Monoprix")},
+                       {"Remarques", remarks.join('\n')}}, {}};
+    }
 
     // The secondary partner site
     {
