@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -256,6 +257,34 @@ private slots:
                 if (b->isVisible()) shown << b->objectName();
             QCOMPARE(shown, (QStringList{"First", "Prior", "Next", "Last", "Delete", "Edit", "Post", "Cancel", "Refresh"}));
         }
+    }
+
+    // The entry and change windows open modal, centred on the screen wherever the main window is.
+    void windowsOpenModalInTheScreenCentre()
+    {
+        Fixture f;
+        addAccount(f.ws->comptes(), 1, QStringLiteral("DURAND Paul"), 1);
+        AccountsTab tab(*f.ws);
+        tab.setGeometry(0, 0, 700, 500);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        const QPoint centre = tab.screen()->availableGeometry().center();
+        auto check = [&](QWidget *w) {
+            QVERIFY(w->isVisible());
+            QVERIFY(w->isModal());
+            QVERIFY2((w->frameGeometry().center() - centre).manhattanLength() <= 8, // the frame may shift it a little
+                     qPrintable(QStringLiteral("%1,%2 screen %3,%4 size %5x%6").arg(w->frameGeometry().center().x()).arg(w->frameGeometry().center().y()).arg(centre.x()).arg(centre.y()).arg(w->width()).arg(w->height())));
+        };
+        entryButton(tab, QStringLiteral("BitBtn1"))->click();
+        check(tab.simpleEntry());
+        tab.simpleEntry()->reject();
+        entryButton(tab, QStringLiteral("BitBtn3"))->click();
+        check(tab.internationalEntry());
+        tab.internationalEntry()->reject();
+        auto *grid = child<QTableView>(&tab, QStringLiteral("GridComptes"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        check(tab.changeWindow());
+        tab.changeWindow()->reject();
     }
 
     void aRefusedAccountIsToldAndNothingChanges()

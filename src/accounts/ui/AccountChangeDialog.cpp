@@ -1,5 +1,6 @@
 #include "AccountChangeDialog.h"
 
+#include "ScreenCentre.h"
 #include "accounts/AccountChange.h"
 
 #include <QComboBox>
@@ -130,6 +131,7 @@ void AccountChangeDialog::showOn(Table &accounts)
 {
     m_change->open(accounts);
     setWindowModality(Qt::ApplicationModal);
+    centreOnScreen(this);
     show();
     activateWindow();
 }

@@ -1,5 +1,6 @@
 #include "AccountEntryDialog.h"
 
+#include "ScreenCentre.h"
 #include "app/Workspace.h"
 
 #include <QComboBox>
@@ -171,6 +172,7 @@ void AccountEntryDialog::showFor(EntryVariant variant)
     m_valider->setEnabled(m_entry->validerEnabled());
     // Modal without a nested event loop: the handler that opened it has nothing left to do.
     setWindowModality(Qt::ApplicationModal);
+    centreOnScreen(this);
     show();
     activateWindow();
 }
