@@ -2,6 +2,8 @@
 
 #include "common/Cp1252.h"
 
+#include <algorithm>
+
 namespace kerbo {
 
 QStringList splitSheetLines(const QString &text)
@@ -132,9 +134,18 @@ bool readCommaNumber(const QString &text, double *value)
 QString shortNumberText(double value)
 {
     QString s = QString::number(value, 'g', 15);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0 && s.at(e + 1) == QLatin1Char('-')) {
+        // A small value stays a plain decimal: cut two places after its comma, an exponent text
+        // would read as a large amount ("1,312E-5" gives "1,31").
+        const int exponent = s.mid(e + 1).toInt();
+        s = QString::number(value, 'f', std::min(14 - exponent, 330));
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+        e = -1;
+    }
     if (e >= 0) {
-        // "1.5e+20" is written "1,5E20", "6.56e-05" is written "6,56E-5".
+        // "1.5e+20" is written "1,5E20".
         QString exponent = s.mid(e + 1);
         const bool negative = exponent.startsWith(QLatin1Char('-'));
         exponent.remove(QLatin1Char('+')).remove(QLatin1Char('-'));

@@ -52,7 +52,7 @@ QDate readSheetDate(const QString &text, const QDate &today);
 bool readCommaNumber(const QString &text, double *value);
 
 // The decimal text of a number as the program always wrote it: up to 15 significant digits,
-// a comma as decimal separator, no trailing zeros, an exponent "E" for huge or tiny values.
+// a comma as decimal separator, no trailing zeros, an exponent "E" for huge values only.
 QString shortNumberText(double value);
 
 // Whether `line` contains `marker` (case-sensitive). The same answer as QString::contains, found

@@ -38,6 +38,9 @@ private slots:
         QTest::newRow("no number") << QStringLiteral("1,5,2") << 0.0 << QStringLiteral("0");
         QTest::newRow("long franc text, cut later by the field") << QStringLiteral("1881,96") << 1881.96 << QStringLiteral("12345,65");
         QTest::newRow("leading comma") << QStringLiteral(",5") << 0.5 << QStringLiteral("3,28");
+        // A tiny amount is written as a decimal, never as "1,312E-5" cut to "1,31".
+        QTest::newRow("tiny amount") << QStringLiteral("0,000002") << 0.000002 << QStringLiteral("0,00");
+        QTest::newRow("very tiny amount") << QStringLiteral("0,0000000001") << 1e-10 << QStringLiteral("0,00");
     }
     void francs()
     {
@@ -56,6 +59,8 @@ private slots:
         QCOMPARE(FormateFranc(QStringLiteral("656")), QStringLiteral("656"));
         QCOMPARE(shortNumberText(2.35 * 6.56), QStringLiteral("15,416"));
         QCOMPARE(shortNumberText(1e20), QStringLiteral("1E20"));
+        QCOMPARE(shortNumberText(0.00001312), QStringLiteral("0,00001312"));
+        QCOMPARE(shortNumberText(-1.5e-7), QStringLiteral("-0,00000015"));
     }
 
     void epureChaine_data()
