@@ -30,6 +30,27 @@ void BankStatement::choose(Table &accounts)
     if (!accounts.isOpen() || accounts.recNo() < 0) return; // no account there to print
     m_table = &accounts;
     m_numero = accounts.value(QStringLiteral("Numero"));
+    m_nom = accounts.text(QStringLiteral("Nom"));
+}
+
+int BankStatement::chosenPosition(const Table &accounts) const
+{
+    if (&accounts != m_table || !accounts.isOpen()) return -1;
+    int numeroColumn = -1, nomColumn = -1;
+    const QList<FieldDef> fields = accounts.fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(QStringLiteral("Numero"), Qt::CaseInsensitive) == 0) numeroColumn = i;
+        if (fields[i].name.compare(QStringLiteral("Nom"), Qt::CaseInsensitive) == 0) nomColumn = i;
+    }
+    if (numeroColumn < 0 || nomColumn < 0) return -1;
+    int byName = -1;
+    for (int pos = 0, n = accounts.recordCount(); pos < n; ++pos) {
+        const QVariantList row = accounts.rowAt(pos);
+        if (row.value(nomColumn).toString() != m_nom) continue;
+        if (row.value(numeroColumn) == m_numero) return pos;
+        if (byName < 0) byName = pos;
+    }
+    return byName;
 }
 
 bool BankStatement::print()
@@ -39,12 +60,14 @@ bool BankStatement::print()
     // Each panel prints the account shown in its own list, even when another panel or a grid
     // has moved the table since.
     try {
-        if (m_table->value(QStringLiteral("Numero")) != m_numero &&
-            !m_table->locate(QStringLiteral("Numero"), m_numero)) {
+        const int position = chosenPosition(*m_table);
+        if (position < 0) {
             dialogs.message(kAttention, QStringLiteral("Le compte choisi n'existe plus : choisissez-en un autre."),
                             Dialogs::Icon::Warning);
             return false;
         }
+        if (m_table->recNo() != position) m_table->moveTo(position);
+        m_numero = m_table->value(QStringLiteral("Numero"));
     } catch (const StoreError &e) {
         dialogs.error(e.message());
         return false;

@@ -24,7 +24,10 @@ public:
     // The account to print is the current row of `accounts` (Comptes or ComptesOcas).
     void choose(Table &accounts);
     Table *chosenTable() const { return m_table; }
-    QVariant chosenNumero() const { return m_numero; }
+    // Position of the chosen account in the view of `accounts`, -1 when it was chosen in the
+    // other table or is no longer there. The account is the row holding its number and name;
+    // when renumbering gave the number to another row, the row holding its name.
+    int chosenPosition(const Table &accounts) const;
     bool canPrint() const { return m_table != nullptr; }
 
     // Makes the chosen account the current row of its table again, loads the layout and sends
@@ -37,6 +40,7 @@ private:
     StatementKind m_kind;
     Table *m_table = nullptr;
     QVariant m_numero; // key of the chosen account
+    QString m_nom;     // the name that finds it again when renumbering moved its key
 };
 
 } // namespace kerbo

@@ -1,5 +1,6 @@
 #include "TempWorkDir.h"
 #include "TestMain.h"
+#include "accounts/Accounts.h"
 #include "accounts/BankStatement.h"
 #include "accounts/StatementLayout.h"
 #include "app/Workspace.h"
@@ -159,6 +160,31 @@ private slots:
         f.ws->comptesOcas().remove();
         empty.choose(f.ws->comptesOcas());
         QVERIFY(!empty.canPrint());
+    }
+
+    // Renumbering gives the chosen account another number, and maybe its number to another one.
+    void theChosenAccountIsFollowedThroughRenumbering()
+    {
+        Fixture f;
+        Table &comptes = f.ws->comptes();
+        addAccount(comptes, kMartin); // 1
+        addAccount(comptes, kDurand); // 2
+        Account lise = kDurand;
+        lise.numero = 5;
+        lise.nom = QStringLiteral("DURAND Lise");
+        lise.numeroCompte = QStringLiteral("99999999999");
+        addAccount(comptes, lise);
+        BankStatement statement(*f.ws, StatementKind::RibSimple);
+        QVERIFY(comptes.locate(QStringLiteral("Nom"), kDurand.nom));
+        statement.choose(comptes);
+        QVERIFY(comptes.locate(QStringLiteral("Nom"), kMartin.nom));
+        comptes.remove();
+        MiseAJourComptes(comptes); // DURAND Paul 1, DURAND Lise 2
+        QCOMPARE(statement.chosenPosition(comptes), 0);
+        QCOMPARE(statement.chosenPosition(f.ws->comptesOcas()), -1);
+        QVERIFY(statement.print());
+        const QString text = pdfText(f.fakes.printer.outputs.last());
+        QVERIFY2(text.contains(kDurand.nom) && !text.contains(lise.nom) && !text.contains(lise.numeroCompte), qPrintable(text));
     }
 
     void aMissingOrDamagedLayoutIsTold_data()

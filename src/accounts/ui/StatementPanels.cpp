@@ -87,14 +87,8 @@ void StatementPanel::chosen(TableModel &model, QComboBox *list, QComboBox *other
 
 void StatementPanel::showChoice(TableModel &model, QComboBox *list)
 {
-    int row = -1;
-    if (m_statement.chosenTable() == &model.table()) {
-        const int column = model.column(QStringLiteral("Numero"));
-        for (int r = 0; r < model.rowCount() && column >= 0; ++r)
-            if (model.data(model.index(r, column), Qt::EditRole) == m_statement.chosenNumero()) row = r;
-    }
     const QSignalBlocker quiet(list);
-    list->setCurrentIndex(row);
+    list->setCurrentIndex(m_statement.chosenPosition(model.table()));
 }
 
 StatementPanels::StatementPanels(Workspace &ws, QWidget *parent) : QTabWidget(parent)
