@@ -25,8 +25,11 @@ QStringList splitSheetLines(const QString &text)
 
 QString decodeSheetBytes(const QByteArray &bytes)
 {
-    // The round trip through the code page turns what it cannot hold into '?'.
-    return cp1252::decode(cp1252::encode(cp1252::decodeGuess(bytes)));
+    // Composed first, so that a letter followed by a combining accent becomes the accented
+    // letter of the code page rather than the letter and a '?'; then the round trip through the
+    // code page turns what it cannot hold into '?'.
+    const QString text = cp1252::decodeGuess(bytes).normalized(QString::NormalizationForm_C);
+    return cp1252::decode(cp1252::encode(text));
 }
 
 QString trimBlanks(const QString &s)

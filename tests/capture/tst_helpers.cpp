@@ -199,6 +199,10 @@ private slots:
         QCOMPARE(decodeSheetBytes(QByteArray("Prix : 2,35\x80 \x96 cr\xe8me br\xfbl\xe9" "e")), text);
         QCOMPARE(decodeSheetBytes(QByteArray("\xEF\xBB\xBF") + QByteArray("Fiche")), QStringLiteral("Fiche")); // BOM
         QCOMPARE(decodeSheetBytes(QStringLiteral("Smile \U0001F600 ok").toUtf8()), QStringLiteral("Smile ?? ok"));
+        // Accents written as a letter and a combining mark (files saved on some systems) are
+        // the same letters, so that the markers still match.
+        QCOMPARE(decodeSheetBytes(QStringLiteral("Fiche cre\u0301e\u0301e le : rembourse\u0301").toUtf8()),
+                 QStringLiteral("Fiche créée le : remboursé"));
     }
 };
 
