@@ -8,11 +8,14 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kerbo {
 
 namespace {
 
 constexpr double kPageWidth = 210, kPageHeight = 297; // A4 portrait, mm
+constexpr double kSmallestPointSize = 4; // a text shrunk to fit its width stays readable
 const QString kSignature = QStringLiteral("kerbo-releve");
 
 struct Token {
@@ -271,8 +274,16 @@ void renderStatement(const StatementLayout &layout, const std::function<QString(
             painter.setPen(Qt::black);
             const double width = item.width > 0 ? item.width : kPageWidth - item.from.x();
             const QRectF box(px(item.from.x()), px(item.from.y()), px(width), px(kPageHeight - item.from.y()));
-            painter.drawText(box, int(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                             fillPlaceholders(item.text, value));
+            const QString text = fillPlaceholders(item.text, value);
+            // A long name or address is drawn smaller rather than over the next column.
+            if (item.width > 0) {
+                const double needed = painter.fontMetrics().horizontalAdvance(text);
+                if (needed > box.width()) {
+                    font.setPointSizeF(std::max(kSmallestPointSize, item.pointSize * box.width() / needed * 0.98));
+                    painter.setFont(font);
+                }
+            }
+            painter.drawText(box, int(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
         } else {
             QPen pen(Qt::black);
             pen.setWidthF(px(item.pen));

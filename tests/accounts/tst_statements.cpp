@@ -263,6 +263,50 @@ private slots:
         for (const QString &field : required) QVERIFY2(layout.fields().contains(field), qPrintable(field));
     }
 
+    // The longest values the fields hold stay in their column: the holder's lines never run
+    // into the bank's, nor the bank's past the frame.
+    void longValuesStayInTheirColumn_data() { deliveredLayoutsShowTheWholeIdentity_data(); }
+    void longValuesStayInTheirColumn()
+    {
+        QFETCH(QString, file);
+        test::TempWorkDir dir;
+        dir.seedDelivered();
+        const StatementLayout layout = loadStatementLayout(dir.file(file), accountFields());
+        // Words "Lnn" for the holder's column, "Rnn" for the bank's, as many as the field holds.
+        auto words = [](QChar side, int width) {
+            QStringList w;
+            for (int i = 0; (i + 1) * 4 - 1 <= width; ++i) w << QStringLiteral("%1%2").arg(side).arg(i, 2, 10, QLatin1Char('0'));
+            return w.join(QLatin1Char(' '));
+        };
+        const QHash<QString, QString> values{{"Mr", "L99"},
+                                             {"Nom", words('L', 50)},
+                                             {"Adresse1", words('L', 60)},
+                                             {"Adresse2", words('L', 60)},
+                                             {"Ville", words('L', 70)},
+                                             {"Banque", words('R', 50)},
+                                             {"Banque2", words('R', 50)},
+                                             {"AdrBank1", words('R', 60)},
+                                             {"AdrBank2", words('R', 60)},
+                                             {"Agence", words('R', 60)}};
+        PdfPrinter printer(dir.path());
+        printer.print(QStringLiteral("essai"), [&](QPainter &p, QPagedPaintDevice &d) {
+            renderStatement(layout, [&](const QString &f) { return values.value(f); }, p, d);
+        });
+        const QString bbox = pdfText(printer.outputs.first(), {QStringLiteral("-bbox")});
+        const double pt = 72 / 25.4;
+        const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([LR])[0-9][0-9]<"));
+        int seen = 0;
+        for (auto it = re.globalMatch(bbox); it.hasNext(); ++seen) {
+            const auto m = it.next();
+            const double left = m.captured(1).toDouble() / pt, right = m.captured(2).toDouble() / pt;
+            if (m.captured(3) == QLatin1String("L"))
+                QVERIFY2(right < 119, qPrintable(QStringLiteral("holder's word ends at %1 mm").arg(right)));
+            else
+                QVERIFY2(left >= 119 && right < 195, qPrintable(QStringLiteral("bank's word at %1-%2 mm").arg(left).arg(right)));
+        }
+        QVERIFY(seen > 50);
+    }
+
     void layoutTextsAndPlaces()
     {
         const StatementLayout layout = parseStatementLayout(
