@@ -60,6 +60,18 @@ bool makeRoomFor(Workspace &ws, const QString &name, const ImportRequest &reques
     return true;
 }
 
+// A name is stored cut to its field's width, so it is looked up cut the same way: a longer
+// name still finds its sheet (or its claims) instead of failing on the table's key.
+QString cutToField(const Table &table, const QString &field, const QString &name)
+{
+    for (const FieldDef &f : table.fields())
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0 && f.type == FieldType::Text && f.width > 0)
+            return name.left(f.width);
+    return name;
+}
+
+QString cutName(Workspace &ws, const QString &name) { return cutToField(ws.produits(), QStringLiteral("NomProduit"), name); }
+
 ImportOutcome noName()
 {
     return refused(QStringLiteral("Attention !"), QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
@@ -75,7 +87,7 @@ ImportOutcome importMaker(Workspace &ws, const QString &text, const ImportReques
     prepareBlankAddressText(lines, today);
 
     if (!TesteSiFiche(lines)) return refused(QStringLiteral("Attention !"), kFicheNonConforme);
-    const QString name = trimLeftBlanks(request.name.isEmpty() ? proposeMakerName(lines) : request.name);
+    const QString name = cutName(ws, trimLeftBlanks(request.name.isEmpty() ? proposeMakerName(lines) : request.name));
     if (name.isEmpty()) return noName();
 
     ImportOutcome outcome;
@@ -98,7 +110,7 @@ ImportOutcome importPrincipal(Workspace &ws, const QString &text, const ImportRe
     if (const auto hit = findClaimByNumber(ws.memoire(), RecupNumVintolia(lines)))
         outcome.warnings << claimHistoryWarning(*hit);
     const QString proposed = request.name.isEmpty() ? proposeVintoliaName(lines) : request.name;
-    const QString name = resolveVintoliaName(lines, proposed);
+    const QString name = cutName(ws, resolveVintoliaName(lines, proposed));
     if (name.isEmpty()) return noName();
     if (!makeRoomFor(ws, name, request, outcome)) return outcome;
     EcrireTableProduitsVintolia(ws.produits(), lines, contextFor(ws, name), dailyDeal);
@@ -111,7 +123,7 @@ ImportOutcome importSecondary(Workspace &ws, const QString &text, const ImportRe
 {
     const QStringList lines = splitSheetLines(text);
     if (!TesteSiFiche4(lines, ws.services().clock.today())) return refused(kQuarmelIncompleteTitle, kQuarmelIncomplete);
-    const QString name = request.name.isEmpty() ? quarmelName(lines) : request.name;
+    const QString name = cutName(ws, request.name.isEmpty() ? quarmelName(lines) : request.name);
     if (name.isEmpty()) return noName();
 
     ImportOutcome outcome; // this site's capture asks nothing about earlier claims
@@ -137,9 +149,10 @@ std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &na
 {
     if (!memoire.isOpen()) memoire.open();
     const QString field = QStringLiteral("NomProduit");
-    if (memoire.locate(field, name, Table::IgnoreCase)) return hitAt(memoire);
-    const QString trimmed = trimRightBlanks(name);
-    if (trimmed != name && memoire.locate(field, trimmed, Table::IgnoreCase)) return hitAt(memoire);
+    const QString cut = cutToField(memoire, field, name);
+    if (memoire.locate(field, cut, Table::IgnoreCase)) return hitAt(memoire);
+    const QString trimmed = trimRightBlanks(cut);
+    if (trimmed != cut && memoire.locate(field, trimmed, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
 

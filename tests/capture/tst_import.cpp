@@ -134,6 +134,29 @@ private slots:
         QCOMPARE(cw.ws.visuels2().text(QStringLiteral("NomProduit")), QStringLiteral("BISCUITS AU BEURRE"));
     }
 
+    void aNameLongerThanItsFieldMatchesItsCut()
+    {
+        // The sheet is stored under the first 100 characters of the name: a second capture of
+        // the same long name finds that sheet instead of failing on the table's key. The claim
+        // history holds 80 characters of the name, and a claim found there still warns.
+        test::CaptureWorkspace cw;
+        addClaim(cw.ws.memoire(), QString(80, QLatin1Char('B')), QStringLiteral("9"), QDate(2026, 3, 1), QStringLiteral("Dupont Jean"));
+        const QString text = fixtureText(QStringLiteral("maker_worked_example.txt"));
+        const QString longName = QString(100, QLatin1Char('B')) + QStringLiteral(" suite");
+        ImportOutcome o = importSheetText(cw.ws, text, {OfferSite::Maker, longName, false});
+        QVERIFY2(o.saved, qPrintable(o.refusal));
+        QCOMPARE(o.name, QString(100, QLatin1Char('B')));
+        QCOMPARE(o.warnings, QStringList{QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :01/03/2026 "
+                                                        "sur le compte : Dupont Jean")});
+        o = importSheetText(cw.ws, text, {OfferSite::Maker, longName + QStringLiteral(" bis"), false});
+        QVERIFY(!o.saved);
+        QCOMPARE(o.refusal, QStringLiteral("Cet enregistrement existe déjà ! Utilisez --replace pour le remplacer."));
+        o = importSheetText(cw.ws, text, {OfferSite::Maker, longName, true});
+        QVERIFY2(o.saved, qPrintable(o.refusal));
+        QVERIFY(o.replaced);
+        QCOMPARE(cw.ws.produits().recordCount(), 1);
+    }
+
     void earlierClaimsWarnButImport()
     {
         test::CaptureWorkspace cw;
