@@ -97,6 +97,11 @@ void MiseAJourComptes(Table &comptes)
 
 void ValiderModificationCompte(Table &edited, Table &comptes)
 {
+    // The number is the account's key: an emptied "Numéro" is refused, the change stays to be
+    // completed.
+    const bool editing = edited.state() == Table::State::Edit || edited.state() == Table::State::Insert;
+    if (editing && edited.isNull(QStringLiteral("Numero")))
+        throw StoreError(QStringLiteral("Le numéro du compte ne peut pas rester vide."));
     // An occasional account's change would otherwise wait for the next move of its table.
     edited.post();
     MiseAJourComptes(comptes);

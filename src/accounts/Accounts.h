@@ -29,7 +29,8 @@ bool SupprimeCompteExemple(Table &comptes);
 void MiseAJourComptes(Table &comptes);
 
 // "Valider" of the change window: stores the pending change of the account being changed (in
-// Comptes or ComptesOcas), then renumbers the managed accounts.
+// Comptes or ComptesOcas), then renumbers the managed accounts. A change that empties the
+// number is refused (StoreError) and left pending.
 void ValiderModificationCompte(Table &edited, Table &comptes);
 
 } // namespace kerbo

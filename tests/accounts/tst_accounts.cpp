@@ -488,6 +488,36 @@ private slots:
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 1, 2}, {"DURAND Lise", 2, 2}}));
     }
 
+    // The number is the key: a change window whose "Numéro" was emptied stores nothing and
+    // keeps the change for the user to complete.
+    void aChangeWithoutNumberIsRefused_data()
+    {
+        QTest::addColumn<bool>("occasional");
+        QTest::newRow("managed") << false;
+        QTest::newRow("occasional") << true;
+    }
+    void aChangeWithoutNumberIsRefused()
+    {
+        QFETCH(bool, occasional);
+        Fixture f;
+        Table &comptes = f.ws->comptes(), &ocas = f.ws->comptesOcas();
+        addAccount(comptes, 4, QStringLiteral("DURAND Paul"), 1);
+        addAccount(ocas, 9, QStringLiteral("VOISIN Marc"), 9);
+        Table &edited = occasional ? ocas : comptes;
+        edited.edit();
+        edited.setValue(QStringLiteral("Nom"), QStringLiteral("NOUVEAU Nom"));
+        edited.setValue(QStringLiteral("Numero"), QString());
+        QVERIFY_THROWS_EXCEPTION(StoreError, ValiderModificationCompte(edited, comptes));
+        QCOMPARE(edited.state(), Table::State::Edit);
+        QCOMPARE(edited.text(QStringLiteral("Nom")), QStringLiteral("NOUVEAU Nom"));
+        QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 4, 1}}));
+        QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marc", 9, 9}}));
+        edited.setValue(QStringLiteral("Numero"), 3);
+        ValiderModificationCompte(edited, comptes);
+        QCOMPARE(edited.state(), Table::State::Browse);
+        QCOMPARE(numbers(edited).first().first(), QVariant("NOUVEAU Nom"));
+    }
+
     void aNewManagedAccountBecomesTheLastRow()
     {
         Fixture f;
