@@ -287,6 +287,24 @@ private slots:
         tab.changeWindow()->reject();
     }
 
+    // Without a mouse: Return on a row of a grid opens the change window on it.
+    void returnOnAGridRowOpensTheChangeWindow()
+    {
+        Fixture f;
+        addAccount(f.ws->comptes(), 1, QStringLiteral("A"), 2);
+        addAccount(f.ws->comptes(), 2, QStringLiteral("B"), 2);
+        AccountsTab tab(*f.ws);
+        tab.resize(900, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        auto *grid = child<QTableView>(&tab, QStringLiteral("GridComptes"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(tab.changeWindow()->isVisible());
+        QCOMPARE(child<QLineEdit>(tab.changeWindow(), QStringLiteral("DBEditNom"))->text(), QStringLiteral("B"));
+    }
+
     void aRefusedAccountIsToldAndNothingChanges()
     {
         Fixture f;

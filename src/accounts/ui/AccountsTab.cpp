@@ -82,10 +82,13 @@ TableGrid *AccountsTab::grid(Table &table, const QString &objectName, const QStr
     g->setTable(&table);
     showColumns(g);
     connect(g->tableModel(), &QAbstractItemModel::modelReset, g, [this, g] { showColumns(g); });
-    connect(g, &QAbstractItemView::clicked, this, [this, g, &table](const QModelIndex &index) {
+    auto openChange = [this, g, &table](const QModelIndex &index) {
+        if (m_change->isVisible()) return; // the second click of a double click
         g->tableModel()->setCurrentRow(index.row());
         if (table.recNo() == index.row()) m_change->showOn(table);
-    });
+    };
+    connect(g, &QAbstractItemView::clicked, this, openChange);
+    connect(g, &QAbstractItemView::activated, this, openChange); // Return on a row, for the keyboard
     return g;
 }
 
