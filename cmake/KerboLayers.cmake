@@ -16,9 +16,18 @@ function(kerbo_collect_sources out layer)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Files found by glob join a target at configure time; make its moc step run again when the
-# list changes (the Ninja generator would otherwise keep the old list of headers to scan).
+# Files found by glob join a target at configure time, but the Ninja generator keeps running
+# moc over the previous list until something it already knew changes. When a target's list of
+# files changes, forget its moc stamp so that the new files are scanned.
 function(kerbo_autogen_follows_sources target)
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS
-    ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_autogen.dir/AutogenInfo.json)
+  string(SHA1 digest "${ARGN}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.sources)
+  set(previous "")
+  if(EXISTS ${stamp})
+    file(READ ${stamp} previous)
+  endif()
+  if(NOT previous STREQUAL digest)
+    file(WRITE ${stamp} "${digest}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()

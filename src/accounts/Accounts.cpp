@@ -17,6 +17,9 @@ QString FormateNumSpe(const QString &numeroCompte)
 QString ProposeNumero(const Table &comptes)
 {
     if (!comptes.isOpen() || !comptes.hasField(QStringLiteral("NbComptes"))) return QStringLiteral("1");
+    // An empty number is refused at validation (the key cannot be blank), so the first account
+    // of an empty table is proposed 1 rather than nothing.
+    if (comptes.isEmpty()) return QStringLiteral("1");
     if (comptes.isNull(QStringLiteral("NbComptes"))) return QString();
     return QString::number(comptes.integer(QStringLiteral("NbComptes")) + 1);
 }

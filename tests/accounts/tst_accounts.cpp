@@ -411,7 +411,7 @@ private slots:
     {
         Fixture f;
         Table &comptes = f.ws->comptes();
-        QCOMPARE(ProposeNumero(comptes), QString()); // empty table
+        QCOMPARE(ProposeNumero(comptes), QStringLiteral("1")); // empty table: the first account
         addAccount(comptes, 1, QStringLiteral("DURAND Paul"));
         QCOMPARE(ProposeNumero(comptes), QString()); // no NbComptes
         comptes.edit();

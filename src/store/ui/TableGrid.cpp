@@ -54,6 +54,10 @@ void RecordNavigator::setTable(Table *table)
 void RecordNavigator::run(void (Table::*action)())
 {
     if (!m_table) return;
+    // One click must not lose a row: deleting asks first, as database navigators always have.
+    if (action == &Table::remove && m_table->state() != Table::State::Insert && !m_table->isEmpty() &&
+        !m_dialogs.question(QStringLiteral("Confirmation"), QStringLiteral("Supprimer l'enregistrement ?")))
+        return;
     try {
         (m_table->*action)();
     } catch (const StoreError &e) {
