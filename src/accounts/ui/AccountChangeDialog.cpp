@@ -1,4 +1,5 @@
 #include "AccountChangeDialog.h"
+#include "AccountHints.h"
 
 #include "ScreenCentre.h"
 #include "accounts/AccountChange.h"
@@ -15,12 +16,6 @@
 
 namespace kerbo {
 
-namespace {
-const QString kNumeroHint =
-    QStringLiteral("Il est déconseillé de modifier manuellement le numéro de compte. Certaines fonctions du logiciel y sont liées.");
-const QString kInitialesHint = QStringLiteral("On peut modifier ou ajouter des lettres dans initiales");
-const QString kCleHint = QStringLiteral("La clé est calculée en cours de saisie");
-} // namespace
 
 AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     : QDialog(parent), m_change(new AccountChange(ws, this))
@@ -82,10 +77,10 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     buttons->addWidget(valider);
     layout->addLayout(buttons);
 
-    m_edits.value(QStringLiteral("Initiales"))->setToolTip(kInitialesHint);
-    m_edits.value(QStringLiteral("Numero"))->setToolTip(kNumeroHint);
+    m_edits.value(QStringLiteral("Initiales"))->setToolTip(hints::initiales);
+    m_edits.value(QStringLiteral("Numero"))->setToolTip(hints::numero);
     m_edits.value(QStringLiteral("Numero"))->setValidator(new QIntValidator(this));
-    m_edits.value(QStringLiteral("Cle"))->setToolTip(kCleHint);
+    m_edits.value(QStringLiteral("Cle"))->setToolTip(hints::cle);
 
     connect(prior, &QToolButton::clicked, m_change, &AccountChange::prior);
     connect(next, &QToolButton::clicked, m_change, &AccountChange::next);

@@ -1,4 +1,5 @@
 #include "AccountEntryDialog.h"
+#include "AccountHints.h"
 
 #include "ScreenCentre.h"
 #include "app/Workspace.h"
@@ -17,12 +18,6 @@ namespace kerbo {
 
 using Box = AccountEntry::Box;
 
-namespace {
-const QString kNumeroHint =
-    QStringLiteral("Il est déconseillé de modifier manuellement le numéro de compte. Certaines fonctions du logiciel y sont liées.");
-const QString kInitialesHint = QStringLiteral("On peut modifier ou ajouter des lettres dans initiales");
-const QString kCleHint = QStringLiteral("La clé est calculée en cours de saisie");
-} // namespace
 
 AccountEntryDialog::AccountEntryDialog(Workspace &ws, bool international, QWidget *parent)
     : QDialog(parent), m_ws(ws), m_entry(new AccountEntry(ws, international, this))
@@ -107,7 +102,7 @@ void AccountEntryDialog::buildHolderGroup(QWidget *group)
     form->addRow(QStringLiteral("Nom"), lineEdit(Box::Nom, QStringLiteral("EditNom")));
     form->addRow(QStringLiteral("Prénom"), lineEdit(Box::Prenom, QStringLiteral("EditPrenom")));
     QLineEdit *initiales = lineEdit(Box::Initiales, QStringLiteral("EditInitiales"));
-    initiales->setToolTip(kInitialesHint);
+    initiales->setToolTip(hints::initiales);
     form->addRow(QStringLiteral("Initiales"), initiales);
     form->addRow(QStringLiteral("Adresse"), lineEdit(Box::Adresse1, QStringLiteral("EditAdresse")));
     form->addRow(QStringLiteral("Adresse (suite)"), lineEdit(Box::Adresse2, QStringLiteral("EditAdresse2")));
@@ -116,7 +111,7 @@ void AccountEntryDialog::buildHolderGroup(QWidget *group)
     form->addRow(QStringLiteral("Compte occasionnel"),
                  choice(Box::Occasionnel, QStringLiteral("ComboOccasionnel"), {QStringLiteral("Oui"), QStringLiteral("Non")}));
     QLineEdit *numero = lineEdit(Box::Numero, QStringLiteral("EditNumero"));
-    numero->setToolTip(kNumeroHint);
+    numero->setToolTip(hints::numero);
     form->addRow(QStringLiteral("Numéro"), numero);
 }
 
@@ -132,7 +127,7 @@ void AccountEntryDialog::buildBankGroup(QWidget *group)
     form->addRow(QStringLiteral("Guichet"), lineEdit(Box::Guichet, QStringLiteral("EditGuichet")));
     form->addRow(QStringLiteral("Numéro de compte"), lineEdit(Box::NumeroCompte, QStringLiteral("EditNumeroCompte")));
     QLineEdit *cle = lineEdit(Box::Cle, QStringLiteral("EditCle"));
-    cle->setToolTip(kCleHint);
+    cle->setToolTip(hints::cle);
     form->addRow(QStringLiteral("Clé"), cle);
 }
 

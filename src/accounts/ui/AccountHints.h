@@ -1,0 +1,10 @@
+#pragma once
+// Hints shared by the account entry windows and the change window.
+#include <QString>
+
+namespace kerbo::hints {
+inline const QString numero =
+    QStringLiteral("Il est déconseillé de modifier manuellement le numéro de compte. Certaines fonctions du logiciel y sont liées.");
+inline const QString initiales = QStringLiteral("On peut modifier ou ajouter des lettres dans initiales");
+inline const QString cle = QStringLiteral("La clé est calculée en cours de saisie");
+} // namespace kerbo::hints
