@@ -345,7 +345,7 @@ private slots:
         ws.comptes().open();
         AccountEntry e(ws, true);
         e.show();
-        QCOMPARE(e.text(Box::Numero), QString());
+        QCOMPARE(e.text(Box::Numero), QStringLiteral("1")); // empty table: the first account
         typeMartin(e);
         e.setText(Box::Numero, QStringLiteral("1"));
         QVERIFY(!e.valider());
