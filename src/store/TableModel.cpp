@@ -7,14 +7,29 @@ namespace kerbo {
 TableModel::TableModel(Table &table, QObject *parent) : QAbstractTableModel(parent), m_table(table)
 {
     m_fields = table.fields();
+    m_inserting = inserting();
     connect(&table, &Table::contentChanged, this, &TableModel::reset);
     connect(&table, &Table::currentChanged, this, [this] {
-        // the current row's buffer may hold fresh values
-        const int r = m_table.recNo();
+        // A row being inserted is shown as one more row at the end, until it is stored.
+        if (inserting() != m_inserting) {
+            reset();
+            return;
+        }
+        const int r = currentRow();
         m_cache.remove(r);
         if (r >= 0 && r < rowCount()) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
         emit currentRowChanged(r);
     });
+}
+
+bool TableModel::inserting() const
+{
+    return m_table.state() == Table::State::Insert;
+}
+
+int TableModel::currentRow() const
+{
+    return inserting() ? m_table.recordCount() : m_table.recNo();
 }
 
 void TableModel::reset()
@@ -22,13 +37,14 @@ void TableModel::reset()
     beginResetModel();
     m_fields = m_table.fields();
     m_cache.clear();
+    m_inserting = inserting();
     endResetModel();
-    emit currentRowChanged(m_table.recNo());
+    emit currentRowChanged(currentRow());
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_table.recordCount();
+    return parent.isValid() ? 0 : m_table.recordCount() + (inserting() ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const
@@ -38,6 +54,11 @@ int TableModel::columnCount(const QModelIndex &parent) const
 
 const QVariantList &TableModel::row(int r) const
 {
+    // The row being edited or inserted shows its values as typed, before they are stored.
+    if (m_table.state() != Table::State::Browse && r == currentRow()) {
+        m_editing = m_table.currentRow();
+        return m_editing;
+    }
     auto it = m_cache.find(r);
     if (it == m_cache.end()) {
         if (m_cache.size() > 2000) m_cache.clear();
@@ -79,13 +100,18 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
 {
     if (!index.isValid() || role != Qt::EditRole) return false;
     try {
+        if (inserting() && index.row() == currentRow()) {
+            // stored with the navigator's post, or when the user moves to another row
+            m_table.setValue(m_fields[index.column()].name, value);
+            return true;
+        }
         if (m_table.recNo() != index.row()) m_table.moveTo(index.row());
         m_table.edit();
         m_table.setValue(m_fields[index.column()].name, value);
         m_table.post();
         return true;
     } catch (const StoreError &e) {
-        m_table.cancel();
+        if (!inserting()) m_table.cancel();
         emit errorOccurred(e.message());
         return false;
     }
@@ -100,7 +126,7 @@ int TableModel::column(const QString &field) const
 
 void TableModel::setCurrentRow(int row)
 {
-    if (row == m_table.recNo() || row < 0) return;
+    if (row == currentRow() || row < 0) return;
     try {
         m_table.moveTo(row);
     } catch (const StoreError &e) {

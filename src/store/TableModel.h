@@ -23,7 +23,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     int column(const QString &field) const; // -1 when absent
-    int currentRow() const { return m_table.recNo(); }
+    int currentRow() const; // the row being inserted is the last one
     void setCurrentRow(int row);            // moves the table's current row
 
 signals:
@@ -32,11 +32,14 @@ signals:
 
 private:
     void reset();
+    bool inserting() const;
     const QVariantList &row(int r) const;
 
     Table &m_table;
     QList<FieldDef> m_fields;
     mutable QHash<int, QVariantList> m_cache;
+    mutable QVariantList m_editing;
+    bool m_inserting = false;
 };
 
 } // namespace kerbo

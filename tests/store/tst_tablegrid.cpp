@@ -45,6 +45,24 @@ private slots:
         QCOMPARE(t.recordCount(), 2);
         QCOMPARE(grid.model()->rowCount(), 2);
 
+        // a new row typed in the grid shows at the end and is stored by the navigator's post
+        nav.findChild<QToolButton *>(QStringLiteral("Insert"))->click();
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QVERIFY(grid.model()->setData(grid.model()->index(2, 0), QStringLiteral("quatre")));
+        QCOMPARE(grid.model()->data(grid.model()->index(2, 0)).toString(), QStringLiteral("quatre"));
+        QCOMPARE(t.recordCount(), 2);
+        nav.findChild<QToolButton *>(QStringLiteral("Post"))->click();
+        QCOMPARE(t.recordCount(), 3);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(t.text(QStringLiteral("Phrase1")), QStringLiteral("quatre"));
+        // an edit in progress shows as typed; cancel brings the stored value back
+        t.edit();
+        t.setValue(QStringLiteral("Phrase1"), QStringLiteral("quatre bis"));
+        QCOMPARE(grid.model()->data(grid.model()->index(grid.currentIndex().row(), 0)).toString(), QStringLiteral("quatre bis"));
+        nav.findChild<QToolButton *>(QStringLiteral("Cancel"))->click();
+        QCOMPARE(grid.model()->data(grid.model()->index(grid.currentIndex().row(), 0)).toString(), QStringLiteral("quatre"));
+
         // a value the field refuses is told, and the row keeps its value
         Table p(schemas::produits(), dir.path());
         p.create();

@@ -95,7 +95,7 @@ void TableGrid::setTable(Table *table)
         if (row >= 0 && currentIndex().row() != row) setCurrentIndex(m_model->index(row, qMax(0, currentIndex().column())));
     };
     connect(m_model, &TableModel::currentRowChanged, this, follow);
-    follow(table->recNo());
+    follow(m_model->currentRow());
 }
 
 } // namespace kerbo
