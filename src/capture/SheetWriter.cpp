@@ -113,31 +113,36 @@ void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallback
     }
 }
 
-SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
+namespace {
+// Every site's sheet is written the same way: a clean table, the row count the parser may
+// number with, the parse, then the store with that site's fallbacks.
+template <typename Parse>
+SheetRow writeSheet(Table &produits, SheetContext context, SheetFallbacks fallbacks, Parse parse)
 {
     prepareProductTable(produits);
     context.rowCount = produits.recordCount();
-    const SheetRow row = parseMakerSheet(lines, context);
-    storeSheetRow(produits, row, SheetFallbacks::Maker);
+    const SheetRow row = parse(context);
+    storeSheetRow(produits, row, fallbacks);
     return row;
+}
+} // namespace
+
+SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
+{
+    return writeSheet(produits, std::move(context), SheetFallbacks::Maker,
+                      [&](const SheetContext &c) { return parseMakerSheet(lines, c); });
 }
 
 SheetRow EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
 {
-    prepareProductTable(produits);
-    context.rowCount = produits.recordCount();
-    const SheetRow row = parseVintoliaSheet(lines, context, dailyDeal);
-    storeSheetRow(produits, row, SheetFallbacks::Principal);
-    return row;
+    return writeSheet(produits, std::move(context), SheetFallbacks::Principal,
+                      [&](const SheetContext &c) { return parseVintoliaSheet(lines, c, dailyDeal); });
 }
 
 SheetRow EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context)
 {
-    prepareProductTable(produits);
-    context.rowCount = produits.recordCount();
-    const SheetRow row = parseQuarmelSheet(lines, context);
-    storeSheetRow(produits, row, SheetFallbacks::Secondary);
-    return row;
+    return writeSheet(produits, std::move(context), SheetFallbacks::Secondary,
+                      [&](const SheetContext &c) { return parseQuarmelSheet(lines, c); });
 }
 
 } // namespace kerbo

@@ -126,18 +126,23 @@ void Table::invalidateView()
     m_pos = -2;
 }
 
+ViewSpec Table::viewSpec() const
+{
+    ViewSpec view;
+    if (!m_indexName.isEmpty()) {
+        for (const IndexDef &i : m_backend->indexes())
+            if (i.name.compare(m_indexName, Qt::CaseInsensitive) == 0) view.order = i;
+        if (!view.order) throw StoreError(QStringLiteral("Index '%1' introuvable dans la table %2").arg(m_indexName, name()));
+    }
+    if (m_filtered && !m_filter.trimmed().isEmpty()) view.terms = parseFilter(m_filter);
+    view.ignoreCase = m_filterIgnoreCase;
+    return view;
+}
+
 const QVector<qint64> &Table::ids() const
 {
     if (!m_idsValid) {
-        ViewSpec view;
-        if (!m_indexName.isEmpty()) {
-            for (const IndexDef &i : m_backend->indexes())
-                if (i.name.compare(m_indexName, Qt::CaseInsensitive) == 0) view.order = i;
-            if (!view.order) throw StoreError(QStringLiteral("Index '%1' introuvable dans la table %2").arg(m_indexName, name()));
-        }
-        if (m_filtered && !m_filter.trimmed().isEmpty()) view.terms = parseFilter(m_filter);
-        view.ignoreCase = m_filterIgnoreCase;
-        m_ids = m_backend->rowIds(view);
+        m_ids = m_backend->rowIds(viewSpec());
         m_idsValid = true;
         m_pos = -2;
     }
@@ -297,13 +302,7 @@ bool Table::locate(const QString &field, const QVariant &value, int options)
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert) post();
     const int col = fieldPos(field);
-    ViewSpec view;
-    if (!m_indexName.isEmpty())
-        for (const IndexDef &i : m_backend->indexes())
-            if (i.name.compare(m_indexName, Qt::CaseInsensitive) == 0) view.order = i;
-    if (m_filtered && !m_filter.trimmed().isEmpty()) view.terms = parseFilter(m_filter);
-    view.ignoreCase = m_filterIgnoreCase;
-    const auto found = m_backend->locate(view, col, value, options & IgnoreCase, options & Prefix);
+    const auto found = m_backend->locate(viewSpec(), col, value, options & IgnoreCase, options & Prefix);
     if (!found) return false;
     setCurrentId(*found);
     return true;

@@ -15,6 +15,7 @@
 namespace kerbo {
 
 class TableBackend;
+struct ViewSpec;
 
 class Table : public QObject {
     Q_OBJECT
@@ -120,6 +121,7 @@ private:
     int fieldPos(const QString &field) const; // raises when absent
     void requireOpen() const;
     void requireEditing() const;
+    ViewSpec viewSpec() const; // the active index and filter, as the backend reads them
     void invalidateView();
     const QVector<qint64> &ids() const;
     void loadCurrent();
