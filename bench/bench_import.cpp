@@ -4,7 +4,7 @@
 // time is shown too, as the lower bound of any row-by-row store.
 #include "SheetTexts.h"
 #include "app/Startup.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "capture/SheetImport.h"
 #include "common/Doubles.h"
 #include "common/Locale.h"

@@ -1,5 +1,5 @@
 # The subsystem folders, in the order of their dependencies.
-set(KERBO_SUBSYSTEMS common store app capture sheets letters accounts refunds lists community scanning)
+set(KERBO_SUBSYSTEMS common store workspace app capture sheets letters accounts refunds lists community scanning)
 
 # kerbo_collect_sources(<var> logic|ui): the sources of one layer, found by folder so that a new
 # file joins its layer without touching this file.

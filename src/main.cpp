@@ -1,6 +1,6 @@
 #include "app/ExitSignals.h"
 #include "app/SingleInstance.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "app/ui/MainWindow.h"
 #include "common/Locale.h"
 #include "common/SystemClock.h"

@@ -1,7 +1,7 @@
 #include "AccountChange.h"
 
 #include "Accounts.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "store/Schemas.h"
 
 namespace kerbo {

@@ -2,7 +2,7 @@
 
 #include "Accounts.h"
 #include "Rib.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "store/Table.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "BankStatement.h"
 
 #include "StatementLayout.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "store/Schemas.h"
 
 #include <QPainter>

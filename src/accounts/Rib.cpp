@@ -1,6 +1,6 @@
 #include "Rib.h"
 
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <optional>
 
@@ -64,14 +64,14 @@ QString CleRib(const QString &etablissement, const QString &guichet, const QStri
 
 bool RibSelectionne(const Workspace &ws)
 {
-    return ws.ribParDefaut == QLatin1String("RIB");
+    return ws.accounts.ribParDefaut == QLatin1String("RIB");
 }
 
 void MajRibDefaut(Workspace &ws, bool rib)
 {
-    ws.ribParDefaut = rib ? QStringLiteral("RIB") : QStringLiteral("RIP");
+    ws.accounts.ribParDefaut = rib ? QStringLiteral("RIB") : QStringLiteral("RIP");
     // A failed write is silent: the choice still holds for this run.
-    ws.settings().write(QStringLiteral("params/ribsav.txt"), {ws.ribParDefaut});
+    ws.settings().write(QStringLiteral("params/ribsav.txt"), {ws.accounts.ribParDefaut});
 }
 
 } // namespace kerbo

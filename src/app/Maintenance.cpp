@@ -52,7 +52,7 @@ QString Maintenance::saveBackupDir(const QString &typed)
 {
     const QString dir = typed.trimmed().isEmpty() ? m_ws.workDir() : typed.trimmed();
     m_ws.settings().write(QStringLiteral("params/chemsav.txt"), {dir});
-    m_ws.backupDir = dir;
+    m_ws.backup.dir = dir;
     if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
         m_ws.services().dialogs.message(QStringLiteral("Attention !"), QStringLiteral("Impossible de créer ") + dir,
                                         Dialogs::Icon::Error);
@@ -61,8 +61,8 @@ QString Maintenance::saveBackupDir(const QString &typed)
 
 void Maintenance::setAskAtExit(bool ticked)
 {
-    m_ws.exitBackupMode = ticked ? 0 : 1;
-    m_ws.settings().write(QStringLiteral("params/save.txt"), {QString::number(m_ws.exitBackupMode)});
+    m_ws.backup.exitMode = ticked ? 0 : 1;
+    m_ws.settings().write(QStringLiteral("params/save.txt"), {QString::number(m_ws.backup.exitMode)});
 }
 
 bool Maintenance::emptyPanel(const MaintenancePanel &panel)
@@ -84,7 +84,7 @@ bool Maintenance::emptyPanel(const MaintenancePanel &panel)
 
 bool Maintenance::restoreTable(Table &table)
 {
-    const QString copy = QDir(m_ws.backupDir).filePath(QStringLiteral("sauvetables/") + QFileInfo(table.path()).fileName());
+    const QString copy = QDir(m_ws.backup.dir).filePath(QStringLiteral("sauvetables/") + QFileInfo(table.path()).fileName());
     if (!QFileInfo(copy).isFile()) return false;
     // The copy must open as this table before it replaces the live one.
     Table probe(TableSchema{table.name(), copy, table.schema().kind, table.schema().fields, {}, {}}, QString());

@@ -1,7 +1,7 @@
 #pragma once
 // The housekeeping of the "Utilitaires" tab: backup folder and mode, emptying and restoring a
 // table from the last backup, resetting the account tables from their empty templates.
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 namespace kerbo {
 

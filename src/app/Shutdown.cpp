@@ -31,18 +31,18 @@ template <typename F> void isolated(F &&step)
 
 void SauvegardeTables(Workspace &ws, const Progress &progress)
 {
-    const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backupDir, progress);
+    const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress);
     if (!error.isEmpty()) ws.services().dialogs.message(QStringLiteral("Attention !"), error, Dialogs::Icon::Warning);
 }
 
 void FormClose(Workspace &ws, const ExitHooks &hooks)
 {
     if (hooks.disconnect) isolated(hooks.disconnect);
-    if (ws.quietClose) {
+    if (ws.session.quietClose) {
         cleanupClose(ws, hooks);
         return;
     }
-    bool backup = ws.exitBackupMode == 1;
+    bool backup = ws.backup.exitMode == 1;
     if (!backup)
         backup = ws.services().dialogs.question(QStringLiteral("Fermeture de Kerbo"), QStringLiteral("Voulez-vous sauvegarder ?"));
     closeAll(ws); // files at rest before they are copied or swapped
@@ -69,7 +69,7 @@ void cleanupClose(Workspace &ws, const ExitHooks &hooks)
     for (Table *t : ws.tables()) isolated([&] { t->close(); });
     if (hooks.closeWorkbook) isolated(hooks.closeWorkbook);
     isolated([&] {
-        const QString dir = QDir(ws.backupDir).filePath(QStringLiteral("sauvetables"));
+        const QString dir = QDir(ws.backup.dir).filePath(QStringLiteral("sauvetables"));
         QDir().mkpath(dir);
         replaceFile(ws.path(QStringLiteral("tables/memoire.db")), QDir(dir).filePath(QStringLiteral("memoire.db")));
     });

@@ -1,7 +1,7 @@
 #pragma once
 // The end of a run: the backup question and the exit backup, or the clean-up close after an
 // update was launched.
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "store/Backup.h"
 
 #include <functional>

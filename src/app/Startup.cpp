@@ -81,7 +81,7 @@ void InitialiseCheminSauvegarde(Workspace &ws)
 {
     const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/chemsav.txt"), {ws.workDir()});
     const QString dir = SettingsFiles::line(l, 0);
-    ws.backupDir = dir.isEmpty() ? ws.workDir() : dir;
+    ws.backup.dir = dir.isEmpty() ? ws.workDir() : dir;
 }
 
 void InitialiseSauvegarde(Workspace &ws)
@@ -89,13 +89,13 @@ void InitialiseSauvegarde(Workspace &ws)
     const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/save.txt"), {QStringLiteral("0")});
     // A hand-edited value other than 1 asks at exit: asking never loses a backup, and the box
     // shows the same thing.
-    ws.exitBackupMode = SettingsFiles::number(l, 0) == 1 ? 1 : 0;
+    ws.backup.exitMode = SettingsFiles::number(l, 0) == 1 ? 1 : 0;
 }
 
 void ChargeRibParDefaut(Workspace &ws)
 {
     const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/ribsav.txt"), {QStringLiteral("RIB")});
-    ws.ribParDefaut = SettingsFiles::line(l, 0) == QLatin1String("RIP") ? QStringLiteral("RIP") : QStringLiteral("RIB");
+    ws.accounts.ribParDefaut = SettingsFiles::line(l, 0) == QLatin1String("RIP") ? QStringLiteral("RIP") : QStringLiteral("RIB");
 }
 
 NavigationButton InitialiseForum(Workspace &ws, const QString &file, const NavigationButton &defaults)
@@ -115,11 +115,11 @@ QString InitialiseAdresse(Workspace &ws)
 void ChargeIdentiteCommunaute(Workspace &ws)
 {
     auto one = [&ws](const char *file) { return SettingsFiles::line(ws.settings().readOrLeave(QString::fromLatin1(file)), 0); };
-    ws.pseudo = one("params/Pseudo.txt");
-    ws.dept = one("params/Dept.txt");
-    ws.email = one("params/Email.txt");
-    ws.login = one("params/Login.txt");
-    ws.smtp = one("params/Smtp.txt");
+    ws.community.pseudo = one("params/Pseudo.txt");
+    ws.community.dept = one("params/Dept.txt");
+    ws.community.email = one("params/Email.txt");
+    ws.community.login = one("params/Login.txt");
+    ws.community.smtp = one("params/Smtp.txt");
 }
 
 void lancerividavi(Workspace &ws, StartupState &state)
@@ -179,7 +179,7 @@ StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIde
 {
     StartupState state;
     prepareWorkspace(ws, fillIdentif);
-    state.askBackupAtExit = ws.exitBackupMode == 0;
+    state.askBackupAtExit = ws.backup.exitMode == 0;
     // The links table feeds the site button; a table without its fields is made again.
     try {
         ws.liens().open();
@@ -197,7 +197,7 @@ StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIde
     state.forum = InitialiseForum(ws, QStringLiteral("Params/forum.txt"),
                                   {QStringLiteral("Ouvrir ") + sites::productName, sites::productUrl});
     state.forum2 = InitialiseForum(ws, QStringLiteral("Params/forum2.txt"), {sites::productName, sites::productUrl});
-    ws.popupBlock = true;
+    ws.capture.popupBlock = true;
     state.startAddress = InitialiseAdresse(ws);
     ChargeIdentiteCommunaute(ws);
     lancerividavi(ws, state);

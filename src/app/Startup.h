@@ -2,7 +2,7 @@
 // Start-up of one run, in the order the program has always followed: folders, tables (created
 // with their first rows when missing, then opened), settings read with their defaults, schema
 // upgrade, companion launch. The window binds the results; nothing here shows a widget.
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <functional>
 

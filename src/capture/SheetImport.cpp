@@ -5,7 +5,7 @@
 #include "SheetText.h"
 #include "SheetWriter.h"
 #include "VintoliaSheet.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "common/Locale.h"
 #include "sheets/SheetLifecycle.h"
 
@@ -36,7 +36,7 @@ SheetContext contextFor(Workspace &ws, const QString &name)
 {
     SheetContext c;
     c.name = name;
-    c.ribParDefaut = ws.ribParDefaut;
+    c.ribParDefaut = ws.accounts.ribParDefaut;
     c.today = ws.services().clock.today();
     // The count the current managed account carries; without any account there is none and
     // Reste stays unset.

@@ -1,7 +1,7 @@
 #pragma once
 // A working folder with the delivered data and the two account tables open.
 #include "TempWorkDir.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "common/Doubles.h"
 
 #include <memory>

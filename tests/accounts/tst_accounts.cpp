@@ -2,7 +2,7 @@
 #include "TestMain.h"
 #include "accounts/AccountEntry.h"
 #include "accounts/Accounts.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "common/Doubles.h"
 #include "store/Schemas.h"
 

@@ -6,7 +6,7 @@
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
 #include "app/Startup.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "common/Doubles.h"
 
 #include <QComboBox>
@@ -397,12 +397,12 @@ private slots:
         auto *rip = child<QRadioButton>(&panel, QStringLiteral("RadioButtonRip"));
         QVERIFY(rib->isChecked()); // first run without the file
         rip->click();
-        QCOMPARE(f.ws->ribParDefaut, QStringLiteral("RIB"));
+        QCOMPARE(f.ws->accounts.ribParDefaut, QStringLiteral("RIB"));
         QCOMPARE(f.dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
         auto *save = child<QPushButton>(&panel, QStringLiteral("RbButton18"));
         QCOMPARE(save->toolTip(), QStringLiteral("Enregistre le RIB par défaut"));
         save->click();
-        QCOMPARE(f.ws->ribParDefaut, QStringLiteral("RIP"));
+        QCOMPARE(f.ws->accounts.ribParDefaut, QStringLiteral("RIP"));
         QCOMPARE(f.dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIP\r\n"));
         BankDefaultPanel again(*f.ws);
         QVERIFY(child<QRadioButton>(&again, QStringLiteral("RadioButtonRip"))->isChecked());

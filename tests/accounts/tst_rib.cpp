@@ -2,7 +2,7 @@
 #include "TestMain.h"
 #include "accounts/Rib.h"
 #include "app/Startup.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "common/Doubles.h"
 
 #include <QTest>
@@ -72,17 +72,17 @@ private slots:
         {
             Workspace ws(dir.path(), fakes.services());
             ChargeRibParDefaut(ws); // first run: no file
-            QCOMPARE(ws.ribParDefaut, QStringLiteral("RIB"));
+            QCOMPARE(ws.accounts.ribParDefaut, QStringLiteral("RIB"));
             QVERIFY(RibSelectionne(ws));
             QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
             MajRibDefaut(ws, false);
-            QCOMPARE(ws.ribParDefaut, QStringLiteral("RIP"));
+            QCOMPARE(ws.accounts.ribParDefaut, QStringLiteral("RIP"));
             QVERIFY(!RibSelectionne(ws));
             QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIP\r\n"));
         }
         Workspace again(dir.path(), fakes.services());
         ChargeRibParDefaut(again);
-        QCOMPARE(again.ribParDefaut, QStringLiteral("RIP"));
+        QCOMPARE(again.accounts.ribParDefaut, QStringLiteral("RIP"));
         MajRibDefaut(again, true);
         QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
     }

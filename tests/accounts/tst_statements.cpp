@@ -3,7 +3,7 @@
 #include "accounts/Accounts.h"
 #include "accounts/BankStatement.h"
 #include "accounts/StatementLayout.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "common/Doubles.h"
 #include "store/Schemas.h"
 

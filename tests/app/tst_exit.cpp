@@ -118,7 +118,7 @@ private slots:
         ws.memoire().append();
         ws.memoire().setValue(QStringLiteral("NomProduit"), QStringLiteral("claimed"));
         ws.memoire().post();
-        ws.quietClose = true;
+        ws.session.quietClose = true;
         bool disconnected = false;
         FormClose(ws, {[&] { disconnected = true; }, {}, {}});
         QVERIFY(disconnected);

@@ -72,7 +72,7 @@ private slots:
         QVERIFY(st.askBackupAtExit);
         QVERIFY(st.companionActive);
         QVERIFY(fakes.desktop.starts.isEmpty()); // not on the very first start
-        QVERIFY(ws.popupBlock);
+        QVERIFY(ws.capture.popupBlock);
     }
 
     void secondStartAddsNothingTwiceAndLaunchesTheCompanion()
@@ -160,8 +160,8 @@ private slots:
         {
             Workspace ws(dir.path(), fakes.services());
             prepareWorkspace(ws);
-            QCOMPARE(ws.exitBackupMode, 0);
-            QCOMPARE(ws.ribParDefaut, QStringLiteral("RIP"));
+            QCOMPARE(ws.backup.exitMode, 0);
+            QCOMPARE(ws.accounts.ribParDefaut, QStringLiteral("RIP"));
         }
         dir.write(QStringLiteral("tables/rembours3.db"), QByteArray("not a table at all"));
         Workspace ws(dir.path(), fakes.services());

@@ -2,7 +2,7 @@
 // Shared by the capture tests: sheet fixtures, a parser context, a prepared working folder.
 #include "TempWorkDir.h"
 #include "app/Startup.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "capture/SheetRow.h"
 #include "capture/SheetText.h"
 #include "common/Doubles.h"

@@ -41,7 +41,7 @@ private slots:
         QFETCH(int, index);
         const test::EdgeCase &e = cases()[index];
         test::CaptureWorkspace cw;
-        cw.ws.ribParDefaut = QStringLiteral("RIP");
+        cw.ws.accounts.ribParDefaut = QStringLiteral("RIP");
         test::addManagedAccounts(cw.ws, 2);
         const ImportOutcome o = importSheetText(cw.ws, e.text, {e.site, e.name, false});
         if (!e.refusal.isEmpty()) {

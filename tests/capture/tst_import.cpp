@@ -40,7 +40,7 @@ private slots:
     void makersSheetWithItsProposedName()
     {
         test::CaptureWorkspace cw;
-        cw.ws.ribParDefaut = QStringLiteral("RIP");
+        cw.ws.accounts.ribParDefaut = QStringLiteral("RIP");
         const ImportOutcome o = importSheetText(cw.ws, fixtureText(QStringLiteral("maker_worked_example.txt")), {});
         QVERIFY2(o.saved, qPrintable(o.refusal));
         QCOMPARE(o.name, QStringLiteral("Biscuits au beurre"));

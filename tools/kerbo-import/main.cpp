@@ -3,7 +3,7 @@
 // earlier claims, a sheet of the same name. One line per file on standard output; the status is
 // not 0 when a file was refused. No network: no picture is fetched, nothing is shared.
 #include "app/Startup.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "capture/SheetImport.h"
 #include "common/Locale.h"
 #include "common/SystemClock.h"

@@ -2,7 +2,7 @@
 #include "AccountHints.h"
 
 #include "ScreenCentre.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "AccountChangeDialog.h"
 #include "AccountEntryDialog.h"
 #include "accounts/Accounts.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "store/ui/TableGrid.h"
 
 #include <QGroupBox>

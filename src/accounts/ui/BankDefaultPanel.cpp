@@ -1,7 +1,7 @@
 #include "BankDefaultPanel.h"
 
 #include "accounts/Rib.h"
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

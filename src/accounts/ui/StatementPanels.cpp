@@ -1,6 +1,6 @@
 #include "StatementPanels.h"
 
-#include "app/Workspace.h"
+#include "workspace/Workspace.h"
 #include "store/TableModel.h"
 
 #include <QComboBox>

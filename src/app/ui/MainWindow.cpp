@@ -100,7 +100,7 @@ bool MainWindow::FormShow()
         return false;
     }
     m_started = true;
-    m_utilities->setBackupField(m_ws.backupDir);
+    m_utilities->setBackupField(m_ws.backup.dir);
     m_utilities->setAskAtExit(m_state.askBackupAtExit);
     m_utilities->setCompanionActive(m_state.companionActive);
     m_bankPanel->InitialiseRibDefaut();
@@ -109,7 +109,7 @@ bool MainWindow::FormShow()
 
 void MainWindow::Timer6Timer()
 {
-    m_ws.quietClose = true;
+    m_ws.session.quietClose = true;
     close();
 }
 

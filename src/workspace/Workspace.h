@@ -42,16 +42,31 @@ public:
     Table &table(const QString &name);
     QList<Table *> tables() const;
 
-    // Working values shared between the tabs
-    QString backupDir;            // where sauvetables/ is written and read
-    int exitBackupMode = 0;       // 0: ask at exit, 1: back up without asking
-    QString ribParDefaut = QStringLiteral("RIB");
-    QString currentSheetName;
-    bool popupBlock = false;
-    bool quietClose = false;
-    QString makerSheetNumber;
-    // Community identity, read at start when present (never created there)
-    QString pseudo, dept, email, login, smtp;
+    // Working values shared between the tabs, grouped by the subsystem that owns them.
+    struct Backup {
+        QString dir;      // where sauvetables/ is written and read
+        int exitMode = 0; // 0: ask at exit, 1: back up without asking
+    } backup;
+    struct Session {
+        bool quietClose = false; // the exit cleans up instead of asking about the backup
+    } session;
+    struct Accounts {
+        QString ribParDefaut = QStringLiteral("RIB");
+    } accounts;
+    struct Sheets {
+        QString currentSheetName;     // the sheet to come back to when a list is shown again
+        bool manualSheetOpen = false; // a sheet typed by hand is being entered
+    } sheets;
+    struct Letters {
+        bool offreChoisie = false; // an offer was selected since the letters tab was entered
+    } letters;
+    struct Capture {
+        bool popupBlock = false;
+        QString makerSheetNumber;
+    } capture;
+    struct Community { // identity, read at start when present (never created there)
+        QString pseudo, dept, email, login, smtp;
+    } community;
 
 private:
     QString m_workDir;

@@ -9,7 +9,7 @@ namespace kerbo {
 Workspace::Workspace(const QString &workDir, Services services, QObject *parent)
     : QObject(parent), m_workDir(QDir::cleanPath(workDir)), m_services(services), m_settings(m_workDir)
 {
-    backupDir = m_workDir;
+    backup.dir = m_workDir;
     const QList<TableSchema> all{schemas::produits(),  schemas::archives(),    schemas::produits2(),
                                  schemas::memoire(),   schemas::comptes(),     schemas::comptesOcas(),
                                  schemas::phrase1(),   schemas::phrase2(),     schemas::rembours3(),
