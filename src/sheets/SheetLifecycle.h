@@ -7,6 +7,7 @@
 namespace kerbo {
 
 class Table;
+class Workspace;
 
 // `SupprimeVisuel`: the picture row of the current sheet's name (found ignoring case) is copied
 // into `visuels2`, emptied first, then deleted from `visuels`. False when the sheet had no
@@ -23,5 +24,44 @@ void SupprimeFicheProduit2(Table &produits, Table &produits2, Table &archives);
 // has that name.
 bool SupprimeFicheNommee(const QString &name, Table &produits, Table &visuels, Table &visuels2, Table &produits2,
                          Table &archives);
+
+// ---- the user's actions on sheets (the current sheet of Produits unless said otherwise) ----
+
+// "Supprimer la fiche" / "Supprimer fiche": asks "Supprimer la fiche <name> ?" and on Yes runs
+// the deletion pair. True when the sheet went; a sheet the engine refuses to delete stays and the
+// engine's message is shown.
+bool SupprimeFicheCourante(Workspace &ws);
+
+// "Restaurer la fiche": the sheet and picture of the undo buffers come back (each copy's
+// failure ignored); the buffers are kept. "Récupérer fiche" does the same, then empties them.
+// The restored sheet becomes the current one, with its product identifier.
+void RestaureFiche(Workspace &ws);
+void RecupereFiche(Workspace &ws);
+
+// "Suppimer fiches périmées": every sheet whose closing date is before today goes, picture and
+// sheet, to the buffers and the archives. A sheet whose deletion fails stays and is not counted.
+// Shows the count ("Terminé !") and returns it.
+int SupprimeFichesPerimees(Workspace &ws);
+
+// "Supprimer le visuel": the picture shown for the current sheet (found by its NumProduit) is
+// deleted; the sheet stays. False when it had none.
+bool SupprimeVisuelCourant(Workspace &ws);
+
+// After a claim: when the shown count of claims left is "0" (or not a number), offers to delete
+// the sheet (its picture stays). True when it was deleted.
+bool SupprimeFicheProduit(Workspace &ws, const QString &resteShown);
+
+// A sheet typed by hand. Starting inserts a new row filled with the usual values and the
+// pickers' choices; validating stores it ("XXXX" when unnamed) and, when the engine refuses it
+// (a name already used), shows why and keeps the entry open. Abandoning drops the row.
+void DebuteFicheManuelle(Workspace &ws, const QString &proof, const QString &offerKind);
+bool ValideFicheManuelle(Workspace &ws);
+void AbandonneFicheManuelle(Workspace &ws);
+
+// Archives tab: "Supprime fiche" deletes the current archived sheet for good, after a question;
+// "Restaurer la fiche" brings it back into Produits. When a current sheet has that name, the
+// user is asked first and, on Yes, the two change places. True when something changed.
+bool SupprimeFicheArchivee(Workspace &ws);
+bool RestaureFicheArchivee(Workspace &ws);
 
 } // namespace kerbo

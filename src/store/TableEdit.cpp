@@ -76,7 +76,10 @@ void Table::remove()
         throw StoreError(QStringLiteral("La table %1 est vide : aucune fiche à supprimer").arg(name()));
     const int pos = recNo();
     m_backend->deleteRow(m_currentId);
-    invalidateView();
+    // Deleting a row changes neither the order nor the filter: drop its id rather than read
+    // the whole view again, which would make deleting many rows cost the square of their count.
+    if (m_idsValid && pos >= 0 && pos < m_ids.size() && m_ids[pos] == m_currentId) m_ids.removeAt(pos);
+    else invalidateView();
     setPosition(pos);
     m_eof = ids().isEmpty();
     emit contentChanged();

@@ -56,6 +56,9 @@ public:
     struct Sheets {
         QString currentSheetName;     // the sheet to come back to when a list is shown again
         bool manualSheetOpen = false; // a sheet typed by hand is being entered
+        // The undo buttons: "Restaurer la fiche" (Produits) and "Récupérer fiche" (Courriers).
+        bool restoreEnabled = false;
+        bool recoverEnabled = false;
     } sheets;
     struct Letters {
         bool offreChoisie = false; // an offer was selected since the letters tab was entered
@@ -63,6 +66,7 @@ public:
     struct Capture {
         bool popupBlock = false;
         QString makerSheetNumber;
+        QString capturedText; // a copy of the last captured offer text, shown on the "Produits" tab
     } capture;
     struct Community { // identity, read at start when present (never created there)
         QString pseudo, dept, email, login, smtp;

@@ -5,9 +5,14 @@
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
 #include "community/Identif.h"
+#include "sheets/SheetSelection.h"
+#include "sheets/ui/ArchivesTab.h"
+#include "sheets/ui/ProductsTab.h"
+#include "sheets/ui/SheetLists.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QScreen>
@@ -33,13 +38,17 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildTabs()
 {
+    m_selection = new SheetSelection(m_ws, this);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    const QStringList titles{QStringLiteral("Web"),         QStringLiteral("Connect"),    QStringLiteral("Produits"),
-                             QStringLiteral("Courriers"),   QStringLiteral("Mini-fiches"), QStringLiteral("Min-visuels"),
-                             QStringLiteral("Rembours."),   QStringLiteral("Comptes"),    QStringLiteral("Archives"),
-                             QStringLiteral("Utilitaires")};
-    for (int i = 0; i < titles.size(); ++i) {
+    // Pages are named as their handlers are (TabSheet2Show is the "Produits" page).
+    const struct {
+        const char *title, *name;
+    } pages[] = {{"Web", "TabSheet1"},        {"Connect", "TabSheet3"},     {"Produits", "TabSheet2"},
+                 {"Courriers", "TabSheet6"},  {"Mini-fiches", "TabSheet4"}, {"Min-visuels", "TabSheet5"},
+                 {"Rembours.", "TabSheet7"},  {"Comptes", "TabSheet8"},     {"Archives", "TabSheet9"},
+                 {"Utilitaires", "TabSheet10"}};
+    for (int i = 0; i < 10; ++i) {
         QWidget *page = nullptr;
         if (i == 9) {
             m_utilities = new UtilitiesTab(m_ws);
@@ -48,19 +57,46 @@ void MainWindow::buildTabs()
             page = new QWidget;
             new QVBoxLayout(page);
         }
-        page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        m_tabs->addTab(page, titles[i]);
+        page->setObjectName(QString::fromLatin1(pages[i].name));
+        m_tabs->addTab(page, QString::fromUtf8(pages[i].title));
     }
+    auto *web = new QHBoxLayout;
+    web->addWidget(new WebSheetList(m_ws, *m_selection), 0);
     m_address = new QLineEdit(tab(0));
     m_address->setObjectName(QStringLiteral("Edit1"));
     m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
-    tab(0)->layout()->addWidget(m_address);
-    static_cast<QVBoxLayout *>(tab(0)->layout())->addStretch();
+    auto *browserSide = new QVBoxLayout;
+    browserSide->addWidget(m_address);
+    browserSide->addStretch();
+    web->addLayout(browserSide, 1);
+    static_cast<QVBoxLayout *>(tab(0)->layout())->addLayout(web, 1);
+    m_products = new ProductsTab(m_ws, *m_selection);
+    tab(2)->layout()->addWidget(m_products);
+    tab(3)->layout()->addWidget(new CourriersSheetButtons(m_ws, *m_selection));
+    static_cast<QVBoxLayout *>(tab(3)->layout())->addStretch();
     tab(7)->layout()->addWidget(new AccountsTab(m_ws));
+    m_archives = new ArchivesTab(m_ws, *m_selection);
+    tab(8)->layout()->addWidget(m_archives);
     m_bankPanel = new BankDefaultPanel(m_ws);
     m_utilities->addPanel(m_bankPanel);
     m_utilities->addPanel(new StatementPanels(m_ws), true);
     setCentralWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+}
+
+void MainWindow::tabChanged(int index)
+{
+    constexpr int produits = 2;
+    const int previous = m_currentTab;
+    m_currentTab = index;
+    if (!m_started || previous == index) return;
+    if (previous == produits && !m_products->TabSheet2Exit()) {
+        // A sheet typed by hand that cannot be stored keeps the user on it, nothing lost.
+        m_currentTab = produits;
+        QMetaObject::invokeMethod(m_tabs, [this] { m_tabs->setCurrentIndex(produits); }, Qt::QueuedConnection);
+        return;
+    }
+    if (index == produits) m_products->TabSheet2Show();
 }
 
 void MainWindow::buildTimers()
@@ -100,6 +136,11 @@ bool MainWindow::FormShow()
         return false;
     }
     m_started = true;
+    try {
+        m_selection->sort(SheetSort::Alphabetical);
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
     m_utilities->setBackupField(m_ws.backup.dir);
     m_utilities->setAskAtExit(m_state.askBackupAtExit);
     m_utilities->setCompanionActive(m_state.companionActive);
@@ -127,6 +168,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_started && !m_closed) {
         m_closed = true;
+        // What was typed in the sheet panel is stored before the tables are backed up and closed.
+        if (m_currentTab == 2) m_products->TabSheet2Exit();
         QProgressDialog *progress = nullptr;
         ExitHooks hooks = m_exitHooks;
         hooks.progress = [&](int done, int total) {

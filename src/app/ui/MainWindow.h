@@ -12,7 +12,10 @@ class QTimer;
 
 namespace kerbo {
 
+class ArchivesTab;
 class BankDefaultPanel;
+class ProductsTab;
+class SheetSelection;
 class UtilitiesTab;
 
 class MainWindow : public QMainWindow {
@@ -31,6 +34,9 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *tab(int index) const; // 0 = "Web" ... 9 = "Utilitaires"
     UtilitiesTab *utilitiesTab() const { return m_utilities; }
+    ProductsTab *productsTab() const { return m_products; }
+    ArchivesTab *archivesTab() const { return m_archives; }
+    SheetSelection &sheetSelection() { return *m_selection; }
     ExitHooks &exitHooks() { return m_exitHooks; }
     const StartupState &startupState() const { return m_state; }
 
@@ -48,10 +54,15 @@ private:
     void loadCustomCursor() {}      // showcur.cur, used while the program moves the pointer itself
     void buildTabs();
     void buildTimers();
+    void tabChanged(int index);
 
     Workspace &m_ws;
     QTabWidget *m_tabs = nullptr;
+    SheetSelection *m_selection = nullptr;
     UtilitiesTab *m_utilities = nullptr;
+    ProductsTab *m_products = nullptr;
+    ArchivesTab *m_archives = nullptr;
+    int m_currentTab = 0;
     BankDefaultPanel *m_bankPanel = nullptr;
     QLineEdit *m_address = nullptr;
     StartupState m_state;

@@ -1,0 +1,51 @@
+#pragma once
+// What the sheet panels show beside the fields of the current sheet: the proof banner, the
+// bounds of the rating, the two pickers of a sheet typed by hand, the product picture, the
+// place of the remarks, and the captions of the sort orders.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace kerbo {
+
+class Table;
+
+struct ProofBanner {
+    QString text;
+    QColor colour;
+};
+
+// `MajMemoPreuve`: the banner of a proof text, the first rule that matches winning. A proof
+// that matches no rule is shown as it stands, in black, so that a sheet never shows the
+// warning of the sheet seen before it.
+ProofBanner MajMemoPreuve(const QString &preuve);
+
+// `DBEdit48Exit`: keeps the rating of the current row between 1 and 20. Nothing happens on a
+// table without rows or on a row being inserted (the rating is bounded when it is stored).
+void DBEdit48Exit(Table &sheets);
+
+// The pickers shown while a sheet is typed by hand.
+QStringList proofChoices();     // `ComboBox2`
+QStringList offerKindChoices(); // `ComboBox3`
+// `ComboBox2Change`: the chosen proof goes into `Preuve`. The row must be in Edit or Insert.
+void ComboBox2Change(Table &sheets, const QString &proof);
+// `ComboBox3Change`: the chosen kind goes into `Offre1`, with its `TyOffre` and `Offre2`.
+void ComboBox3Change(Table &sheets, const QString &kind);
+
+// `AfficheVisuel`: the picture of `visuels` whose `NumProduit` is the sheet's (ignoring case);
+// a null image when there is none.
+QImage AfficheVisuel(const Table &sheets, Table &visuels);
+
+// Where the remarks field sits in the sheet panel: under the documents when the sheet has
+// some, in their place when `Piece1` is empty.
+QRect remarksGeometry(bool hasDocuments, int left, int width);
+
+// Sort orders of the sheet lists: index name and caption of the list's panel.
+enum class SheetSort { Newest, Alphabetical, Urgent, Rating };
+QString sortIndex(SheetSort sort);
+QString webCaption(SheetSort sort);      // "   Offres (…)"; Rating has none on that tab
+QString productsCaption(SheetSort sort); // "   Liste des offres (…)"
+
+} // namespace kerbo

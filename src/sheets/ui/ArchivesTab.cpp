@@ -1,0 +1,150 @@
+#include "ArchivesTab.h"
+
+#include "EnterKey.h"
+#include "SheetListView.h"
+#include "SheetPanel.h"
+#include "sheets/SheetLifecycle.h"
+#include "sheets/SheetSelection.h"
+#include "store/ui/TableGrid.h"
+#include "workspace/Workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kerbo {
+
+ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *parent)
+    : QWidget(parent), m_ws(ws), m_selection(selection)
+{
+    setObjectName(QStringLiteral("ArchivesTab"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *left = new QWidget(this);
+    left->setFixedWidth(200);
+    auto *v = new QVBoxLayout(left);
+    v->setContentsMargins(0, 0, 0, 0);
+    m_caption = new QLabel(productsCaption(SheetSort::Alphabetical), left);
+    m_caption->setObjectName(QStringLiteral("PanelArchives"));
+    m_caption->setTextFormat(Qt::PlainText);
+    v->addWidget(m_caption);
+    auto *row = new QHBoxLayout;
+    m_search = new QLineEdit(left);
+    m_search->setObjectName(QStringLiteral("Edit20"));
+    m_search->setAccessibleName(QStringLiteral("Recherche d'une fiche archivée"));
+    auto *find = new QToolButton(left);
+    find->setObjectName(QStringLiteral("RbButton41"));
+    find->setText(QStringLiteral("Chercher"));
+    find->setToolTip(QStringLiteral("Chercher un produit"));
+    row->addWidget(m_search);
+    row->addWidget(find);
+    v->addLayout(row);
+    const auto search = [this] {
+        guarded([this] { m_selection.archives().search(m_search->text()); });
+    };
+    connect(find, &QToolButton::clicked, this, search);
+    EnterKey::on(m_search, search);
+
+    m_panel = new SheetPanel(ws, ws.archives(), false);
+    m_list = new SheetListView(selection, selection.archives(), left);
+    m_list->setObjectName(QStringLiteral("DBLookupListBox9"));
+    m_list->setAccessibleName(QStringLiteral("Liste des fiches archivées"));
+    m_list->beforeMove = [this] { return m_panel->store(); };
+    v->addWidget(m_list, 1);
+    const struct {
+        SheetSort sort;
+        const char *caption, *name;
+    } sorts[] = {{SheetSort::Newest, "Nouveautés", "RbArchNouveautes"},
+                 {SheetSort::Alphabetical, "Ordre alphabétique", "RbArchAlphabetique"},
+                 {SheetSort::Urgent, "Offres urgentes", "RbArchUrgentes"},
+                 {SheetSort::Rating, "Note produit", "RbArchNoteProduit"}};
+    for (const auto &s : sorts) {
+        auto *r = new QRadioButton(QString::fromUtf8(s.caption), left);
+        r->setObjectName(QString::fromLatin1(s.name));
+        const SheetSort sort = s.sort;
+        connect(r, &QRadioButton::clicked, this, [this, sort] {
+            if (!m_panel->store()) return;
+            guarded([this, sort] { m_selection.archives().sortBy(sort); });
+            m_caption->setText(productsCaption(sort));
+        });
+        m_sorts << r;
+        v->addWidget(r);
+    }
+    m_sorts[int(SheetSort::Alphabetical)]->setChecked(true);
+
+    m_toggle = new QPushButton(QStringLiteral("Ouvrir table"), left);
+    m_toggle->setObjectName(QStringLiteral("RbButton39"));
+    auto *remove = new QPushButton(QStringLiteral("Supprime fiche"), left);
+    remove->setObjectName(QStringLiteral("RbButton37"));
+    auto *restore = new QPushButton(QStringLiteral("Restaurer la fiche"), left);
+    restore->setObjectName(QStringLiteral("RbButton40"));
+    restore->setToolTip(QStringLiteral("Récupère la fiche supprimée"));
+    for (QPushButton *b : {m_toggle, remove, restore}) v->addWidget(b);
+    connect(m_toggle, &QPushButton::clicked, this, &ArchivesTab::toggleGrid);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (!m_panel->store()) return;
+        guarded([this] { SupprimeFicheArchivee(m_ws); });
+    });
+    connect(restore, &QPushButton::clicked, this, [this] {
+        if (!m_panel->store()) return;
+        guarded([this] {
+            if (!RestaureFicheArchivee(m_ws)) return;
+            m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
+            m_selection.products().endSearch();
+        });
+    });
+
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(m_panel);
+    auto *gridPage = new QWidget;
+    auto *g = new QVBoxLayout(gridPage);
+    m_navigator = new RecordNavigator(ws.services().dialogs, gridPage);
+    m_navigator->setObjectName(QStringLiteral("DBNavigatorArchives"));
+    m_grid = new TableGrid(ws.services().dialogs, gridPage);
+    m_grid->setObjectName(QStringLiteral("DBGridArchives"));
+    m_grid->setAccessibleName(QStringLiteral("Table des archives"));
+    g->addWidget(m_navigator);
+    g->addWidget(m_grid, 1);
+    m_views->addWidget(gridPage);
+    layout->addWidget(left);
+    layout->addWidget(m_views, 1);
+}
+
+template <typename F> void ArchivesTab::guarded(F &&action)
+{
+    try {
+        action();
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+}
+
+void ArchivesTab::toggleGrid()
+{
+    const bool toGrid = m_views->currentIndex() == 0;
+    if (toGrid && !m_panel->store()) return;
+    guarded([this, toGrid] {
+        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+        m_grid->setTable(toGrid ? &m_ws.archives() : nullptr);
+        m_navigator->setTable(toGrid ? &m_ws.archives() : nullptr);
+    });
+    m_views->setCurrentIndex(toGrid ? 1 : 0);
+    m_toggle->setText(toGrid ? QStringLiteral("Fermer table") : QStringLiteral("Ouvrir table"));
+    if (!toGrid) m_panel->load();
+}
+
+void ArchivesTab::showEvent(QShowEvent *event)
+{
+    guarded([this] {
+        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+    });
+    m_panel->load();
+    QWidget::showEvent(event);
+}
+
+} // namespace kerbo

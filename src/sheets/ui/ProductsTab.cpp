@@ -1,0 +1,303 @@
+#include "ProductsTab.h"
+
+#include "ProductAlertDialog.h"
+#include "EnterKey.h"
+#include "SheetListView.h"
+#include "SheetPanel.h"
+#include "SheetPrintButton.h"
+#include "sheets/SheetLifecycle.h"
+#include "sheets/SheetSelection.h"
+#include "store/Table.h"
+#include "workspace/Workspace.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kerbo {
+
+namespace {
+const QString kEditCaption = QStringLiteral("Edition fiche");
+const QString kCloseCaption = QStringLiteral("Fermer fiche");
+const QString kManualIdle = QStringLiteral("Ajouter fiche manuelle");
+const QString kManualOpen = QStringLiteral("Valider fiche manuelle");
+} // namespace
+
+ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *parent)
+    : QWidget(parent), m_ws(ws), m_selection(selection)
+{
+    setObjectName(QStringLiteral("ProductsTab"));
+    m_panel = new SheetPanel(ws, ws.produits(), true, this);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buildLeft());
+    layout->addWidget(m_panel, 0, Qt::AlignTop);
+    layout->addStretch();
+
+    m_capturedPanel = new QWidget(m_panel);
+    m_capturedPanel->setObjectName(QStringLiteral("Panel2"));
+    m_capturedPanel->setAutoFillBackground(true);
+    m_capturedPanel->setGeometry(20, 20, 520, 420);
+    auto *captured = new QVBoxLayout(m_capturedPanel);
+    auto *close = new QToolButton(m_capturedPanel);
+    close->setObjectName(QStringLiteral("Image29"));
+    close->setText(QStringLiteral("×"));
+    close->setToolTip(QStringLiteral("Fermer"));
+    close->setAccessibleName(QStringLiteral("Fermer"));
+    m_capturedText = new QPlainTextEdit(m_capturedPanel);
+    m_capturedText->setObjectName(QStringLiteral("Memo8"));
+    m_capturedText->setReadOnly(true);
+    m_capturedText->setAccessibleName(QStringLiteral("Dernière fiche saisie"));
+    captured->addWidget(close, 0, Qt::AlignRight);
+    captured->addWidget(m_capturedText);
+    m_capturedPanel->hide();
+    connect(close, &QToolButton::clicked, this, &ProductsTab::toggleCapturedText);
+
+    m_alert = new ProductAlertDialog(ws, this);
+
+    connect(&selection, &SheetSelection::sheetSelected, this, &ProductsTab::showSelection);
+    connect(&selection, &SheetSelection::manualEntryChanged, this, &ProductsTab::showManualEntry);
+    connect(&selection, &SheetSelection::searchingChanged, this, [this](bool searching) {
+        if (searching) NeutraliseBoutons();
+        else ActiveBoutons();
+    });
+    connect(&selection.archives(), &SheetListModel::searchingChanged, this, [this](bool searching) {
+        if (searching) NeutraliseBoutons();
+    });
+    connect(&selection.products(), &SheetListModel::sortChanged, this, [this](SheetSort sort) {
+        m_sorts.value(int(sort))->setChecked(true);
+        m_caption->setText(productsCaption(sort));
+    });
+    connect(m_panel, &SheetPanel::pictureDeleted, this, [this] { m_panel->load(); });
+    m_panel->load();
+    showUndo();
+}
+
+QPushButton *ProductsTab::button(const QString &caption, const QString &objectName, const QString &hint)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(objectName);
+    b->setToolTip(hint);
+    return b;
+}
+
+QWidget *ProductsTab::buildLeft()
+{
+    auto *left = new QWidget(this);
+    left->setFixedWidth(200);
+    auto *v = new QVBoxLayout(left);
+    v->setContentsMargins(0, 0, 0, 0);
+    m_caption = new QLabel(productsCaption(SheetSort::Alphabetical), left);
+    m_caption->setObjectName(QStringLiteral("Panel5"));
+    m_caption->setTextFormat(Qt::PlainText);
+    v->addWidget(m_caption);
+
+    auto *searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(left);
+    m_search->setObjectName(QStringLiteral("Edit4"));
+    m_search->setAccessibleName(QStringLiteral("Recherche d'un produit"));
+    auto *find = new QToolButton(left);
+    find->setObjectName(QStringLiteral("BitBtn11"));
+    find->setText(QStringLiteral("Chercher"));
+    find->setToolTip(QStringLiteral("Chercher un produit"));
+    searchRow->addWidget(m_search);
+    searchRow->addWidget(find);
+    v->addLayout(searchRow);
+    connect(find, &QToolButton::clicked, this, &ProductsTab::searchClicked);
+    EnterKey::on(m_search, [this] { searchClicked(); });
+
+    m_list = new SheetListView(m_selection, m_selection.products(), left);
+    m_list->setObjectName(QStringLiteral("DBLookupListBox2"));
+    m_list->setToolTip(QStringLiteral("Liste des produits enregistrés"));
+    m_list->setAccessibleName(QStringLiteral("Liste des offres"));
+    m_list->beforeMove = [this] { return storeTyped(); };
+    v->addWidget(m_list, 1);
+
+    const struct {
+        SheetSort sort;
+        const char *caption, *name;
+    } sorts[] = {{SheetSort::Newest, "Nouveautés", "RbNouveautes"},
+                 {SheetSort::Alphabetical, "Ordre alphabétique", "RbAlphabetique"},
+                 {SheetSort::Urgent, "Offres urgentes", "RbUrgentes"},
+                 {SheetSort::Rating, "Note produit", "RbNoteProduit"}};
+    for (const auto &s : sorts) {
+        auto *r = new QRadioButton(QString::fromUtf8(s.caption), left);
+        r->setObjectName(QString::fromLatin1(s.name));
+        const SheetSort sort = s.sort;
+        connect(r, &QRadioButton::clicked, this, [this, sort] { sortClicked(sort); });
+        m_sorts << r;
+        v->addWidget(r);
+    }
+    m_sorts[int(SheetSort::Alphabetical)]->setChecked(true);
+
+    m_purge = button(QStringLiteral("Suppimer fiches périmées"), QStringLiteral("BitBtn5"));
+    m_delete = button(QStringLiteral("Supprimer la fiche"), QStringLiteral("BitBtn80"));
+    m_restore = button(QStringLiteral("Restaurer la fiche"), QStringLiteral("BitBtn43"),
+                       QStringLiteral("Récupère la dernière fiche supprimée"));
+    m_print = new SheetPrintButton(m_ws, this);
+    m_print->beforePrint = [this] { storeTyped(); };
+    m_capturedButton = button(kEditCaption, QStringLiteral("RbButton32"),
+                              QStringLiteral("Edite la fiche contenue dans le presse-papier"));
+    m_alertButton = button(QStringLiteral("Alerte Produit"), QStringLiteral("BoutonAlerte"));
+    m_manual = button(kManualIdle, QStringLiteral("BitBtn45"), kManualIdle);
+    for (QPushButton *b : {m_purge, m_delete, m_restore, static_cast<QPushButton *>(m_print), m_capturedButton,
+                           m_alertButton, m_manual})
+        v->addWidget(b);
+    m_restore->hide();
+
+    connect(m_purge, &QPushButton::clicked, this, [this] {
+        if (!storeTyped()) return;
+        guarded([this] { SupprimeFichesPerimees(m_ws); });
+        m_selection.products().endSearch();
+        showUndo();
+        m_panel->load();
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (!storeTyped()) return;
+        guarded([this] {
+            m_selection.DBLookupListBox2Click();
+            if (!SupprimeFicheCourante(m_ws)) return;
+            showManualEntry(false);
+            m_restore->show();
+            m_delete->hide();
+            m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
+        });
+        showUndo();
+    });
+    connect(m_restore, &QPushButton::clicked, this, [this] {
+        m_restore->hide();
+        m_delete->show();
+        guarded([this] {
+            RestaureFiche(m_ws);
+            m_selection.DBLookupListBox2Click();
+        });
+        showUndo();
+    });
+    connect(m_capturedButton, &QPushButton::clicked, this, &ProductsTab::toggleCapturedText);
+    connect(m_alertButton, &QPushButton::clicked, this, [this] {
+        if (!storeTyped()) return;
+        m_alert->exec();
+    });
+    connect(m_manual, &QPushButton::clicked, this, [this] {
+        if (!m_ws.sheets.manualSheetOpen && !storeTyped()) return;
+        if (m_ws.sheets.manualSheetOpen && !m_panel->store()) return;
+        m_selection.products().endSearch();
+        guarded([this] {
+            m_selection.BitBtn45Click(m_panel->proofPicker()->currentText(), m_panel->kindPicker()->currentText());
+        });
+    });
+    return left;
+}
+
+template <typename F> void ProductsTab::guarded(F &&action)
+{
+    try {
+        action();
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+}
+
+bool ProductsTab::storeTyped()
+{
+    return m_panel->store();
+}
+
+void ProductsTab::sortClicked(SheetSort sort)
+{
+    if (!storeTyped()) {
+        m_sorts.value(int(m_selection.products().sort()))->setChecked(true);
+        return;
+    }
+    guarded([&] { m_selection.sort(sort); });
+    ActiveBoutons();
+    m_panel->setEditable(true);
+    m_panel->load();
+}
+
+void ProductsTab::searchClicked()
+{
+    if (!storeTyped()) return;
+    guarded([this] { m_selection.search(m_search->text()); });
+}
+
+void ProductsTab::NeutraliseBoutons()
+{
+    for (QWidget *b : {static_cast<QWidget *>(m_delete), static_cast<QWidget *>(m_print),
+                       static_cast<QWidget *>(m_capturedButton)})
+        b->setEnabled(false);
+    m_panel->setEditable(false);
+}
+
+void ProductsTab::ActiveBoutons()
+{
+    for (QWidget *b : {static_cast<QWidget *>(m_purge), static_cast<QWidget *>(m_delete),
+                       static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_capturedButton),
+                       static_cast<QWidget *>(m_alertButton)})
+        b->setEnabled(true);
+    m_panel->setEditable(true);
+}
+
+void ProductsTab::showSelection()
+{
+    m_panel->showPickers(m_ws.sheets.manualSheetOpen);
+    m_panel->load();
+    m_delete->show();
+    m_restore->hide();
+}
+
+void ProductsTab::showManualEntry(bool open)
+{
+    m_manual->setText(open ? kManualOpen : kManualIdle);
+    m_manual->setToolTip(open ? kManualOpen : kManualIdle);
+    m_panel->showPickers(open);
+    m_panel->load();
+    if (open) {
+        m_panel->nameField()->setFocus();
+        m_panel->nameField()->setStyleSheet(QStringLiteral("background: white"));
+    } else {
+        m_panel->nameField()->setStyleSheet(QString());
+    }
+}
+
+void ProductsTab::showUndo()
+{
+    m_restore->setEnabled(m_ws.sheets.restoreEnabled);
+}
+
+void ProductsTab::toggleCapturedText()
+{
+    const bool open = !m_capturedPanel->isVisible();
+    if (open) m_capturedText->setPlainText(m_ws.capture.capturedText);
+    m_capturedPanel->setVisible(open);
+    if (open) m_capturedPanel->raise();
+    m_capturedButton->setText(open ? kCloseCaption : kEditCaption);
+}
+
+void ProductsTab::TabSheet2Show()
+{
+    m_selection.TabSheet2Show();
+    m_panel->setEditable(!m_selection.searching());
+    showUndo();
+    showManualEntry(false);
+    m_panel->load();
+}
+
+bool ProductsTab::TabSheet2Exit()
+{
+    if (!storeTyped()) return false;
+    if (!m_selection.TabSheet2Exit()) return false;
+    m_panel->showPickers(false);
+    m_capturedButton->setText(kEditCaption);
+    m_capturedPanel->hide();
+    return true;
+}
+
+} // namespace kerbo

@@ -1,0 +1,71 @@
+#pragma once
+// The "Produits" tab: the list of sheets with its search and sort orders, the sheet panel, and
+// the buttons that act on the current sheet (delete and restore, purge, print, alert, a sheet
+// typed by hand, the last captured text).
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace kerbo {
+
+class ProductAlertDialog;
+class SheetListView;
+class SheetPanel;
+class SheetPrintButton;
+class SheetSelection;
+class Workspace;
+enum class SheetSort;
+
+class ProductsTab : public QWidget {
+    Q_OBJECT
+public:
+    ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
+
+    // `TabSheet2Show` / `TabSheet2Exit`; leaving is refused (false) while a sheet typed by hand
+    // cannot be stored.
+    void TabSheet2Show();
+    bool TabSheet2Exit();
+    // Stores what was typed in the sheet panel; false (message shown) when it was refused.
+    bool storeTyped();
+    void NeutraliseBoutons();
+    void ActiveBoutons();
+
+    SheetPanel *panel() const { return m_panel; }
+    ProductAlertDialog *alertDialog() const { return m_alert; }
+
+private:
+    QWidget *buildLeft();
+    QPushButton *button(const QString &caption, const QString &objectName, const QString &hint = {});
+    void sortClicked(SheetSort sort);
+    void searchClicked();
+    void showSelection();
+    void showManualEntry(bool open);
+    void showUndo();
+    void toggleCapturedText();
+    template <typename F> void guarded(F &&action);
+
+    Workspace &m_ws;
+    SheetSelection &m_selection;
+    QLabel *m_caption = nullptr;
+    QLineEdit *m_search = nullptr;
+    SheetListView *m_list = nullptr;
+    QList<QRadioButton *> m_sorts;
+    SheetPanel *m_panel = nullptr;
+    QPushButton *m_purge = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_restore = nullptr;
+    SheetPrintButton *m_print = nullptr;
+    QPushButton *m_capturedButton = nullptr;
+    QPushButton *m_alertButton = nullptr;
+    QPushButton *m_manual = nullptr;
+    QWidget *m_capturedPanel = nullptr;
+    QPlainTextEdit *m_capturedText = nullptr;
+    ProductAlertDialog *m_alert = nullptr;
+};
+
+} // namespace kerbo

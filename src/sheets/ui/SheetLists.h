@@ -1,0 +1,53 @@
+#pragma once
+// The sheet list of the "Web" tab, beside the browser, and the sheet buttons of the "Courriers"
+// tab. Both act on the selection the "Produits" tab shares.
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kerbo {
+
+class SheetListView;
+class SheetSelection;
+class SheetViewDialog;
+class Workspace;
+
+class WebSheetList : public QWidget {
+    Q_OBJECT
+public:
+    WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
+
+private:
+    void search();
+    Workspace &m_ws;
+    SheetSelection &m_selection;
+    QLabel *m_caption = nullptr;
+    QLineEdit *m_search = nullptr;
+    SheetListView *m_list = nullptr;
+    QList<QRadioButton *> m_sorts;
+};
+
+// "Supprimer fiche", "Récupérer fiche" and " Voir fiche" of the letters tab.
+class CourriersSheetButtons : public QWidget {
+    Q_OBJECT
+public:
+    CourriersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
+    SheetViewDialog *viewDialog() const { return m_view; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    Workspace &m_ws;
+    SheetSelection &m_selection;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_recover = nullptr;
+    QPushButton *m_show = nullptr;
+    SheetViewDialog *m_view = nullptr;
+};
+
+} // namespace kerbo
