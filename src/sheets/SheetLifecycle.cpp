@@ -209,7 +209,8 @@ int SupprimeFichesPerimees(Workspace &ws)
                 lastSheet = name;
                 try {
                     if (visuels.locate(kNomProduit, name, Table::IgnoreCase)) {
-                        if (lastPicture) visuels.remove(); // an earlier picture: no buffer will hold it
+                        // The earlier picture left for the buffer is not the last one any more.
+                        if (lastPicture && visuels.locate(kNomProduit, *lastPicture, Table::IgnoreCase)) visuels.remove();
                         lastPicture = name;
                     }
                 } catch (const StoreError &) {
