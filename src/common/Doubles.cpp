@@ -74,12 +74,14 @@ QString PdfPrinter::write(const QString &name, const Render &render)
 bool PdfPrinter::print(const QString &jobName, const Render &render)
 {
     write(jobName, render);
+    printed << true;
     return true;
 }
 
 void PdfPrinter::preview(const QString &title, const Render &render)
 {
     write(title, render);
+    printed << false;
 }
 
 } // namespace kerbo

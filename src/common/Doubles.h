@@ -83,6 +83,7 @@ public:
     void preview(const QString &title, const Render &render) override;
     QStringList outputs; // paths of the PDF files written, in order
     QStringList jobs;    // their job names or preview titles
+    QList<bool> printed; // per job: true when printed directly, false when previewed
 
 private:
     QString write(const QString &name, const Render &render);

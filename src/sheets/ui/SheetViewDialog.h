@@ -1,0 +1,40 @@
+#pragma once
+// "Fiche produit": every field of the current sheet, read-only, with its barcode picture.
+#include <QDialog>
+#include <QMap>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace kerbo {
+
+class Workspace;
+
+class SheetViewDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SheetViewDialog(Workspace &ws, QWidget *parent = nullptr);
+
+    // Makes the sheet named by the working value current and shows its fields; false (boxes
+    // emptied) when Produits holds no sheet of that name. Raises StoreError.
+    bool load();
+    // " Voir fiche": load() then the window, modally. False when there was nothing to show;
+    // a table failure is told through the dialogs seam.
+    bool showCurrentSheet();
+
+    // The box showing a field, for tests and for the tab that owns the window.
+    QWidget *box(const QString &field) const;
+
+private:
+    QLineEdit *line(const QString &field, const QString &accessibleName);
+    QLabel *caption(const QString &text, QWidget *buddy);
+    void clear();
+
+    Workspace &m_ws;
+    QMap<QString, QLineEdit *> m_lines;
+    QPlainTextEdit *m_notes = nullptr;
+    QLabel *m_barcode = nullptr;
+};
+
+} // namespace kerbo
