@@ -4,7 +4,7 @@
 #include "store/StoreError.h"
 #include "workspace/Workspace.h"
 
-#include <QGuiApplication>
+#include <QMouseEvent>
 
 namespace kerbo {
 
@@ -19,10 +19,17 @@ SheetListView::SheetListView(SheetSelection &selection, SheetListModel &model, Q
     connect(&model, &QAbstractItemModel::modelReset, this, [this] { follow(m_model.currentRow()); });
     // The keyboard moves the current row; the mouse picks on release, even the row already current.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
-        if (!m_following && QGuiApplication::mouseButtons() == Qt::NoButton) picked(current);
+        if (!m_following && !m_pressing) picked(current);
     });
     connect(this, &QListView::clicked, this, &SheetListView::picked);
     follow(model.currentRow());
+}
+
+void SheetListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressing = true;
+    QListView::mousePressEvent(event);
+    m_pressing = false;
 }
 
 void SheetListView::follow(int row)

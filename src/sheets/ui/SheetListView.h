@@ -16,12 +16,16 @@ public:
     SheetListView(SheetSelection &selection, SheetListModel &model, QWidget *parent = nullptr);
     std::function<bool()> beforeMove;
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     void follow(int row);
     void picked(const QModelIndex &index);
     SheetSelection &m_selection;
     SheetListModel &m_model;
     bool m_following = false;
+    bool m_pressing = false; // the row a press makes current is picked on release (clicked)
 };
 
 } // namespace kerbo
