@@ -99,7 +99,7 @@ QList<SheetElement> fullBody(SheetHalf half)
     barcode.field = QStringLiteral("ImageGencod");
     barcode.at = {392, 200};
     barcode.box = top ? QSizeF(273, 161) : QSizeF(281, 137);
-    // Drawn first: the default code's line runs into the picture's white top margin.
+    // Drawn first, so that the default code's line is written over the picture's top.
     out.prepend(barcode);
 
     if (top) {
@@ -142,8 +142,12 @@ void drawElement(const SheetElement &e, const SheetValues &sheet, QPainter &pain
                          QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         return;
     }
-    const int align = e.centred ? Qt::AlignHCenter : Qt::AlignLeft;
-    painter.drawText(QRectF(e.at, QSizeF(0, 0)), align | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, value);
+    const int flags = (e.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    const QRectF at(e.at, QSizeF(0, 0));
+    // A line of text hides what lies beneath it: the default code's line overlaps the top of
+    // the barcode picture and must stay readable there.
+    painter.fillRect(painter.boundingRect(at, flags, value), Qt::white);
+    painter.drawText(at, flags, value);
 }
 
 } // namespace
