@@ -49,6 +49,36 @@ private slots:
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     }
 
+    void produitsTabShowsAndKeepsWhatCannotBeStored()
+    {
+        Fixture f;
+        MainWindow &w = *f.window;
+        w.show();
+        const QStringList pages{"TabSheet1", "TabSheet3", "TabSheet2", "TabSheet6", "TabSheet4",
+                                "TabSheet5", "TabSheet7", "TabSheet8", "TabSheet9", "TabSheet10"};
+        for (int i = 0; i < pages.size(); ++i) QCOMPARE(w.tab(i)->objectName(), pages[i]);
+        // A new folder: the empty table is told, and leaving the tab stores no row.
+        w.tabs()->setCurrentIndex(2);
+        QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"));
+        w.tabs()->setCurrentIndex(0);
+        QCOMPARE(f.ws->produits().recordCount(), 0);
+
+        // Two unnamed manual sheets: the second cannot be stored, so the tab stays.
+        w.tabs()->setCurrentIndex(2);
+        auto *manual = f.find("BitBtn45");
+        manual->click();
+        manual->click();
+        manual->click();
+        w.tabs()->setCurrentIndex(0);
+        QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
+        QTRY_COMPARE(w.tabs()->currentIndex(), 2);
+        QCOMPARE(manual->text(), QStringLiteral("Valider fiche manuelle"));
+        w.tab(2)->findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->setText(QStringLiteral("Yaourt"));
+        w.tabs()->setCurrentIndex(0);
+        QCOMPARE(w.tabs()->currentIndex(), 0);
+        QCOMPARE(f.ws->produits().recordCount(), 2);
+    }
+
     void shellAndStartValues()
     {
         Fixture f;
