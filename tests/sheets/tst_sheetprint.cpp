@@ -335,6 +335,9 @@ private slots:
         QTest::keyPress(button, Qt::Key_Control);
         QTest::keyRelease(button, Qt::Key_Control);
         QTest::mouseClick(button, Qt::LeftButton);
+        // Opening the button's own menu does not leave the button.
+        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(button, &toMenu);
         bottom->trigger();
         QTest::mouseClick(button, Qt::LeftButton);
         elsewhere->setFocus();
