@@ -49,7 +49,11 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
 
     auto *iban = new QGroupBox(QStringLiteral("IBAN (Identifiant International de Compte)"), this);
     auto *groups = new QHBoxLayout(iban);
-    for (int i = 1; i <= 7; ++i) groups->addWidget(box(QStringLiteral("Iban%1").arg(i)));
+    for (int i = 1; i <= 7; ++i) {
+        QWidget *group = box(QStringLiteral("Iban%1").arg(i));
+        group->setAccessibleName(hints::ibanGroup(i));
+        groups->addWidget(group);
+    }
     layout->addWidget(iban);
     auto *bic = new QFormLayout;
     bic->addRow(QStringLiteral("BIC (Identifiant établissement)"), box(QStringLiteral("Bic")));

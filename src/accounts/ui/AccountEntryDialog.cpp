@@ -122,7 +122,11 @@ void AccountEntryDialog::buildBankGroup(QWidget *group)
                  lineEdit(Box::Banque, QStringLiteral("EditBanque")));
     m_branchLabel = new QLabel(group);
     m_branchLabel->setObjectName(QStringLiteral("LabelBanque2"));
-    form->addRow(m_branchLabel, lineEdit(Box::Banque2, QStringLiteral("EditBanque2")));
+    QLineEdit *branch = lineEdit(Box::Banque2, QStringLiteral("EditBanque2"));
+    // A ready-made label heading a form row is not made its buddy: without this the box would
+    // be announced under the group's title, "Banque".
+    m_branchLabel->setBuddy(branch);
+    form->addRow(m_branchLabel, branch);
     form->addRow(QStringLiteral("Etablissement"), lineEdit(Box::Etablissement, QStringLiteral("EditEtablissement")));
     form->addRow(QStringLiteral("Guichet"), lineEdit(Box::Guichet, QStringLiteral("EditGuichet")));
     form->addRow(QStringLiteral("Numéro de compte"), lineEdit(Box::NumeroCompte, QStringLiteral("EditNumeroCompte")));
@@ -144,7 +148,11 @@ QWidget *AccountEntryDialog::buildInternationalGroup()
     auto *iban = new QGroupBox(QStringLiteral("IBAN (Identifiant International de Compte)"), box);
     iban->setObjectName(QStringLiteral("GroupBoxIban"));
     auto *groups = new QHBoxLayout(iban);
-    for (int i = 0; i < 7; ++i) groups->addWidget(lineEdit(Box(Box::Iban1 + i), QStringLiteral("EditIban%1").arg(i + 1)));
+    for (int i = 0; i < 7; ++i) {
+        QLineEdit *group = lineEdit(Box(Box::Iban1 + i), QStringLiteral("EditIban%1").arg(i + 1));
+        group->setAccessibleName(hints::ibanGroup(i + 1));
+        groups->addWidget(group);
+    }
     layout->addWidget(iban);
     auto *bic = new QFormLayout;
     bic->addRow(QStringLiteral("BIC (Identifiant établissement)"), lineEdit(Box::Bic, QStringLiteral("EditBic")));

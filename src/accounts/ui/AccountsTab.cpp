@@ -48,7 +48,8 @@ QWidget *AccountsTab::buildLists()
                  {m_ws.comptesOcas(), " Table des comptes occasionnels :", "GridComptesOcas", "NavigatorComptesOcas",
                   "Cliquez sur un compte pour le modifie"}};
     for (const auto &g : grids) {
-        layout->addWidget(new QLabel(QString::fromUtf8(g.caption), lists));
+        auto *caption = new QLabel(QString::fromUtf8(g.caption), lists);
+        layout->addWidget(caption);
         auto *navigator = new RecordNavigator(m_ws.services().dialogs, lists);
         navigator->setObjectName(QString::fromLatin1(g.navigator));
         navigator->setTable(&g.table);
@@ -56,7 +57,13 @@ QWidget *AccountsTab::buildLists()
         // inserted here could not even be typed into (the grid is read-only).
         if (auto *insert = navigator->findChild<QToolButton *>(QStringLiteral("Insert"))) insert->hide();
         layout->addWidget(navigator);
-        layout->addWidget(grid(g.table, QString::fromLatin1(g.grid), QString::fromUtf8(g.hint)), 1);
+        TableGrid *view = grid(g.table, QString::fromLatin1(g.grid), QString::fromUtf8(g.hint));
+        layout->addWidget(view, 1);
+        // A grid does not take its name from a buddy label: it is given the caption above it.
+        caption->setBuddy(view);
+        QString name = caption->text().trimmed();
+        if (name.endsWith(QLatin1Char(':'))) name = name.chopped(1).trimmed();
+        view->setAccessibleName(name);
     }
     auto *renumber = button(QStringLiteral("  Renuméroter"), QStringLiteral("BoutonRenumeroter"), QString());
     connect(renumber, &QPushButton::clicked, this, [this] {
