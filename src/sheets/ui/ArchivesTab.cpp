@@ -1,6 +1,6 @@
 #include "ArchivesTab.h"
 
-#include "EnterKey.h"
+#include "SheetListPane.h"
 #include "SheetListView.h"
 #include "SheetPanel.h"
 #include "sheets/SheetLifecycle.h"
@@ -25,57 +25,29 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     setObjectName(QStringLiteral("ArchivesTab"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto *left = new QWidget(this);
-    left->setFixedWidth(200);
-    auto *v = new QVBoxLayout(left);
-    v->setContentsMargins(0, 0, 0, 0);
-    m_caption = new QLabel(productsCaption(SheetSort::Alphabetical), left);
-    m_caption->setObjectName(QStringLiteral("PanelArchives"));
-    m_caption->setTextFormat(Qt::PlainText);
-    v->addWidget(m_caption);
-    auto *row = new QHBoxLayout;
-    m_search = new QLineEdit(left);
-    m_search->setObjectName(QStringLiteral("Edit20"));
-    m_search->setAccessibleName(QStringLiteral("Recherche d'une fiche archivée"));
-    auto *find = new QToolButton(left);
-    find->setObjectName(QStringLiteral("RbButton41"));
-    find->setText(QStringLiteral("Chercher"));
-    find->setToolTip(QStringLiteral("Chercher un produit"));
-    row->addWidget(m_search);
-    row->addWidget(find);
-    v->addLayout(row);
-    const auto search = [this] {
-        guarded([this] { m_selection.archives().search(m_search->text()); });
-    };
-    connect(find, &QToolButton::clicked, this, search);
-    EnterKey::on(m_search, search);
-
     m_panel = new SheetPanel(ws, ws.archives(), false);
-    m_list = new SheetListView(selection, selection.archives(), left);
-    m_list->setObjectName(QStringLiteral("DBLookupListBox9"));
-    m_list->setAccessibleName(QStringLiteral("Liste des fiches archivées"));
-    m_list->beforeMove = [this] { return m_panel->store(); };
-    v->addWidget(m_list, 1);
-    const struct {
-        SheetSort sort;
-        const char *caption, *name;
-    } sorts[] = {{SheetSort::Newest, "Nouveautés", "RbArchNouveautes"},
-                 {SheetSort::Alphabetical, "Ordre alphabétique", "RbArchAlphabetique"},
-                 {SheetSort::Urgent, "Offres urgentes", "RbArchUrgentes"},
-                 {SheetSort::Rating, "Note produit", "RbArchNoteProduit"}};
-    for (const auto &s : sorts) {
-        auto *r = new QRadioButton(QString::fromUtf8(s.caption), left);
-        r->setObjectName(QString::fromLatin1(s.name));
-        const SheetSort sort = s.sort;
-        connect(r, &QRadioButton::clicked, this, [this, sort] {
-            if (!m_panel->store()) return;
-            guarded([this, sort] { m_selection.archives().sortBy(sort); });
-            m_caption->setText(productsCaption(sort));
-        });
-        m_sorts << r;
-        v->addWidget(r);
-    }
-    m_sorts[int(SheetSort::Alphabetical)]->setChecked(true);
+    m_pane = new SheetListPane(selection, selection.archives(),
+                               {QStringLiteral("PanelArchives"), QStringLiteral("Edit20"), QStringLiteral("RbButton41"),
+                                QStringLiteral("Recherche d'une fiche archivée"), QStringLiteral("DBLookupListBox9"),
+                                QStringLiteral("Liste des fiches archivées"),
+                                {QStringLiteral("RbArchNouveautes"), QStringLiteral("RbArchAlphabetique"),
+                                 QStringLiteral("RbArchUrgentes"), QStringLiteral("RbArchNoteProduit")}},
+                               productsCaption, this);
+    m_pane->list()->beforeMove = [this] { return m_panel->store(); };
+    connect(m_pane, &SheetListPane::searchRequested, this, [this](const QString &text) {
+        if (!m_panel->store()) return;
+        guarded([&] { m_selection.archives().search(text); });
+    });
+    connect(m_pane, &SheetListPane::sortRequested, this, [this](SheetSort sort) {
+        if (!m_panel->store()) {
+            m_pane->showSort(m_selection.archives().sort());
+            return;
+        }
+        guarded([&] { m_selection.archives().sortBy(sort); });
+        m_pane->showSort(sort);
+    });
+    QWidget *left = m_pane;
+    QVBoxLayout *v = m_pane->column();
 
     m_toggle = new QPushButton(QStringLiteral("Ouvrir table"), left);
     m_toggle->setObjectName(QStringLiteral("RbButton39"));

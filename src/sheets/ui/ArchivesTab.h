@@ -12,7 +12,7 @@ class QStackedWidget;
 namespace kerbo {
 
 class RecordNavigator;
-class SheetListView;
+class SheetListPane;
 class SheetPanel;
 class SheetSelection;
 class TableGrid;
@@ -33,10 +33,7 @@ private:
     void toggleGrid();
     Workspace &m_ws;
     SheetSelection &m_selection;
-    QLabel *m_caption = nullptr;
-    QLineEdit *m_search = nullptr;
-    SheetListView *m_list = nullptr;
-    QList<QRadioButton *> m_sorts;
+    SheetListPane *m_pane = nullptr;
     QStackedWidget *m_views = nullptr;
     SheetPanel *m_panel = nullptr;
     TableGrid *m_grid = nullptr;

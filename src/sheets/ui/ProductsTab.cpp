@@ -1,7 +1,7 @@
 #include "ProductsTab.h"
 
 #include "ProductAlertDialog.h"
-#include "EnterKey.h"
+#include "SheetListPane.h"
 #include "SheetListView.h"
 #include "SheetPanel.h"
 #include "SheetPrintButton.h"
@@ -71,10 +71,7 @@ ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(&selection.archives(), &SheetListModel::searchingChanged, this, [this](bool searching) {
         if (searching) NeutraliseBoutons();
     });
-    connect(&selection.products(), &SheetListModel::sortChanged, this, [this](SheetSort sort) {
-        m_sorts.value(int(sort))->setChecked(true);
-        m_caption->setText(productsCaption(sort));
-    });
+    connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
     connect(m_panel, &SheetPanel::pictureDeleted, this, [this] { m_panel->load(); });
     m_panel->load();
     showUndo();
@@ -90,52 +87,18 @@ QPushButton *ProductsTab::button(const QString &caption, const QString &objectNa
 
 QWidget *ProductsTab::buildLeft()
 {
-    auto *left = new QWidget(this);
-    left->setFixedWidth(200);
-    auto *v = new QVBoxLayout(left);
-    v->setContentsMargins(0, 0, 0, 0);
-    m_caption = new QLabel(productsCaption(SheetSort::Alphabetical), left);
-    m_caption->setObjectName(QStringLiteral("Panel5"));
-    m_caption->setTextFormat(Qt::PlainText);
-    v->addWidget(m_caption);
-
-    auto *searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(left);
-    m_search->setObjectName(QStringLiteral("Edit4"));
-    m_search->setAccessibleName(QStringLiteral("Recherche d'un produit"));
-    auto *find = new QToolButton(left);
-    find->setObjectName(QStringLiteral("BitBtn11"));
-    find->setText(QStringLiteral("Chercher"));
-    find->setToolTip(QStringLiteral("Chercher un produit"));
-    searchRow->addWidget(m_search);
-    searchRow->addWidget(find);
-    v->addLayout(searchRow);
-    connect(find, &QToolButton::clicked, this, &ProductsTab::searchClicked);
-    EnterKey::on(m_search, [this] { searchClicked(); });
-
-    m_list = new SheetListView(m_selection, m_selection.products(), left);
-    m_list->setObjectName(QStringLiteral("DBLookupListBox2"));
-    m_list->setToolTip(QStringLiteral("Liste des produits enregistrés"));
-    m_list->setAccessibleName(QStringLiteral("Liste des offres"));
-    m_list->beforeMove = [this] { return storeTyped(); };
-    v->addWidget(m_list, 1);
-
-    const struct {
-        SheetSort sort;
-        const char *caption, *name;
-    } sorts[] = {{SheetSort::Newest, "Nouveautés", "RbNouveautes"},
-                 {SheetSort::Alphabetical, "Ordre alphabétique", "RbAlphabetique"},
-                 {SheetSort::Urgent, "Offres urgentes", "RbUrgentes"},
-                 {SheetSort::Rating, "Note produit", "RbNoteProduit"}};
-    for (const auto &s : sorts) {
-        auto *r = new QRadioButton(QString::fromUtf8(s.caption), left);
-        r->setObjectName(QString::fromLatin1(s.name));
-        const SheetSort sort = s.sort;
-        connect(r, &QRadioButton::clicked, this, [this, sort] { sortClicked(sort); });
-        m_sorts << r;
-        v->addWidget(r);
-    }
-    m_sorts[int(SheetSort::Alphabetical)]->setChecked(true);
+    m_pane = new SheetListPane(m_selection, m_selection.products(),
+                               {QStringLiteral("Panel5"), QStringLiteral("Edit4"), QStringLiteral("BitBtn11"),
+                                QStringLiteral("Recherche d'un produit"), QStringLiteral("DBLookupListBox2"),
+                                QStringLiteral("Liste des offres"),
+                                {QStringLiteral("RbNouveautes"), QStringLiteral("RbAlphabetique"), QStringLiteral("RbUrgentes"),
+                                 QStringLiteral("RbNoteProduit")}},
+                               productsCaption, this);
+    m_pane->list()->setToolTip(QStringLiteral("Liste des produits enregistrés"));
+    m_pane->list()->beforeMove = [this] { return storeTyped(); };
+    connect(m_pane, &SheetListPane::searchRequested, this, &ProductsTab::searchClicked);
+    connect(m_pane, &SheetListPane::sortRequested, this, &ProductsTab::sortClicked);
+    QVBoxLayout *v = m_pane->column();
 
     m_purge = button(QStringLiteral("Suppimer fiches périmées"), QStringLiteral("BitBtn5"));
     m_delete = button(QStringLiteral("Supprimer la fiche"), QStringLiteral("BitBtn80"));
@@ -193,7 +156,7 @@ QWidget *ProductsTab::buildLeft()
             m_selection.BitBtn45Click(m_panel->proofPicker()->currentText(), m_panel->kindPicker()->currentText());
         });
     });
-    return left;
+    return m_pane;
 }
 
 template <typename F> void ProductsTab::guarded(F &&action)
@@ -213,7 +176,7 @@ bool ProductsTab::storeTyped()
 void ProductsTab::sortClicked(SheetSort sort)
 {
     if (!storeTyped()) {
-        m_sorts.value(int(m_selection.products().sort()))->setChecked(true);
+        m_pane->showSort(m_selection.products().sort());
         return;
     }
     guarded([&] { m_selection.sort(sort); });
@@ -222,10 +185,10 @@ void ProductsTab::sortClicked(SheetSort sort)
     m_panel->load();
 }
 
-void ProductsTab::searchClicked()
+void ProductsTab::searchClicked(const QString &text)
 {
     if (!storeTyped()) return;
-    guarded([this] { m_selection.search(m_search->text()); });
+    guarded([&] { m_selection.search(text); });
 }
 
 void ProductsTab::NeutraliseBoutons()

@@ -14,7 +14,7 @@ class QToolButton;
 namespace kerbo {
 
 class ProductAlertDialog;
-class SheetListView;
+class SheetListPane;
 class SheetPanel;
 class SheetPrintButton;
 class SheetSelection;
@@ -42,7 +42,7 @@ private:
     QWidget *buildLeft();
     QPushButton *button(const QString &caption, const QString &objectName, const QString &hint = {});
     void sortClicked(SheetSort sort);
-    void searchClicked();
+    void searchClicked(const QString &text);
     void showSelection();
     void showManualEntry(bool open);
     void showUndo();
@@ -51,10 +51,7 @@ private:
 
     Workspace &m_ws;
     SheetSelection &m_selection;
-    QLabel *m_caption = nullptr;
-    QLineEdit *m_search = nullptr;
-    SheetListView *m_list = nullptr;
-    QList<QRadioButton *> m_sorts;
+    SheetListPane *m_pane = nullptr;
     SheetPanel *m_panel = nullptr;
     QPushButton *m_purge = nullptr;
     QPushButton *m_delete = nullptr;

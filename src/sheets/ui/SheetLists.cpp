@@ -1,6 +1,6 @@
 #include "SheetLists.h"
 
-#include "EnterKey.h"
+#include "SheetListPane.h"
 #include "SheetListView.h"
 #include "SheetViewDialog.h"
 #include "sheets/SheetLifecycle.h"
@@ -24,68 +24,27 @@ WebSheetList::WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *pa
     setObjectName(QStringLiteral("WebSheetList"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    m_caption = new QLabel(webCaption(SheetSort::Alphabetical), this);
-    m_caption->setObjectName(QStringLiteral("Panel1"));
-    m_caption->setTextFormat(Qt::PlainText);
-    v->addWidget(m_caption);
-    auto *row = new QHBoxLayout;
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("Edit2"));
-    m_search->setToolTip(QStringLiteral("Recherche des produits déjà enregistrés"));
-    m_search->setAccessibleName(QStringLiteral("Recherche des produits déjà enregistrés"));
-    auto *find = new QToolButton(this);
-    find->setObjectName(QStringLiteral("Image14"));
-    find->setText(QStringLiteral("Chercher"));
-    find->setToolTip(QStringLiteral("Chercher un produit"));
-    row->addWidget(m_search);
-    row->addWidget(find);
-    v->addLayout(row);
-    connect(find, &QToolButton::clicked, this, &WebSheetList::search);
-    EnterKey::on(m_search, [this] { search(); });
-
-    m_list = new SheetListView(selection, selection.products(), this);
-    m_list->setObjectName(QStringLiteral("DBLookupListBox1"));
-    m_list->setToolTip(QStringLiteral("Liste des produits déjà enregistrés"));
-    m_list->setAccessibleName(QStringLiteral("Liste des offres"));
-    v->addWidget(m_list, 1);
-    const struct {
-        SheetSort sort;
-        const char *caption, *name;
-    } sorts[] = {{SheetSort::Newest, "Nouveautés", "RadioButton1"},
-                 {SheetSort::Alphabetical, "Ordre alphabétique", "RadioButton2"},
-                 {SheetSort::Urgent, "Offres urgentes", "RadioButton3"}};
-    for (const auto &s : sorts) {
-        auto *r = new QRadioButton(QString::fromUtf8(s.caption), this);
-        r->setObjectName(QString::fromLatin1(s.name));
-        const SheetSort sort = s.sort;
-        connect(r, &QRadioButton::clicked, this, [this, sort] {
-            try {
-                m_selection.sort(sort);
-            } catch (const StoreError &e) {
-                m_ws.services().dialogs.error(e.message());
-            }
-        });
-        m_sorts << r;
-        v->addWidget(r);
-    }
-    m_sorts[int(SheetSort::Alphabetical)]->setChecked(true);
-    connect(&selection.products(), &SheetListModel::sortChanged, this, [this](SheetSort sort) {
-        // The rating order has no button here: none is checked, and the caption says nothing false.
-        const bool shown = int(sort) < m_sorts.size();
-        for (QRadioButton *r : std::as_const(m_sorts)) r->setAutoExclusive(shown);
-        for (int i = 0; i < m_sorts.size(); ++i) m_sorts[i]->setChecked(shown && i == int(sort));
-        for (QRadioButton *r : std::as_const(m_sorts)) r->setAutoExclusive(true);
-        m_caption->setText(webCaption(sort));
-    });
-}
-
-void WebSheetList::search()
-{
-    try {
-        m_selection.search(m_search->text());
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    m_pane = new SheetListPane(selection, selection.products(),
+                               {QStringLiteral("Panel1"), QStringLiteral("Edit2"), QStringLiteral("Image14"),
+                                QStringLiteral("Recherche des produits déjà enregistrés"), QStringLiteral("DBLookupListBox1"),
+                                QStringLiteral("Liste des offres"),
+                                {QStringLiteral("RadioButton1"), QStringLiteral("RadioButton2"), QStringLiteral("RadioButton3")}},
+                               webCaption, this);
+    m_pane->searchBox()->setToolTip(QStringLiteral("Recherche des produits déjà enregistrés"));
+    m_pane->list()->setToolTip(QStringLiteral("Liste des produits déjà enregistrés"));
+    v->addWidget(m_pane);
+    const auto guarded = [this](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const StoreError &e) {
+            m_ws.services().dialogs.error(e.message());
+        }
+    };
+    connect(m_pane, &SheetListPane::searchRequested, this,
+            [this, guarded](const QString &text) { guarded([&] { m_selection.search(text); }); });
+    connect(m_pane, &SheetListPane::sortRequested, this,
+            [this, guarded](SheetSort sort) { guarded([&] { m_selection.sort(sort); }); });
+    connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
 }
 
 CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent)

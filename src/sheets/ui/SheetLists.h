@@ -10,7 +10,7 @@ class QRadioButton;
 
 namespace kerbo {
 
-class SheetListView;
+class SheetListPane;
 class SheetSelection;
 class SheetViewDialog;
 class Workspace;
@@ -21,13 +21,9 @@ public:
     WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
 
 private:
-    void search();
     Workspace &m_ws;
     SheetSelection &m_selection;
-    QLabel *m_caption = nullptr;
-    QLineEdit *m_search = nullptr;
-    SheetListView *m_list = nullptr;
-    QList<QRadioButton *> m_sorts;
+    SheetListPane *m_pane = nullptr;
 };
 
 // "Supprimer fiche", "Récupérer fiche" and " Voir fiche" of the letters tab.
