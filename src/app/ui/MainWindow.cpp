@@ -65,6 +65,7 @@ void MainWindow::buildTabs()
     m_address = new QLineEdit(tab(0));
     m_address->setObjectName(QStringLiteral("Edit1"));
     m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
+    m_address->setAccessibleName(QStringLiteral("Adresse")); // no caption beside it
     auto *browserSide = new QVBoxLayout;
     browserSide->addWidget(m_address);
     browserSide->addStretch();

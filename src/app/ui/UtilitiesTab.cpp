@@ -22,6 +22,8 @@ UtilitiesTab::UtilitiesTab(Workspace &ws, QWidget *parent) : QWidget(parent), m_
     auto *outer = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    // Tab goes straight to the first panel's box; the area still scrolls to whatever gets focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(scroll);
     m_panels = new QGridLayout(content);
     scroll->setWidget(content);
@@ -108,6 +110,7 @@ void UtilitiesTab::buildBackupPanels()
     m_folderTree->setModel(m_folders);
     for (int c = 1; c < m_folders->columnCount(); ++c) m_folderTree->hideColumn(c);
     m_folderTree->setToolTip(QStringLiteral("Double cliquez pour sélectionner un répertoire"));
+    m_folderTree->setAccessibleName(QStringLiteral("Répertoires"));
     fl->addWidget(m_folderTree);
     QPushButton *ok = button(m_folderChooser, QStringLiteral("  Valider"), QStringLiteral("BoutonValiderRepertoire"));
     QPushButton *cancel = button(m_folderChooser, QStringLiteral("  Annuler"), QStringLiteral("BoutonAnnulerRepertoire"));
@@ -225,6 +228,7 @@ void UtilitiesTab::showGrid(Table &table, const QString &closeCaption)
 {
     if (!table.isOpen()) table.open();
     m_grid->setTable(&table);
+    m_grid->setAccessibleName(QStringLiteral("Table ") + table.name());
     m_navigator->setTable(&table);
     m_closeGrid->setText(closeCaption);
     m_gridView->setGeometry(0, 30, width(), height() - 30);

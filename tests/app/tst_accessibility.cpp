@@ -1,0 +1,103 @@
+#include "Accessibility.h"
+#include "TempWorkDir.h"
+#include "TestMain.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/UtilitiesTab.h"
+#include "common/Doubles.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kerbo;
+
+// The Utilitaires tab and the address box are usable from the keyboard and with a screen reader.
+class TestAppAccessibility : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        test::TempWorkDir dir;
+        FakeServices fakes;
+        std::unique_ptr<Workspace> ws;
+        std::unique_ptr<MainWindow> window;
+        Fixture()
+        {
+            dir.mkdir(QStringLiteral("params"));
+            dir.write(QStringLiteral("params/save.txt"), "0\r\n");
+            ws = std::make_unique<Workspace>(dir.path(), fakes.services());
+            window = std::make_unique<MainWindow>(*ws);
+            window->FormShow();
+            window->show();
+        }
+    };
+
+    static void checkNames(QWidget *window)
+    {
+        QCOMPARE(test::unnamedControls(window), QStringList());
+        QCOMPARE(test::mislabelled(window), QStringList());
+    }
+    static QString nameOf(QWidget *window, const char *objectName)
+    {
+        QWidget *w = window->findChild<QWidget *>(QLatin1String(objectName));
+        return w ? test::accessibleName(w) : QStringLiteral("<missing %1>").arg(QLatin1String(objectName));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        static QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    }
+
+    void addressBoxIsNamed()
+    {
+        Fixture f;
+        QCOMPARE(nameOf(f.window->tab(0), "Edit1"), QStringLiteral("Adresse"));
+    }
+
+    void utilitiesTab()
+    {
+        Fixture f;
+        f.window->tabs()->setCurrentIndex(9);
+        UtilitiesTab *tab = f.window->utilitiesTab();
+        checkNames(tab);
+        QCOMPARE(nameOf(tab, "Edit14"), QStringLiteral("Emplacement des sauvegardes"));
+
+        // The folder chooser and the grid view are named too when they show.
+        tab->findChild<QPushButton *>(QStringLiteral("BoutonParcourir"))->click();
+        checkNames(tab);
+        QCOMPARE(nameOf(tab, "ArbreRepertoires"), QStringLiteral("Répertoires"));
+        tab->findChild<QPushButton *>(QStringLiteral("BoutonAnnulerRepertoire"))->click();
+        tab->findChild<QPushButton *>(QStringLiteral("OuvrirTableComptes"))->click();
+        checkNames(tab);
+        QCOMPARE(nameOf(tab, "DBGrid1"), QStringLiteral("Table Comptes"));
+        tab->findChild<QPushButton *>(QStringLiteral("BoutonFermerTable"))->click();
+    }
+
+    void utilitiesTabOrder()
+    {
+        Fixture f;
+        f.window->tabs()->setCurrentIndex(9);
+        const QStringList order = test::tabOrder(f.window->utilitiesTab());
+        // Panels are visited row by row, as they are laid out, each panel's boxes and buttons
+        // from top to bottom.
+        const QStringList start{"Edit14", "BoutonParcourir", "BoutonEnregistrerSauvegarde", "CheckBoxSave",
+                                "BoutonVoirAlertes", "CheckBox2"};
+        QCOMPARE(order.mid(0, start.size()), start);
+        auto before = [&order](const char *a, const char *b) {
+            const qsizetype i = order.indexOf(QLatin1String(a)), j = order.indexOf(QLatin1String(b));
+            return i >= 0 && j >= 0 && i < j;
+        };
+        QVERIFY(before("OuvrirTableProduits", "ViderTableProduits"));
+        QVERIFY(before("RestaurerProduits", "OuvrirTableRembours"));
+        QVERIFY(before("RestaurerArchives", "OuvrirTableVisuels"));
+        QVERIFY(before("BoutonRazComptesOcas", "OuvrirPhrase1"));
+        QVERIFY(before("OuvrirTableGMI4", "RadioButtonRib"));
+        QVERIFY(before("RbButton18", "DBLookupComboBox5"));
+        QCOMPARE(order.filter(QStringLiteral("QScrollArea")), QStringList());
+    }
+};
+
+KERBO_TEST(TestAppAccessibility)
+#include "tst_accessibility.moc"
