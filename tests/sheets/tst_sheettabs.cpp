@@ -79,6 +79,7 @@ private slots:
         s.open();
         QCOMPARE(s.f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(s.f.fakes.dialogs.last().text, QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"));
+        QVERIFY(s.field("DBEdit1")->isReadOnly()); // nothing to type into
         QVERIFY(s.tab->TabSheet2Exit());
         QCOMPARE(s.f.p().recordCount(), 0);
     }

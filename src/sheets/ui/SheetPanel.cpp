@@ -21,14 +21,14 @@ namespace {
 // Columns of the panel, in pixels: the top rows across, then a left column (documents and
 // address) and a right column (barcodes, pictures, shop data).
 constexpr int kLabelX = 4, kLabelW = 110, kBoxX = 118;
-constexpr int kRightLabelX = 390, kRightBoxX = 472;
+constexpr int kRightLabelX = 390, kRightBoxX = 484;
 constexpr int kRow = 23, kBoxH = 21;
 constexpr int kRemarksX = 4, kRemarksW = 376;
 
 QRect leftLabel(int y) { return {kLabelX, y, kLabelW, kBoxH}; }
 QRect leftBox(int y, int w = 262) { return {kBoxX, y, w, kBoxH}; }
-QRect rightLabel(int y, int w = 80) { return {kRightLabelX, y, w, kBoxH}; }
-QRect rightBox(int y, int w = 316) { return {kRightBoxX, y, w, kBoxH}; }
+QRect rightLabel(int y, int w = 92) { return {kRightLabelX, y, w, kBoxH}; }
+QRect rightBox(int y, int w = 304) { return {kRightBoxX, y, w, kBoxH}; }
 QRect sideLabel(int y) { return {560, y, 80, kBoxH}; }
 QRect sideBox(int y, int w = 50) { return {645, y, w, kBoxH}; }
 
@@ -127,14 +127,14 @@ void SheetPanel::buildFields()
                             rightLabel(y), rightBox(y, 140), QStringLiteral("code-barre par défaut"));
     for (QLineEdit *line : std::as_const(m_codeLines)) line->installEventFilter(this);
     y = 370;
-    addField(QStringLiteral("Rayon"), QStringLiteral("Rayon"), dbEdit("Rayon"), rightLabel(y), rightBox(y, 132),
+    addField(QStringLiteral("Rayon"), QStringLiteral("Rayon"), dbEdit("Rayon"), rightLabel(y), rightBox(y, 120),
              QStringLiteral("rayon"));
     addField(QStringLiteral("PrixIndi"), QStringLiteral("Prix indicatif"), dbEdit("PrixIndi"), rightLabel(y + kRow),
-             rightBox(y + kRow, 132), QStringLiteral("prix indicatif"));
+             rightBox(y + kRow, 120), QStringLiteral("prix indicatif"));
     addField(QStringLiteral("PrixEuro"), QStringLiteral("Prix en euros"), dbEdit("PrixEuro"), rightLabel(y + 2 * kRow),
-             rightBox(y + 2 * kRow, 132), QStringLiteral("prix en euros"));
+             rightBox(y + 2 * kRow, 120), QStringLiteral("prix en euros"));
     addField(QStringLiteral("PrixFranc"), QStringLiteral("Prix en francs"), dbEdit("PrixFranc"), rightLabel(y + 3 * kRow),
-             rightBox(y + 3 * kRow, 132), QStringLiteral("prix en francs"));
+             rightBox(y + 3 * kRow, 120), QStringLiteral("prix en francs"));
     y = 490;
     addField(QStringLiteral("Enseigne"), QStringLiteral("Enseigne(s)"), dbEdit("Enseigne"), rightLabel(y), rightBox(y),
              QStringLiteral("enseigne(s)"));
@@ -217,6 +217,7 @@ void SheetPanel::showPickers(bool shown)
 void SheetPanel::load()
 {
     m_binder.load();
+    applyReadOnly();
     showBanner();
     showPictures();
     placeRemarks();
@@ -240,11 +241,18 @@ bool SheetPanel::store()
 void SheetPanel::setEditable(bool editable)
 {
     m_editable = editable;
-    m_binder.setReadOnly(!editable);
-    if (QWidget *num = m_binder.widget(QStringLiteral("NumProduit"))) static_cast<QLineEdit *>(num)->setReadOnly(true);
+    applyReadOnly();
     if (m_deletePicture) m_deletePicture->setEnabled(editable);
     setToolTip(editable ? QStringLiteral("Les données de la fiche produit sont modifiables")
                         : QStringLiteral("Actuellement, les données de la fiche produit ne sont pas modifiables"));
+}
+
+void SheetPanel::applyReadOnly()
+{
+    // With no row there is nothing to type into: what was typed would have nowhere to go.
+    const bool noRow = !m_table.isOpen() || (m_table.isEmpty() && m_table.state() != Table::State::Insert);
+    m_binder.setReadOnly(!m_editable || noRow);
+    if (QWidget *num = m_binder.widget(QStringLiteral("NumProduit"))) static_cast<QLineEdit *>(num)->setReadOnly(true);
 }
 
 void SheetPanel::placeRemarks()

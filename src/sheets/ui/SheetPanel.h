@@ -49,6 +49,7 @@ private:
     void buildFields();
     void buildPictures(bool withPickers);
     void placeRemarks();
+    void applyReadOnly();
     void showBanner();
     void showPictures();
     void makeDefaultCode(QLineEdit *line);
