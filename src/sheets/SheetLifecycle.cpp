@@ -6,6 +6,7 @@
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
+#include <QHash>
 #include <QSignalBlocker>
 #include <optional>
 
@@ -189,6 +190,11 @@ int SupprimeFichesPerimees(Workspace &ws)
                        "AND DateLimite < ? ORDER BY %1, rowid").arg(order),
         {today.toString(Qt::ISODate)});
     int count = 0;
+    // Picture rows by folded name, read once: a case-blind lookup per sheet would read them all.
+    QHash<QString, QString> pictureNames;
+    if (!expired.isEmpty())
+        for (const QVariantList &r : visuels.query(QStringLiteral("SELECT NomProduit FROM visuels")))
+            pictureNames.insert(r.value(0).toString().toCaseFolded(), r.value(0).toString());
     if (!expired.isEmpty()) {
         // Lists follow the tables once, at the end, rather than at each of a thousand deletions.
         const QSignalBlocker b1(produits), b2(visuels), b3(archives), b4(ws.produits2()), b5(ws.visuels2());
@@ -207,17 +213,17 @@ int SupprimeFichesPerimees(Workspace &ws)
                 }
                 ++count;
                 lastSheet = name;
+                const QString picture = pictureNames.value(name.toCaseFolded());
+                if (picture.isEmpty()) continue;
                 try {
-                    if (visuels.locate(kNomProduit, name, Table::IgnoreCase)) {
-                        // The earlier picture left for the buffer is not the last one any more.
-                        if (lastPicture && visuels.locate(kNomProduit, *lastPicture, Table::IgnoreCase)) visuels.remove();
-                        lastPicture = name;
-                    }
+                    // The earlier picture left for the buffer is not the last one any more.
+                    if (lastPicture && visuels.locate(kNomProduit, *lastPicture)) visuels.remove();
+                    lastPicture = picture;
                 } catch (const StoreError &) {
                 }
             }
             // The last picture found was left in place for its buffer copy.
-            if (lastPicture && visuels.locate(kNomProduit, *lastPicture, Table::IgnoreCase)) {
+            if (lastPicture && visuels.locate(kNomProduit, *lastPicture)) {
                 try {
                     emptyBuffer(ws.visuels2());
                     ws.visuels2().copyFrom(visuels, Table::CopyScope::CurrentRow, Table::CopyMode::Append);

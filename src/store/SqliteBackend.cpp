@@ -494,7 +494,10 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
         const QString v = value.toString();
         QString lhs = QStringLiteral("ifnull(%1,'')").arg(quoted(f.name));
         if (prefix) lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(v.size());
-        cond = ignoreCase ? QStringLiteral("kfold(%1) = kfold(?)").arg(lhs) : lhs + QStringLiteral(" = ?");
+        if (ignoreCase) cond = QStringLiteral("kfold(%1) = kfold(?)").arg(lhs);
+        // A value that is not empty never matches NULL: compared bare, the field's index is used.
+        else if (!prefix && !v.isEmpty()) cond = quoted(f.name) + QStringLiteral(" = ?");
+        else cond = lhs + QStringLiteral(" = ?");
         params << v;
     } else if (value.isNull()) {
         cond = quoted(f.name) + QStringLiteral(" IS NULL");
