@@ -24,11 +24,7 @@ class TestAccountsAccessibility : public QObject {
         QCOMPARE(test::unnamedControls(window), QStringList());
         QCOMPARE(test::mislabelled(window), QStringList());
     }
-    static QString nameOf(QWidget *window, const char *objectName)
-    {
-        QWidget *w = window->findChild<QWidget *>(QLatin1String(objectName));
-        return w ? test::accessibleName(w) : QStringLiteral("<missing %1>").arg(QLatin1String(objectName));
-    }
+    static QString nameOf(QWidget *window, const char *objectName) { return test::accessibleNameOf(window, objectName); }
 
 private slots:
     void entryWindows_data()

@@ -147,4 +147,10 @@ QStringList tabOrder(QWidget *window)
     return out;
 }
 
+QString accessibleNameOf(QWidget *window, const char *objectName)
+{
+    QWidget *w = window->findChild<QWidget *>(QLatin1String(objectName));
+    return w ? accessibleName(w) : QStringLiteral("<missing %1>").arg(QLatin1String(objectName));
+}
+
 } // namespace kerbo::test

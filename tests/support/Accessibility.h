@@ -21,6 +21,9 @@ namespace kerbo::test {
 // name, else the QLabel whose buddy it is, else the title of the group box it sits in.
 QString accessibleName(QWidget *control);
 
+// The name announced for the child `objectName` of `window`; "<missing …>" when there is none.
+QString accessibleNameOf(QWidget *window, const char *objectName);
+
 // Controls announced without any name.
 QStringList unnamedControls(QWidget *window);
 
