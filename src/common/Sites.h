@@ -1,13 +1,29 @@
 #pragma once
-// The web sites the program knows by default: its own site and the two partner rebate sites
-// whose pages it can read. Users change the links and buttons through their settings.
+// The web sites the program knows by default: its own site (which also publishes the maker's
+// offer sheets and the help pages), the two partner rebate sites whose pages it can read, and
+// the offers portal. Pages are recognised by a word of their address (a substring test on the
+// whole address). Users change the links and buttons through their settings; tests point the
+// Workspace's copy at a server on loopback.
 #include <QString>
 
 namespace kerbo::sites {
 inline const QString productName = QStringLiteral("Kerbo");
 inline const QString productUrl = QStringLiteral("https://www.kerbo-odr.fr/");
+// The maker's offer sheets: recognised by this word, pictures under this host.
+inline const QString makerWord = QStringLiteral("kerbo-odr");
+inline const QString makerHost = QStringLiteral("http://www.kerbo-odr.fr");
 inline const QString principalName = QStringLiteral("Vintolia");
+inline const QString principalWord = QStringLiteral("vintolia");
+inline const QString principalHost = QStringLiteral("http://www.vintolia.fr");
 inline const QString principalUrl = QStringLiteral("https://www.vintolia.fr/");
 inline const QString secondaryName = QStringLiteral("Quarmels");
+inline const QString secondaryWord = QStringLiteral("quarmel");
+inline const QString secondaryHost = QStringLiteral("www.quarmel.fr");
 inline const QString secondaryUrl = QStringLiteral("https://www.quarmel.fr/");
+// The offers portal, its Belgian host, and the address of its offers pages on either.
+inline const QString portalHost = QStringLiteral("www.portail-remise.fr");
+inline const QString portalBelgianHost = QStringLiteral("belgique.portail-remise.fr");
+inline const QString portalOdr = QStringLiteral("portail-remise.fr/odr");
+// Help pages: base address, to which the page paths are appended as they stand.
+inline const QString helpBase = QStringLiteral("https://www.kerbo-odr.fr/aide/");
 } // namespace kerbo::sites

@@ -2,6 +2,7 @@
 // The working folder of one run: every table object, the settings files, the seams and the
 // working values that several parts of the program share. Passed by reference; no globals.
 #include "common/Seams.h"
+#include "common/Sites.h"
 #include "store/SettingsFiles.h"
 #include "store/Table.h"
 
@@ -68,6 +69,18 @@ public:
         QString makerSheetNumber;
         QString capturedText; // a copy of the last captured offer text, shown on the "Produits" tab
     } capture;
+    // The sites the program recognises and fetches from; a copy so that tests can point them at
+    // a server on loopback.
+    struct Sites {
+        QString makerWord = kerbo::sites::makerWord, makerHost = kerbo::sites::makerHost;
+        QString principalName = kerbo::sites::principalName, principalWord = kerbo::sites::principalWord,
+                principalHost = kerbo::sites::principalHost, principalUrl = kerbo::sites::principalUrl;
+        QString secondaryName = kerbo::sites::secondaryName, secondaryWord = kerbo::sites::secondaryWord,
+                secondaryHost = kerbo::sites::secondaryHost, secondaryUrl = kerbo::sites::secondaryUrl;
+        QString portalHost = kerbo::sites::portalHost, portalBelgianHost = kerbo::sites::portalBelgianHost,
+                portalOdr = kerbo::sites::portalOdr;
+        QString helpBase = kerbo::sites::helpBase;
+    } sites;
     struct Community { // identity, read at start when present (never created there)
         QString pseudo, dept, email, login, smtp;
     } community;
