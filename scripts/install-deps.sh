@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 6: widgets, printing, SQLite driver, multimedia (shutter sound), French translations
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-translations-l10n
   libqt6svg6 qt6-qpa-plugins
+  # the embedded browser of the Web tab
+  qt6-webengine-dev
   # dBASE tables (links, GMI sentences)
   libshp-dev
   # SQLite headers for the table engine (it talks to SQLite directly)

@@ -12,4 +12,6 @@ if [ ! -d "$workdir/params" ]; then
   rm -f "$workdir/.stamp"
 fi
 cd "$workdir"
+# Chromium refuses to start its sandbox as root (a container, a CI machine).
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 exec "$build/kerbo" "$@"

@@ -16,6 +16,8 @@ using namespace kerbo;
 
 int main(int argc, char **argv)
 {
+    // The embedded browser shares the window's OpenGL contexts; it must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kerbo"));
     useFrenchLocale();

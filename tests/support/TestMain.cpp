@@ -16,6 +16,8 @@ std::vector<std::pair<const char *, Factory>> &registry()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The embedded browser shares the window's OpenGL contexts; it must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const char *only = nullptr;
     std::vector<char *> args{argv[0]};
