@@ -45,14 +45,13 @@ SheetContext contextFor(Workspace &ws, const QString &name)
     return c;
 }
 
-// The existing-sheet check: refused without --replace, archived with it.
-bool makeRoomFor(Workspace &ws, const QString &name, const ImportRequest &request, ImportOutcome &outcome)
+// The existing-sheet check: the choice says whether the sheet is replaced (archived) or kept.
+bool makeRoomFor(Workspace &ws, const QString &name, CaptureChoices &choices, ImportOutcome &outcome)
 {
     Table &produits = ws.produits();
     if (!produits.locate(QStringLiteral("NomProduit"), name, Table::IgnoreCase)) return true;
-    if (!request.replace) {
-        outcome = refused(QStringLiteral("Attention !"),
-                          QStringLiteral("Cet enregistrement existe déjà ! Utilisez --replace pour le remplacer."));
+    if (!choices.replaceSheet(name)) {
+        outcome.declined = true;
         return false;
     }
     SupprimeFicheNommee(name, produits, ws.visuels(), ws.visuels2(), ws.produits2(), ws.archives());
@@ -72,67 +71,84 @@ QString cutToField(const Table &table, const QString &field, const QString &name
 
 QString cutName(Workspace &ws, const QString &name) { return cutToField(ws.produits(), QStringLiteral("NomProduit"), name); }
 
-ImportOutcome noName()
+// Asks about an earlier claim; false when the user declined.
+bool claimAllowed(const std::optional<ClaimHistoryHit> &hit, CaptureChoices &choices, ImportOutcome &outcome)
 {
-    return refused(QStringLiteral("Attention !"), QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
+    if (!hit) return true;
+    if (!choices.saveDespiteClaim(*hit)) {
+        outcome.declined = true;
+        return false;
+    }
+    outcome.warnings << claimHistoryWarning(*hit);
+    return true;
 }
 
-ImportOutcome importMaker(Workspace &ws, const QString &text, const ImportRequest &request)
+ImportOutcome emptyName()
 {
-    const QDate today = ws.services().clock.today();
-    QStringList lines = splitSheetLines(text);
-    // Pasted text, as the sheet panel cleans it.
-    dropLeadingStubLines(lines);
-    SupprimeEspacesMemo1(lines);
-    prepareBlankAddressText(lines, today);
+    ImportOutcome o;
+    o.emptyName = true;
+    return o;
+}
 
-    if (!TesteSiFiche(lines)) return refused(QStringLiteral("Attention !"), kFicheNonConforme);
-    const QString name = cutName(ws, trimLeftBlanks(request.name.isEmpty() ? proposeMakerName(lines) : request.name));
-    if (name.isEmpty()) return noName();
-
-    ImportOutcome outcome;
-    if (const auto hit = findClaimByName(ws.memoire(), name)) outcome.warnings << claimHistoryWarning(*hit);
-    if (!makeRoomFor(ws, name, request, outcome)) return outcome;
-    EcrireTableProduits(ws.produits(), lines, contextFor(ws, name));
+void saved(Workspace &ws, ImportOutcome &outcome)
+{
     outcome.saved = true;
     outcome.name = ws.produits().text(QStringLiteral("NomProduit"));
+}
+
+ImportOutcome captureMaker(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
+{
+    if (!TesteSiFiche(lines)) return refused(QStringLiteral("Attention !"), kFicheNonConforme);
+    // Blanks around a typed name are not part of it (the table never kept trailing blanks).
+    const QString name = cutName(ws, trimBlanks(requested.isEmpty() ? proposeMakerName(lines) : requested));
+    if (trimBlanks(name).isEmpty()) return emptyName();
+    ImportOutcome outcome;
+    if (!claimAllowed(findClaimByName(ws.memoire(), name), choices, outcome)) return outcome;
+    if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
+    EcrireTableProduits(ws.produits(), lines, contextFor(ws, name));
+    saved(ws, outcome);
     return outcome;
 }
 
-ImportOutcome importPrincipal(Workspace &ws, const QString &text, const ImportRequest &request)
+ImportOutcome capturePrincipal(Workspace &ws, QStringList lines, const QString &requested, CaptureChoices &choices)
 {
-    QStringList lines = splitSheetLines(text);
     EpureMemo1(lines);
     if (!TesteSiFiche2(lines)) return refused(kSelectionIncompleteTitle, kVintoliaIncomplete);
     const bool dailyDeal = VerifiePhotoplanvintolia(lines);
-
     ImportOutcome outcome;
-    if (const auto hit = findClaimByNumber(ws.memoire(), RecupNumVintolia(lines)))
-        outcome.warnings << claimHistoryWarning(*hit);
-    const QString proposed = request.name.isEmpty() ? proposeVintoliaName(lines) : request.name;
+    if (!claimAllowed(findClaimByNumber(ws.memoire(), RecupNumVintolia(lines)), choices, outcome)) return outcome;
+    const QString proposed = requested.isEmpty() ? proposeVintoliaName(lines) : requested;
     const QString name = cutName(ws, resolveVintoliaName(lines, proposed));
-    if (name.isEmpty()) return noName();
-    if (!makeRoomFor(ws, name, request, outcome)) return outcome;
+    if (trimBlanks(name).isEmpty()) return emptyName();
+    if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
     EcrireTableProduitsVintolia(ws.produits(), lines, contextFor(ws, name), dailyDeal);
-    outcome.saved = true;
-    outcome.name = ws.produits().text(QStringLiteral("NomProduit"));
+    saved(ws, outcome);
     return outcome;
 }
 
-ImportOutcome importSecondary(Workspace &ws, const QString &text, const ImportRequest &request)
+ImportOutcome captureSecondary(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    const QStringList lines = splitSheetLines(text);
     if (!TesteSiFiche4(lines, ws.services().clock.today())) return refused(kQuarmelIncompleteTitle, kQuarmelIncomplete);
-    const QString name = cutName(ws, request.name.isEmpty() ? quarmelName(lines) : request.name);
-    if (name.isEmpty()) return noName();
-
+    const QString name = cutName(ws, requested.isEmpty() ? quarmelName(lines) : requested);
+    if (trimBlanks(name).isEmpty()) return emptyName();
     ImportOutcome outcome; // this site's capture asks nothing about earlier claims
-    if (!makeRoomFor(ws, name, request, outcome)) return outcome;
+    if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
     EcrireTableProduits4(ws.produits(), lines, contextFor(ws, name));
-    outcome.saved = true;
-    outcome.name = ws.produits().text(QStringLiteral("NomProduit"));
+    saved(ws, outcome);
     return outcome;
 }
+
+// The command's answers: earlier claims are only warned about; a sheet is replaced only when
+// asked for on the command line.
+class OptionChoices : public CaptureChoices {
+public:
+    explicit OptionChoices(bool replace) : m_replace(replace) {}
+    bool saveDespiteClaim(const ClaimHistoryHit &) override { return true; }
+    bool replaceSheet(const QString &) override { return m_replace; }
+
+private:
+    bool m_replace;
+};
 
 } // namespace
 
@@ -194,18 +210,37 @@ std::optional<QString> readSheetFile(const QString &path, QString *error)
     return decodeSheetBytes(bytes);
 }
 
-ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRequest &request)
+ImportOutcome captureSheet(Workspace &ws, QStringList lines, OfferSite site, const QString &name, CaptureChoices &choices)
 {
     try {
-        switch (request.site) {
-        case OfferSite::Maker: return importMaker(ws, text, request);
-        case OfferSite::Principal: return importPrincipal(ws, text, request);
-        case OfferSite::Secondary: return importSecondary(ws, text, request);
+        switch (site) {
+        case OfferSite::Maker: return captureMaker(ws, lines, name, choices);
+        case OfferSite::Principal: return capturePrincipal(ws, lines, name, choices);
+        case OfferSite::Secondary: return captureSecondary(ws, lines, name, choices);
         }
     } catch (const StoreError &e) {
         return refused(QStringLiteral("Attention !"), e.message());
     }
     return {};
+}
+
+ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRequest &request)
+{
+    QStringList lines = splitSheetLines(text);
+    if (request.site == OfferSite::Maker) {
+        // Pasted text, as the sheet panel cleans it.
+        dropLeadingStubLines(lines);
+        SupprimeEspacesMemo1(lines);
+        prepareBlankAddressText(lines, ws.services().clock.today());
+    }
+    OptionChoices choices(request.replace);
+    ImportOutcome outcome = captureSheet(ws, lines, request.site, request.name, choices);
+    if (outcome.emptyName)
+        return refused(QStringLiteral("Attention !"), QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
+    if (outcome.declined)
+        return refused(QStringLiteral("Attention !"),
+                       QStringLiteral("Cet enregistrement existe déjà ! Utilisez --replace pour le remplacer."));
+    return outcome;
 }
 
 } // namespace kerbo

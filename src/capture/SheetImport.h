@@ -53,7 +53,27 @@ struct ImportOutcome {
     QString refusal;      // why nothing was saved, in French
     QString refusalTitle;
     QStringList warnings; // saved all the same (earlier claims)
+    bool declined = false; // a question was answered No (or the claim history had to be made)
+    bool emptyName = false;
 };
+
+// How the capture's two questions are answered: by the user in the program, by the command's
+// options in kerbo-import.
+class CaptureChoices {
+public:
+    virtual ~CaptureChoices() = default;
+    // An earlier claim for this product exists: true to save the sheet all the same.
+    virtual bool saveDespiteClaim(const ClaimHistoryHit &hit) = 0;
+    // A sheet of this name exists: true to replace it (it goes to the archives).
+    virtual bool replaceSheet(const QString &name) = 0;
+};
+
+// The capture of one offer text of a site, as the program and kerbo-import share it: the
+// site's acceptance rule, the name (`name`, or the site's proposal when empty), the claim
+// history, the existing sheet, the parser and the table. `lines` is the text as the user left
+// it (a maker's text already cleaned by the sheet panel).
+ImportOutcome captureSheet(Workspace &ws, QStringList lines, OfferSite site, const QString &name,
+                           CaptureChoices &choices);
 
 // Runs the capture of one offer text into the working folder's tables (open, upgraded).
 ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRequest &request);

@@ -1,0 +1,394 @@
+#include "CaptureFlow.h"
+
+#include "Browser.h"
+#include "MakerSheet.h"
+#include "OfferHelpers.h"
+#include "QuarmelSheet.h"
+#include "SheetText.h"
+#include "VintoliaSheet.h"
+#include "community/CommunityLink.h"
+#include "community/Identif.h"
+#include "workspace/Workspace.h"
+
+namespace kerbo {
+
+namespace {
+
+const QString kAttention = QStringLiteral("Attention !");
+const QString kEditCaption = QStringLiteral("Edition fiche");
+const QString kNameCaption = QStringLiteral("Modif. nom produit");
+const QString kSoundFile = QStringLiteral("params/ParamSon.txt");
+
+// The user answers the capture's questions, each after a beep.
+class DialogChoices : public CaptureChoices {
+public:
+    explicit DialogChoices(Workspace &ws) : m_ws(ws) {}
+    bool saveDespiteClaim(const ClaimHistoryHit &hit) override { return ask(claimHistoryQuestion(hit)); }
+    bool replaceSheet(const QString &) override { return ask(kReplaceQuestion); }
+
+private:
+    bool ask(const QString &text)
+    {
+        m_ws.services().sound.beep();
+        return m_ws.services().dialogs.question(kAttention, text);
+    }
+    Workspace &m_ws;
+};
+
+} // namespace
+
+CaptureFlow::CaptureFlow(Workspace &ws, Browser &browser, CommunityLink &community, QObject *parent)
+    : QObject(parent), m_ws(ws), m_browser(browser), m_community(community)
+{
+}
+
+QStringList CaptureFlow::lines() const
+{
+    return splitSheetLines(m_view.sheetText);
+}
+
+void CaptureFlow::setLines(const QStringList &lines)
+{
+    m_view.sheetText = lines.join(QLatin1Char('\n'));
+}
+
+QString CaptureFlow::currentAddress() const
+{
+    return addressText ? addressText() : m_browser.address();
+}
+
+bool CaptureFlow::addressHas(const QString &address, const QString &word) const
+{
+    return !word.isEmpty() && address.contains(word, Qt::CaseInsensitive);
+}
+
+void CaptureFlow::runSteps(QList<Step> steps)
+{
+    if (steps.isEmpty()) {
+        m_busy = false;
+        emit changed();
+        return;
+    }
+    const Step step = steps.takeFirst();
+    step.run([this, steps] { runSteps(steps); });
+}
+
+void CaptureFlow::copySelectionInto(std::function<void(bool)> done)
+{
+    m_browser.copySelection([this, done](bool) {
+        // With nothing selected the clipboard keeps what the user copied elsewhere.
+        done(true);
+    });
+}
+
+void CaptureFlow::BoutonFicheClick()
+{
+    if (m_busy) return;
+    m_busy = true;
+    const QString address = currentAddress();
+    if (clearPreview) clearPreview();
+    try {
+        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+    } catch (const StoreError &) {
+    }
+    m_view.nextToName = m_view.nextToCheck = false;
+    emit changed();
+
+    QList<Step> steps;
+    const auto &sites = m_ws.sites;
+    if (addressHas(address, sites.makerWord)) {
+        steps << Step{[this](auto next) {
+            m_browser.readFrame(1, Browser::Content::Text, [this, next](std::optional<QString> text) {
+                if (text) setLines(lines() + splitSheetLines(*text));
+                m_browser.readFrame(0, Browser::Content::Markup, [this, next](std::optional<QString> markup) {
+                    if (markup) m_markup += splitSheetLines(*markup);
+                    QStringList l = lines();
+                    SupprimeEspacesMemo1(l);
+                    setLines(l);
+                    m_view.sheetPanelShown = true;
+                    m_view.nextToName = true;
+                    m_view.sheetButtonCaption = QStringLiteral("Fermer fiche");
+                    next();
+                });
+            });
+        }};
+    }
+    const bool blank = address.trimmed().isEmpty();
+    if (blank || address.contains(QLatin1String("about:blank"))) {
+        steps << Step{[this, blank](auto next) {
+            RbButton31Click([this, blank, next] {
+                QStringList l = lines();
+                if (blank) prepareBlankAddressText(l, m_ws.services().clock.today());
+                else prepareAboutBlankText(l, m_ws.services().clock.today());
+                setLines(l);
+                if (m_view.sheetPanelShown) m_view.nextToName = true;
+                next();
+            });
+        }};
+    }
+    if (addressHas(address, sites.principalWord))
+        steps << Step{[this](auto next) {
+            partnerCapture(OfferSite::Principal, [this, next] {
+                copySelectionInto([this, next](bool) {
+                    // The text and its copy are the selection again, for another look.
+                    m_view.sheetText = m_ws.services().clipboard.text();
+                    m_ws.capture.capturedText = m_view.sheetText;
+                    next();
+                });
+            });
+        }};
+    if (addressHas(address, sites.secondaryWord))
+        steps << Step{[this](auto next) {
+            partnerCapture(OfferSite::Secondary, [this, next] {
+                if (popupBoxTicked && popupBoxTicked()) {
+                    m_ws.capture.popupBlock = false;
+                    if (startPopupTimer) startPopupTimer();
+                }
+                next();
+            });
+        }};
+    runSteps(steps);
+}
+
+void CaptureFlow::partnerCapture(OfferSite site, std::function<void()> then)
+{
+    if (clearPreview) clearPreview();
+    m_view.sheetText.clear();
+    m_ws.capture.capturedText.clear();
+    if (selectAlphabetical) selectAlphabetical();
+    // The selection is copied first: the steps below read it from the clipboard at once.
+    m_browser.copySelection([this, site, then](bool) {
+        capturePartnerText(site, m_ws.services().clipboard.text());
+        then();
+    });
+}
+
+void CaptureFlow::capturePartnerText(OfferSite site, const QString &text)
+{
+    m_view.sheetText = text;
+    if (site == OfferSite::Secondary) m_ws.capture.capturedText = text;
+    m_refused = false;
+    if (!m_ws.memoire().exists()) {
+        // A history that had to be made again: nothing is saved by this click.
+        m_ws.memoire().create();
+        m_refused = true;
+        return;
+    }
+    DialogChoices choices(m_ws);
+    const ImportOutcome outcome = captureSheet(m_ws, splitSheetLines(text), site, QString(), choices);
+    if (refuse(outcome)) {
+        m_view.sheetText.clear();
+        return;
+    }
+    m_view.name = outcome.name;
+    afterSave(outcome, site);
+    SonAppareil();
+}
+
+bool CaptureFlow::refuse(const ImportOutcome &outcome)
+{
+    if (outcome.saved) return false;
+    m_refused = true;
+    if (outcome.emptyName) {
+        m_ws.services().dialogs.message(kAttention, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"),
+                                        Dialogs::Icon::Warning);
+    } else if (!outcome.declined && !outcome.refusal.isEmpty()) {
+        m_ws.services().dialogs.message(outcome.refusalTitle, outcome.refusal, Dialogs::Icon::Warning);
+    }
+    return true;
+}
+
+void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
+{
+    Table &produits = m_ws.produits();
+    m_ws.sheets.currentSheetName = outcome.name;
+    if (site == OfferSite::Maker && fetchMakerPicture) fetchMakerPicture();
+    if (site == OfferSite::Principal && fetchPrincipalPicture &&
+        !VerifiePhotoplanvintolia(splitSheetLines(m_view.sheetText)))
+        fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(QStringLiteral("NumProduit"))));
+    try {
+        if (produits.locate(QStringLiteral("NomProduit"), outcome.name)) {
+            ConstruitIdentif(produits);
+            // A sheet shared without a kind is shared as "DIV", and keeps it.
+            if (produits.text(QStringLiteral("TyOffre")).isEmpty()) {
+                produits.edit();
+                produits.setValue(QStringLiteral("TyOffre"), QStringLiteral("DIV"));
+                produits.post();
+            }
+            m_community.shareName(produits.text(QStringLiteral("Identif")), outcome.name,
+                                  produits.text(QStringLiteral("TyOffre")));
+        }
+    } catch (const StoreError &) {
+        // the sheet is saved; only its sharing failed
+    }
+    emit sheetSaved(outcome.name);
+}
+
+void CaptureFlow::RbButton31Click(std::function<void()> done)
+{
+    const auto finish = [this, done] {
+        QStringList l = lines();
+        dropLeadingStubLines(l);
+        SupprimeEspacesMemo1(l);
+        setLines(l);
+        m_ws.capture.capturedText = m_view.sheetText;
+        emit changed();
+        if (done) done();
+    };
+    if (m_view.sheetButtonCaption != kEditCaption) {
+        m_view.sheetPanelShown = false;
+        m_view.sheetButtonCaption = kEditCaption;
+        finish();
+        return;
+    }
+    if (clearPreview) clearPreview();
+    m_view.sheetText.clear();
+    m_browser.copySelection([this, finish](bool) {
+        m_view.sheetText = m_ws.services().clipboard.text();
+        m_view.sheetPanelShown = true;
+        m_view.sheetButtonCaption = QStringLiteral("Fermer fiche");
+        finish();
+    });
+}
+
+void CaptureFlow::Image28Click()
+{
+    m_view.sheetPanelShown = false;
+    m_view.sheetButtonCaption = kEditCaption;
+    emit changed();
+}
+
+void CaptureFlow::Panel66Enter()
+{
+    QStringList l = lines();
+    kerbo::Panel66Enter(l);
+    setLines(l);
+    emit changed();
+}
+
+void CaptureFlow::RbButton34Click()
+{
+    const QStringList l = lines();
+    if (addressHas(currentAddress(), m_ws.sites.makerWord))
+        m_view.name = ChercheLigneMemo11(l, m_markup, m_ws.capture.makerSheetNumber);
+    else
+        m_view.name = proposeMakerName(l);
+    m_view.nameButtonCaption = kNameCaption; // the name button opens the panel
+    BoutonNomProduitClick();
+    m_view.sheetPanelShown = false;
+    m_view.sheetButtonCaption = kEditCaption;
+    m_view.nextToName = false;
+    m_view.nextToCheck = true;
+    emit changed();
+    emit nameBoxFocus();
+}
+
+void CaptureFlow::BoutonNomProduitClick()
+{
+    const QString address = ChercheAdresse(lines());
+    if (!address.isEmpty()) {
+        const QString proposed = m_community.proposeName(ConstruitIdentif2(address)).trimmed();
+        if (!proposed.isEmpty()) m_view.name = proposed;
+    }
+    m_nameBeforeEdit = m_view.name;
+    const QString page = currentAddress();
+    const bool principal = addressHas(page, m_ws.sites.principalWord);
+    const bool secondary = addressHas(page, m_ws.sites.secondaryWord);
+    const auto toggle = [this] {
+        if (m_view.nameButtonCaption == kNameCaption) {
+            m_view.namePanelShown = true;
+            m_view.nameButtonCaption = QStringLiteral("Fermer nom produit");
+            emit blinking(true);
+        } else {
+            m_view.namePanelShown = false;
+            m_view.nameButtonCaption = kNameCaption;
+            emit blinking(false);
+        }
+        emit changed();
+    };
+    if (!principal && !secondary) {
+        toggle();
+        return;
+    }
+    // On a partner page the name comes from a fresh copy of the selection.
+    m_browser.copySelection([this, principal, toggle](bool) {
+        QStringList fresh = splitSheetLines(m_ws.services().clipboard.text());
+        if (principal) {
+            EpureMemo1(fresh);
+            m_view.name = proposeVintoliaName(fresh);
+            setLines(m_view.name.isEmpty() ? QStringList() : fresh);
+        } else {
+            m_view.sheetText = fresh.join(QLatin1Char('\n'));
+            m_view.name = quarmelName(fresh);
+        }
+        toggle();
+    });
+}
+
+void CaptureFlow::PanelNomProduitEnter()
+{
+    m_view.name = trimLeftBlanks(m_view.name);
+    if (m_view.name.isEmpty() && addressHas(currentAddress(), m_ws.sites.makerWord))
+        m_view.name = ChercheLigneMemo11(lines(), m_markup, m_ws.capture.makerSheetNumber);
+    emit blinking(true);
+    emit changed();
+}
+
+void CaptureFlow::Image22Click()
+{
+    m_view.namePanelShown = false;
+    m_view.nameButtonCaption = kNameCaption;
+    m_view.name = m_nameBeforeEdit;
+    emit blinking(false);
+    emit changed();
+}
+
+void CaptureFlow::Image2Click()
+{
+    m_view.namePanelShown = false;
+    m_view.nameButtonCaption = kNameCaption;
+    emit blinking(false);
+    QStringList l = lines();
+    if (sheetLine(l, 1).contains(QLatin1String("GestProdRemb")))
+        m_ws.capture.makerSheetNumber = CalculeNumeroFiche(sheetLine(l, 1));
+    m_refused = false;
+    ImportOutcome outcome;
+    if (!TesteSiFiche(l)) {
+        // What the user corrected or typed stays in the panel, shown again to be mended.
+        m_ws.services().dialogs.message(kAttention, kFicheNonConforme, Dialogs::Icon::Warning);
+        m_refused = true;
+        m_view.sheetPanelShown = true;
+        m_view.sheetButtonCaption = QStringLiteral("Fermer fiche");
+    } else if (!m_ws.memoire().exists()) {
+        m_ws.memoire().create();
+        m_refused = true;
+    } else {
+        DialogChoices choices(m_ws);
+        outcome = captureSheet(m_ws, l, OfferSite::Maker, m_view.name, choices);
+        if (!refuse(outcome)) afterSave(outcome, OfferSite::Maker);
+    }
+    if (!m_refused) SonAppareil();
+    m_refused = false;
+    if (outcome.saved) m_ws.sheets.currentSheetName = outcome.name;
+    m_view.nextToCheck = false;
+    emit changed();
+}
+
+void CaptureFlow::SonAppareil()
+{
+    const QStringList value = m_ws.settings().readWithDefault(kSoundFile, {QStringLiteral("oui")});
+    m_view.soundOn = SettingsFiles::line(value, 0) == QLatin1String("oui");
+    m_view.soundKnown = true;
+    if (m_view.soundOn) m_ws.services().sound.play(m_ws.settings().resolve(QStringLiteral("params/Appareil photo 16.wav")));
+    emit changed();
+}
+
+void CaptureFlow::ChangeSonAppareil(bool on)
+{
+    m_view.soundOn = on;
+    m_view.soundKnown = true;
+    m_ws.settings().write(kSoundFile, {on ? QStringLiteral("oui") : QStringLiteral("non")});
+    emit changed();
+}
+
+} // namespace kerbo

@@ -1,0 +1,108 @@
+#pragma once
+// The capture of an offer shown in the browser or pasted from elsewhere, from the capture button
+// to a saved sheet: what the Web tab's capture controls show at each step (the sheet-text panel,
+// the name panel, the next-step arrows) and the checks and questions before a sheet is written.
+// The widgets show this state and hand back what the user typed; nothing here is a widget.
+#include "SheetImport.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+namespace kerbo {
+
+class Browser;
+class CommunityLink;
+class Workspace;
+
+// What the capture controls show.
+struct CaptureView {
+    QString sheetText;               // Memo1
+    bool sheetPanelShown = false;    // Panel66
+    QString sheetButtonCaption = QStringLiteral("Edition fiche"); // RbButton31
+    bool nextToName = false;         // RbButton42
+    bool nextToCheck = false;        // RbButton43
+    QString name;                    // Edit15
+    bool namePanelShown = false;     // PanelNomProduit
+    QString nameButtonCaption = QStringLiteral("Modif. nom produit"); // BoutonNomProduit
+    bool soundOn = true;             // the shutter sound setting, as last read or chosen
+    bool soundKnown = false;         // the menu is ticked once the setting was read or chosen
+};
+
+class CaptureFlow : public QObject {
+    Q_OBJECT
+public:
+    CaptureFlow(Workspace &ws, Browser &browser, CommunityLink &community, QObject *parent = nullptr);
+
+    const CaptureView &view() const { return m_view; }
+    // What the user typed in the sheet text and in the name box.
+    void setSheetText(const QString &text) { m_view.sheetText = text; }
+    void setName(const QString &name) { m_view.name = name; }
+    bool busy() const { return m_busy; }
+
+    // What the Web tab provides: the address bar's text, the pop-up box, and the steps owned by
+    // others (the sheet list's alphabetical order, the picture preview and downloads, the
+    // five-second timer that blocks pop-ups again).
+    std::function<QString()> addressText;
+    std::function<bool()> popupBoxTicked;
+    std::function<void()> selectAlphabetical;
+    std::function<void()> clearPreview;
+    std::function<void()> fetchMakerPicture;                     // after a maker's sheet is saved
+    std::function<void(const QString &photo)> fetchPrincipalPicture; // after a partner offer is saved
+    std::function<void()> startPopupTimer;
+
+    // `BoutonFicheClick`. Reads from the browser are answered later: a click while one waits is
+    // ignored.
+    void BoutonFicheClick();
+    // `RbButton31Click`: opens the sheet panel with the browser's selection, or closes it.
+    void RbButton31Click(std::function<void()> done = {});
+    void Image28Click(); // closes the sheet panel
+    // `RbButton34Click` / `RbButton42Click`: proposes a name and opens the name panel.
+    void RbButton34Click();
+    // `BoutonNomProduitClick`: opens or closes the name panel.
+    void BoutonNomProduitClick();
+    // `Image2Click` (also `RbButton43`, Enter in the name box): checks and saves.
+    void Image2Click();
+    // `Image22Click`: closes the name panel, the name as it was.
+    void Image22Click();
+    // `PanelNomProduitEnter`: the name box left-trimmed, filled by the maker's-site lookup when empty.
+    void PanelNomProduitEnter();
+    // `Panel66Enter`.
+    void Panel66Enter();
+
+    // `SonAppareil`, and the two items of the capture button's menu.
+    void SonAppareil();
+    void ChangeSonAppareil(bool on);
+
+signals:
+    void changed();          // the view changed
+    void sheetSaved(const QString &name);
+    void nameBoxFocus();     // the name panel opened for the user to correct the name
+    void blinking(bool on);  // Label70
+
+private:
+    struct Step {
+        std::function<void(std::function<void()>)> run;
+    };
+    void runSteps(QList<Step> steps);
+    QStringList lines() const;
+    void setLines(const QStringList &lines);
+    bool addressHas(const QString &address, const QString &word) const;
+    void partnerCapture(OfferSite site, std::function<void()> then);
+    void capturePartnerText(OfferSite site, const QString &text);
+    void afterSave(const ImportOutcome &outcome, OfferSite site);
+    bool refuse(const ImportOutcome &outcome);
+    void copySelectionInto(std::function<void(bool)> done);
+    QString currentAddress() const;
+
+    Workspace &m_ws;
+    Browser &m_browser;
+    CommunityLink &m_community;
+    CaptureView m_view;
+    QStringList m_markup;   // the page markup of a maker's sheet (frame 0)
+    QString m_nameBeforeEdit;
+    bool m_refused = false; // `CaptureRefused`: no shutter sound for this capture
+    bool m_busy = false;
+};
+
+} // namespace kerbo

@@ -1,0 +1,287 @@
+#include "CaptureFixtures.h"
+#include "TestMain.h"
+#include "capture/CaptureFlow.h"
+#include "capture/ScriptedBrowser.h"
+#include "community/CommunityLink.h"
+
+#include <QTest>
+
+using namespace kerbo;
+using test::CaptureWorkspace;
+
+namespace {
+
+const QString kMakerSite = QStringLiteral("http://www.kerbo-odr.fr/odr/fiche.php?n=1234");
+const QString kPrincipalSite = QStringLiteral("http://www.vintolia.fr/offre.php?id=12045");
+const QString kSecondarySite = QStringLiteral("http://www.quarmel.fr/offres/42");
+
+QString fixtureText(const char *name)
+{
+    return test::captureFixtureLines(QString::fromLatin1(name)).join(QLatin1Char('\n'));
+}
+
+// One capture screen: a folder, the scripted browser, the flow and what it called out.
+struct Capture {
+    CaptureWorkspace cw;
+    ScriptedBrowser browser{cw.fakes.clipboard};
+    RecordingCommunityLink community;
+    CaptureFlow flow{cw.ws, browser, community};
+    QString address;
+    QStringList calls;
+    bool popupBox = true;
+    Capture()
+    {
+        cw.dir.mkdir(QStringLiteral("params"));
+        test::addManagedAccounts(cw.ws, 2);
+        cw.ws.accounts.ribParDefaut = QStringLiteral("RIP");
+        flow.addressText = [this] { return address; };
+        flow.popupBoxTicked = [this] { return popupBox; };
+        flow.selectAlphabetical = [this] { calls << QStringLiteral("alphabetical"); };
+        flow.clearPreview = [this] { calls << QStringLiteral("clearPreview"); };
+        flow.fetchMakerPicture = [this] { calls << QStringLiteral("makerPicture ") + cw.ws.capture.makerSheetNumber; };
+        flow.fetchPrincipalPicture = [this](const QString &photo) { calls << QStringLiteral("principalPicture ") + photo; };
+        flow.startPopupTimer = [this] { calls << QStringLiteral("popupTimer"); };
+    }
+    FakeDialogs &dialogs() { return cw.fakes.dialogs; }
+    int sounds() const { return int(cw.fakes.sound.played.size()); }
+    QStringList sheetNames()
+    {
+        QStringList out;
+        for (const QVariantList &r : cw.ws.produits().query(QStringLiteral("SELECT NomProduit FROM Produits ORDER BY NomProduit")))
+            out << r.value(0).toString();
+        return out;
+    }
+};
+
+} // namespace
+
+class TestCaptureFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void makerSheetFromItsFrames()
+    {
+        Capture c;
+        c.address = kMakerSite;
+        QString withBlanks = fixtureText("maker_worked_example.txt");
+        withBlanks.replace(QStringLiteral("Voir produit"), QStringLiteral("\n\n   \nVoir produit"));
+        c.browser.texts[1] = withBlanks;
+        c.browser.markups[0] = QStringLiteral("<html>\n<a href=\"fiche.php?n=1234\">Biscuits au beurre</a>\n</html>");
+        c.flow.BoutonFicheClick();
+        QVERIFY(c.flow.view().sheetPanelShown);
+        QVERIFY(c.flow.view().nextToName);
+        QCOMPARE(c.flow.view().sheetButtonCaption, QStringLiteral("Fermer fiche"));
+        QCOMPARE(c.flow.view().sheetText, fixtureText("maker_worked_example.txt"));
+
+        c.flow.RbButton34Click();
+        QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits au beurre"));
+        QVERIFY(c.flow.view().namePanelShown);
+        QVERIFY(!c.flow.view().sheetPanelShown);
+        QVERIFY(c.flow.view().nextToCheck && !c.flow.view().nextToName);
+
+        c.flow.Image2Click();
+        QVERIFY(c.dialogs().log().isEmpty());
+        QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
+        QVERIFY(c.cw.ws.produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Biscuits au beurre")));
+        test::compareFields(c.cw.ws.produits(), test::workedExampleFields());
+        QCOMPARE(c.sounds(), 1);
+        QVERIFY(c.cw.fakes.sound.played.first().endsWith(QStringLiteral("params/Appareil photo 16.wav")));
+        QVERIFY(c.calls.contains(QStringLiteral("makerPicture 1234")));
+        QCOMPARE(c.cw.ws.sheets.currentSheetName, QStringLiteral("Biscuits au beurre"));
+        QCOMPARE(c.community.calls.last().section(QLatin1Char('|'), 1), QStringLiteral("Biscuits au beurre|ODR"));
+        QVERIFY(!c.flow.view().namePanelShown && !c.flow.view().nextToCheck);
+    }
+
+    void pastedText_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("firstLines");
+        const QString today = QStringLiteral("Fiche créée le : 13/12/2026");
+        QTest::newRow("empty address, list heading")
+            << QString() << QStringLiteral("La liste des fiches\nFiche n° 7 gestprodremb\nx")
+            << today + QStringLiteral("\nFiche n° 7 gestprodremb");
+        QTest::newRow("blank page keeps its header")
+            << QStringLiteral("about:blank") << QStringLiteral("\n\n \nFiche créée le : 01/02/2026\nx")
+            << QStringLiteral("Fiche créée le : 01/02/2026\nx");
+        QTest::newRow("blank page gets a header")
+            << QStringLiteral("about:blank") << QStringLiteral("La liste\nProduit\nx") << today + QStringLiteral("\nProduit");
+    }
+    void pastedText()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, firstLines);
+        Capture c;
+        c.address = address;
+        c.browser.selection = clipboard;
+        c.flow.BoutonFicheClick();
+        QVERIFY(c.flow.view().sheetPanelShown);
+        QVERIFY(c.flow.view().nextToName);
+        QVERIFY2(c.flow.view().sheetText.startsWith(firstLines), qPrintable(c.flow.view().sheetText));
+        QCOMPARE(c.cw.ws.capture.capturedText.isEmpty(), false);
+    }
+
+    void editedTextIsStoredAndQuestionsAreAsked()
+    {
+        Capture c;
+        // An earlier claim and an existing sheet of the same name, in another letter case.
+        Table &m = c.cw.ws.memoire();
+        m.append();
+        m.setValue(QStringLiteral("NomProduit"), QStringLiteral("BISCUITS AU BEURRE"));
+        m.setValue(QStringLiteral("DateEnvoi"), QDate(2026, 3, 1));
+        m.setValue(QStringLiteral("Nom"), QStringLiteral("MARTIN Anne"));
+        m.post();
+        c.browser.selection = fixtureText("maker_worked_example.txt");
+        c.flow.BoutonFicheClick();
+        QString edited = c.flow.view().sheetText;
+        c.flow.setSheetText(edited.replace(QStringLiteral("Epicerie"), QStringLiteral("Biscuiterie")));
+        c.flow.RbButton34Click();
+        c.flow.setName(QStringLiteral("Biscuits au beurre  "));
+        const QString history = QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :01/03/2026 sur le compte : "
+                                               "MARTIN Anne voulez-vous l'enregistrer ?");
+        c.flow.Image2Click(); // No
+        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention !"));
+        QCOMPARE(c.dialogs().last().text, history);
+        QCOMPARE(c.cw.fakes.sound.beeps, 1);
+        QVERIFY(c.sheetNames().isEmpty());
+        QCOMPARE(c.sounds(), 0);
+
+        c.dialogs().answer(true);
+        c.flow.Image2Click();
+        QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
+        QCOMPARE(c.cw.ws.produits().text(QStringLiteral("Rayon")), QStringLiteral("biscuiterie"));
+        QCOMPARE(c.sounds(), 1);
+
+        // Same name again: the replace question; No keeps everything and plays nothing.
+        c.dialogs().answer(true);
+        c.flow.Image2Click();
+        QCOMPARE(c.dialogs().last().text, QStringLiteral("Cet enregistrement existe déjà ! Voulez-vous le remplacer ?"));
+        QCOMPARE(c.sounds(), 1);
+        QCOMPARE(c.cw.ws.archives().recordCount(), 0);
+        c.dialogs().answer(true);
+        c.dialogs().answer(true);
+        c.flow.Image2Click();
+        QCOMPARE(c.sounds(), 2);
+        QCOMPARE(c.cw.ws.archives().recordCount(), 1);
+        QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
+    }
+
+    void refusalsKeepTheTextAndPlayNothing()
+    {
+        Capture c;
+        c.browser.selection = QStringLiteral("Une offre sans en-tête\nBiscuits");
+        c.address = QStringLiteral("about:blank");
+        c.flow.BoutonFicheClick();
+        c.flow.setSheetText(QStringLiteral("Texte corrigé\nBiscuits"));
+        c.flow.Image2Click();
+        QCOMPARE(c.dialogs().last().text, QStringLiteral("Fiche non conforme, elle n'a pas été enregistrée !"));
+        QCOMPARE(c.flow.view().sheetText, QStringLiteral("Texte corrigé\nBiscuits"));
+        QVERIFY(c.flow.view().sheetPanelShown);
+        QCOMPARE(c.sounds(), 0);
+
+        // A conforming text without a name is refused rather than stored nameless.
+        c.flow.setSheetText(fixtureText("maker_worked_example.txt"));
+        c.flow.setName(QStringLiteral("   "));
+        c.flow.Image2Click();
+        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention !"));
+        QCOMPARE(c.dialogs().last().text, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"));
+        QVERIFY(c.sheetNames().isEmpty());
+        QCOMPARE(c.sounds(), 0);
+
+        // A claim history that has gone is made again, and nothing is saved by this click.
+        c.cw.ws.memoire().drop();
+        c.flow.setName(QStringLiteral("Biscuits"));
+        c.flow.Image2Click();
+        QVERIFY(c.cw.ws.memoire().exists());
+        QVERIFY(c.sheetNames().isEmpty());
+        QCOMPARE(c.sounds(), 0);
+    }
+
+    void principalOfferInOneClick()
+    {
+        Capture c;
+        c.address = kPrincipalSite;
+        c.browser.selection = fixtureText("vintolia_offer.txt");
+        c.flow.BoutonFicheClick();
+        QCOMPARE(c.sheetNames().size(), 1);
+        QCOMPARE(c.cw.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("12045"));
+        QVERIFY(c.calls.contains(QStringLiteral("principalPicture 045")));
+        QVERIFY(c.calls.contains(QStringLiteral("alphabetical")));
+        QCOMPARE(c.sounds(), 1);
+        QCOMPARE(c.flow.view().sheetText, c.browser.selection);
+        QCOMPARE(c.cw.ws.capture.capturedText, c.browser.selection);
+        QVERIFY(!c.flow.view().namePanelShown);
+
+        // An incomplete selection is refused with its message.
+        c.browser.selection = QStringLiteral("Biscuits\nOffre n° ab000");
+        c.flow.BoutonFicheClick();
+        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention sélection de la fiche incorrecte!"));
+        QCOMPARE(c.sounds(), 1);
+    }
+
+    void secondaryOfferSuspendsPopupBlocking()
+    {
+        Capture c;
+        c.address = kSecondarySite;
+        c.cw.ws.capture.popupBlock = true;
+        c.browser.selection = fixtureText("quarmel_offer.txt");
+        c.flow.BoutonFicheClick();
+        QCOMPARE(c.sheetNames().size(), 1);
+        QVERIFY(!c.flow.view().namePanelShown);
+        QCOMPARE(c.sounds(), 1);
+        QVERIFY(!c.cw.ws.capture.popupBlock);
+        QVERIFY(c.calls.contains(QStringLiteral("popupTimer")));
+
+        QStringList sixteen;
+        for (int i = 0; i < 16; ++i) sixteen << QStringLiteral("ligne %1").arg(i);
+        c.browser.selection = sixteen.join(QLatin1Char('\n'));
+        c.flow.BoutonFicheClick();
+        QCOMPARE(c.dialogs().last().text, QStringLiteral("Vous devez sélectionner la totalité de l'offre avec la souris"));
+        QCOMPARE(c.sheetNames().size(), 1);
+        QCOMPARE(c.sounds(), 1);
+    }
+
+    void shutterSoundFollowsItsSetting()
+    {
+        Capture c;
+        QVERIFY(!QFile::exists(c.cw.dir.file(QStringLiteral("params/ParamSon.txt"))) ||
+                c.cw.dir.read(QStringLiteral("params/ParamSon.txt")) == "oui\r\n");
+        c.flow.SonAppareil();
+        QCOMPARE(c.cw.dir.read(QStringLiteral("params/ParamSon.txt")), QByteArray("oui\r\n"));
+        QCOMPARE(c.sounds(), 1);
+        QVERIFY(c.flow.view().soundOn);
+        c.flow.ChangeSonAppareil(false);
+        QCOMPARE(c.cw.dir.read(QStringLiteral("params/ParamSon.txt")), QByteArray("non\r\n"));
+        c.flow.SonAppareil();
+        QCOMPARE(c.sounds(), 1);
+        QVERIFY(!c.flow.view().soundOn);
+        c.cw.dir.write(QStringLiteral("params/ParamSon.txt"), "Oui\r\n");
+        c.flow.SonAppareil();
+        QCOMPARE(c.sounds(), 1);
+    }
+
+    void nameProposalAndItsPanel()
+    {
+        Capture c;
+        c.browser.selection = fixtureText("maker_worked_example.txt").replace(
+            QStringLiteral("Opération Biscuits au beurre"), QStringLiteral("Offre 100% remboursée - Biscuits au beurre"));
+        c.flow.BoutonFicheClick();
+        c.community.proposedName = QString();
+        c.flow.RbButton34Click();
+        QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits au beurre"));
+        QCOMPARE(c.flow.view().nameButtonCaption, QStringLiteral("Fermer nom produit"));
+        c.flow.setName(QStringLiteral("Autre"));
+        c.flow.Image22Click();
+        QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits au beurre"));
+        QVERIFY(!c.flow.view().namePanelShown);
+        // The server's name, when it knows one, replaces the proposal.
+        c.community.proposedName = QStringLiteral("  Biscuits pur beurre ");
+        c.flow.BoutonNomProduitClick();
+        QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits pur beurre"));
+        QVERIFY(c.community.calls.first().startsWith(QStringLiteral("proposeName ")));
+    }
+};
+
+KERBO_TEST(TestCaptureFlow)
+#include "tst_captureflow.moc"
