@@ -1,0 +1,64 @@
+#pragma once
+// The capture controls of the Web tab: the capture button and its sound menu, the sheet-text
+// panel, the product-name panel with its blinking label, and the next-step arrows. They show the
+// capture flow's state and hand back what the user types; the flow does the work.
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace kerbo {
+
+class CaptureFlow;
+
+class CapturePanels : public QObject {
+    Q_OBJECT
+public:
+    // The controls are made children of `page` (the Web tab); `hideTimer` and `showTimer` make
+    // the name panel's label blink.
+    CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer, QTimer &showTimer);
+
+    QPushButton *captureButton() const { return m_capture; }
+    QPushButton *nameButton() const { return m_nameButton; }
+    QFrame *sheetPanel() const { return m_sheetPanel; }
+    QFrame *namePanel() const { return m_namePanel; }
+    // Leaving the Web tab: both panels close.
+    void hidePanels();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildSheetPanel(QWidget *page);
+    void buildNamePanel(QWidget *page);
+    void show();
+    void focusMoved(QWidget *old, QWidget *now);
+
+    CaptureFlow &m_flow;
+    QTimer &m_hideTimer;
+    QTimer &m_showTimer;
+    QPushButton *m_capture = nullptr;
+    QAction *m_soundOn = nullptr;
+    QAction *m_soundOff = nullptr;
+    QPushButton *m_sheetButton = nullptr; // RbButton31
+    QToolButton *m_nextToName = nullptr;  // RbButton42
+    QToolButton *m_nextToCheck = nullptr; // RbButton43
+    QFrame *m_sheetPanel = nullptr;       // Panel66
+    QPlainTextEdit *m_sheetText = nullptr;
+    QFrame *m_namePanel = nullptr; // PanelNomProduit
+    QLineEdit *m_name = nullptr;
+    QLabel *m_blinking = nullptr;
+    QPushButton *m_nameButton = nullptr;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
+};
+
+} // namespace kerbo
