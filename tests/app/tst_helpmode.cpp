@@ -175,13 +175,23 @@ private slots:
         QVERIFY(!f.help->active());
         shown->close();
 
+        // The menu key over a control of the page, for those who do not use a mouse.
+        f.help->DeclencheAide();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2), grid->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(grid, &key);
+        shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(shown, f.help->menuFor("TabSheet8"));
+        shown->close();
+
         // The tab itself offers the help of its page.
         f.help->DeclencheAide();
+        QCOMPARE(bar->cursor().shape(), Qt::WhatsThisCursor);
         Fixture::rightClick(bar, bar->tabRect(9).center());
         shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QCOMPARE(shown, f.help->menuFor("TabSheet10"));
         QVERIFY(!f.help->active());
         shown->close();
+        QVERIFY(!ownCursor(bar));
     }
 
     void topicOpensItsPage_data()
@@ -294,6 +304,8 @@ private slots:
         browser->setGeometry(417, 40, 600, 500); // the size slider at 600
         QCOMPARE(overlay->geometry(), QRect(417, 40, 600, 500));
         const QPoint middle = browser->geometry().center();
+        QCOMPARE(f.window->tab(0)->childAt(middle), overlay);
+        browser->raise(); // the browser brought forward stays under the overlay
         QCOMPARE(f.window->tab(0)->childAt(middle), overlay);
 
         Fixture::rightClick(overlay);

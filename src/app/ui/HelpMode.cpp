@@ -133,7 +133,7 @@ void HelpMode::watchTabBars()
         if (!bar || m_tabBars.contains(bar)) continue;
         bar->installEventFilter(this);
         m_tabBars.append(bar);
-        if (m_active) setHelpCursor(bar);
+        if (m_active && tabsWithHelp(bar)) setHelpCursor(bar);
     }
 }
 
@@ -173,8 +173,17 @@ QList<QWidget *> HelpMode::helpedWidgets() const
         widgets << w;
     }
     for (const QPointer<QTabBar> &bar : m_tabBars)
-        if (bar) widgets << bar.data();
+        if (bar && tabsWithHelp(bar)) widgets << bar.data();
     return widgets;
+}
+
+bool HelpMode::tabsWithHelp(QTabBar *bar) const
+{
+    auto *tabs = qobject_cast<QTabWidget *>(bar->parentWidget());
+    if (!tabs) return false;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i) && !m_topics.topics(tabs->widget(i)->objectName()).isEmpty()) return true;
+    return false;
 }
 
 void HelpMode::setHelpCursor(QWidget *w)
@@ -270,6 +279,7 @@ bool HelpMode::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
     case QEvent::Show:
         if (watched == m_browser) placeOverlay();
         break;

@@ -77,6 +77,7 @@ private:
     void makeOverlay(QWidget *browser);
     void placeOverlay();
     void setHelpCursor(QWidget *w);
+    bool tabsWithHelp(QTabBar *bar) const;
     QList<QWidget *> helpedWidgets() const;
     bool popup(const QString &name, const QPoint &globalPos);
     bool tabBarMenu(QTabBar *bar, QContextMenuEvent *event);
