@@ -5,6 +5,7 @@
 #include "SheetListView.h"
 #include "SheetPanel.h"
 #include "SheetPrintButton.h"
+#include "capture/Pictures.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Table.h"
@@ -61,6 +62,7 @@ ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(close, &QToolButton::clicked, this, &ProductsTab::toggleCapturedText);
 
     m_alert = new ProductAlertDialog(ws, this);
+    setPictures(*new Pictures(ws, this));
 
     connect(&selection, &SheetSelection::sheetSelected, this, &ProductsTab::showSelection);
     connect(&selection, &SheetSelection::manualEntryChanged, this, &ProductsTab::showManualEntry);
@@ -110,8 +112,10 @@ QWidget *ProductsTab::buildLeft()
                               QStringLiteral("Edite la fiche contenue dans le presse-papier"));
     m_alertButton = button(QStringLiteral("Alerte Produit"), QStringLiteral("BoutonAlerte"));
     m_manual = button(kManualIdle, QStringLiteral("BitBtn45"), kManualIdle);
+    m_copyPicture = button(QStringLiteral("Copie visuel"), QStringLiteral("BitBtn12"),
+                           QStringLiteral("Supprime l'image et la remplace par le contenu du presse-papier"));
     for (QPushButton *b : {m_purge, m_delete, m_restore, static_cast<QPushButton *>(m_print), m_capturedButton,
-                           m_alertButton, m_manual})
+                           m_alertButton, m_manual, m_copyPicture})
         v->addWidget(b);
     m_restore->hide();
 
@@ -144,6 +148,7 @@ QWidget *ProductsTab::buildLeft()
         showUndo();
     });
     connect(m_capturedButton, &QPushButton::clicked, this, &ProductsTab::toggleCapturedText);
+    connect(m_copyPicture, &QPushButton::clicked, this, &ProductsTab::BitBtn12Click);
     connect(m_alertButton, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
         m_alert->exec();
@@ -244,8 +249,24 @@ void ProductsTab::toggleCapturedText()
     m_capturedButton->setText(open ? kCloseCaption : kEditCaption);
 }
 
+void ProductsTab::setPictures(Pictures &pictures)
+{
+    if (m_pictures) m_pictures->disconnect(this);
+    m_pictures = &pictures;
+    connect(m_pictures, &Pictures::sheetPictureChanged, m_panel, &SheetPanel::showPictures);
+}
+
+void ProductsTab::BitBtn12Click()
+{
+    if (!storeTyped()) return;
+    m_panel->keepPicture();
+    guarded([this] { m_pictures->EnregistreVisuel(); });
+    m_panel->showPictures();
+}
+
 void ProductsTab::TabSheet2Show()
 {
+    m_panel->TailleImage4();
     m_selection.TabSheet2Show();
     m_panel->setEditable(!m_selection.searching());
     showUndo();

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace kerbo {
 
+class Pictures;
 class ProductAlertDialog;
 class SheetListPane;
 class SheetPanel;
@@ -34,6 +35,12 @@ public:
     bool storeTyped();
     void NeutraliseBoutons();
     void ActiveBoutons();
+
+    // The pictures of the Web tab ("Bloquer les visuels" applies here too); until it is given,
+    // the tab uses pictures of its own.
+    void setPictures(Pictures &pictures);
+    // "Copie visuel": the clipboard's picture replaces the current sheet's.
+    void BitBtn12Click();
 
     SheetPanel *panel() const { return m_panel; }
     ProductAlertDialog *alertDialog() const { return m_alert; }
@@ -60,6 +67,8 @@ private:
     QPushButton *m_capturedButton = nullptr;
     QPushButton *m_alertButton = nullptr;
     QPushButton *m_manual = nullptr;
+    QPushButton *m_copyPicture = nullptr;
+    Pictures *m_pictures = nullptr;
     QWidget *m_capturedPanel = nullptr;
     QPlainTextEdit *m_capturedText = nullptr;
     ProductAlertDialog *m_alert = nullptr;

@@ -32,6 +32,11 @@ QRect rightBox(int y, int w = 304) { return {kRightBoxX, y, w, kBoxH}; }
 QRect sideLabel(int y) { return {560, y, 80, kBoxH}; }
 QRect sideBox(int y, int w = 50) { return {645, y, w, kBoxH}; }
 
+// The product picture: 180 x 200 in its frame beside the barcode, or 540 x 600 over the panel.
+const QRect kPictureSmall(608, 258, 182, 202);
+const QRect kPictureLarge(250, 58, 542, 602);
+constexpr int kPictureSmallHeight = 200;
+
 } // namespace
 
 SheetPanel::SheetPanel(Workspace &ws, Table &table, bool withPickers, QWidget *parent)
@@ -160,10 +165,17 @@ void SheetPanel::buildPictures(bool withPickers)
     m_barcode->setAccessibleName(QStringLiteral("Code-barre"));
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image7"));
-    m_picture->setGeometry(608, 258, 182, 202);
+    m_picture->setGeometry(kPictureSmall);
     m_picture->setFrameShape(QFrame::Box);
     m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setAutoFillBackground(true);
     m_picture->setAccessibleName(QStringLiteral("Visuel du produit"));
+    m_picture->setToolTip(QStringLiteral("double-clic sur l'image pour changer la taille"));
+    m_picture->installEventFilter(this);
+    m_keptPicture = new QLabel(this);
+    m_keptPicture->setObjectName(QStringLiteral("Image12"));
+    m_keptPicture->setGeometry(kPictureSmall);
+    m_keptPicture->hide();
     if (!withPickers) return;
     m_deletePicture = new QPushButton(QStringLiteral("Supprimer le visuel"), this);
     m_deletePicture->setObjectName(QStringLiteral("RbButton38"));
@@ -298,13 +310,46 @@ void SheetPanel::showPictures()
         if (m_table.isOpen() && !m_table.isEmpty()) picture = AfficheVisuel(m_table, m_ws.visuels());
     } catch (const StoreError &) {
     }
-    m_picture->setPixmap(picture.isNull() ? QPixmap()
-                                          : QPixmap::fromImage(picture.scaled(180, 200, Qt::KeepAspectRatio,
-                                                                              Qt::SmoothTransformation)));
+    m_shownPicture = picture;
+    showScaledPicture();
+}
+
+void SheetPanel::showScaledPicture()
+{
+    const QSize room = m_picture->contentsRect().size();
+    m_picture->setPixmap(m_shownPicture.isNull()
+                             ? QPixmap()
+                             : QPixmap::fromImage(m_shownPicture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void SheetPanel::TailleImage3()
+{
+    if (m_picture->contentsRect().height() != kPictureSmallHeight) {
+        TailleImage4();
+        return;
+    }
+    m_picture->setGeometry(kPictureLarge);
+    m_picture->raise();
+    showScaledPicture();
+}
+
+void SheetPanel::TailleImage4()
+{
+    m_picture->setGeometry(kPictureSmall);
+    showScaledPicture();
+}
+
+void SheetPanel::keepPicture()
+{
+    m_keptPicture->setPixmap(m_shownPicture.isNull() ? QPixmap() : QPixmap::fromImage(m_shownPicture));
 }
 
 bool SheetPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_picture) {
+        TailleImage3();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick)
         if (auto *line = qobject_cast<QLineEdit *>(watched); line && m_codeLines.contains(line)) {
             makeDefaultCode(line);

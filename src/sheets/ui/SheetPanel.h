@@ -4,6 +4,7 @@
 // "Archives" tab the archives.
 #include "store/ui/FieldBinder.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QComboBox;
@@ -37,6 +38,16 @@ public:
     QComboBox *kindPicker() const { return m_kindPicker; }
     QLineEdit *nameField() const { return m_name; }
 
+    // The product picture `Image7`: double-click enlarges it over the panel or brings it back
+    // (`TailleImage3`); `TailleImage4` brings it back. `Image12` keeps a copy of what it showed
+    // before a replacement.
+    QLabel *picture() const { return m_picture; }
+    QLabel *keptPicture() const { return m_keptPicture; }
+    void TailleImage3();
+    void TailleImage4();
+    void keepPicture();
+    void showPictures();
+
 signals:
     void pictureDeleted();
 
@@ -51,8 +62,8 @@ private:
     void placeRemarks();
     void applyReadOnly();
     void showBanner();
-    void showPictures();
     void makeDefaultCode(QLineEdit *line);
+    void showScaledPicture();
     void ratingLeft();
 
     Workspace &m_ws;
@@ -71,6 +82,8 @@ private:
     QPlainTextEdit *m_banner = nullptr;
     QLabel *m_barcode = nullptr;
     QLabel *m_picture = nullptr;
+    QLabel *m_keptPicture = nullptr;
+    QImage m_shownPicture;
     QComboBox *m_proofPicker = nullptr;
     QComboBox *m_kindPicker = nullptr;
     QPushButton *m_deletePicture = nullptr;

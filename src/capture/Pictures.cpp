@@ -1,0 +1,221 @@
+#include "Pictures.h"
+
+#include "store/Table.h"
+#include "workspace/Workspace.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace kerbo {
+
+namespace {
+
+const QString kAttention = QStringLiteral("Attention !");
+const QString kNomProduit = QStringLiteral("NomProduit");
+const QString kNumProduit = QStringLiteral("NumProduit");
+const QString kVisuelProduit = QStringLiteral("VisuelProduit");
+
+const QString kNoClipboardPicture = QStringLiteral(
+    "Il n'y a pas d'image dans le presse-papier, il faut faire un copier-coller du visuel à ajouter.");
+const QString kNotConform = QStringLiteral("Image non conforme, elle n'a pas pu être enregistrée. Vous pouvez la "
+                                           "réduire (avec Paint) et la copier par l'onglet Produits.");
+const QString kClipboardNotConform =
+    QStringLiteral("Il n'y a pas d'image dans le presse-papier ou  l'image n'est pas conforme.");
+const QString kNotFound = QStringLiteral("Produit non trouvé.");
+
+} // namespace
+
+QString makerPictureAddress(const QString &makerHost, const QString &makerSheetNumber)
+{
+    return makerHost + QStringLiteral("/odr/scans/") + makerSheetNumber + QStringLiteral("A.jpg");
+}
+
+QString principalPictureAddress(const QString &principalHost, const QString &photoNumber)
+{
+    return principalHost + QStringLiteral("/Photo/Photo") + photoNumber + QStringLiteral(".jpg");
+}
+
+QString photoNumberOfOffer(const QString &offerNumber) { return offerNumber.mid(2); }
+
+QImage downloadPicture(QNetworkAccessManager &network, const QString &address, int timeoutMs)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme().isEmpty()) return {};
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = network.get(request);
+    if (!reply->isFinished()) {
+        // The capture goes on with the picture, so it waits here; clicks and keys stay queued
+        // so that the user cannot start a second capture meanwhile.
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QImage picture;
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+        picture = QImage::fromData(reply->readAll(), "JPG");
+    reply->deleteLater();
+    return picture;
+}
+
+Pictures::Pictures(Workspace &ws, QObject *parent)
+    : QObject(parent), m_ws(ws), m_network(new QNetworkAccessManager(this))
+{
+}
+
+Pictures::~Pictures() = default;
+
+void Pictures::setBlocked(bool blocked) { m_blocked = blocked; }
+
+void Pictures::setPreviewShown(bool shown)
+{
+    if (m_previewShown == shown) return;
+    m_previewShown = shown;
+    emit previewChanged();
+}
+
+void Pictures::clearPreview()
+{
+    m_preview = QImage();
+    m_noPicture = false;
+    emit previewChanged();
+}
+
+bool Pictures::download(const QString &address)
+{
+    if (m_downloading) return false;
+    m_noPicture = false;
+    emit previewChanged();
+    m_downloading = true;
+    const QImage picture = downloadPicture(*m_network, address, m_timeoutMs);
+    m_downloading = false;
+    m_preview = picture;
+    m_noPicture = picture.isNull();
+    emit previewChanged();
+    return !picture.isNull();
+}
+
+bool Pictures::SaisieImage()
+{
+    if (m_blocked) return false;
+    const bool ok = download(makerPictureAddress(m_ws.sites.makerHost, m_ws.capture.makerSheetNumber));
+    if (ok) setPreviewShown(true);
+    return ok;
+}
+
+bool Pictures::SaisieImage2(const QString &photoNumber)
+{
+    if (m_blocked) return false;
+    return download(principalPictureAddress(m_ws.sites.principalHost, photoNumber));
+}
+
+bool Pictures::replaceRow(const QString &name, const QString &number, const QImage &picture,
+                          bool keepRowWithoutPicture)
+{
+    Table &visuels = m_ws.visuels();
+    if (!visuels.isOpen()) visuels.open();
+    // The old row goes only when the new one is stored: a refused picture keeps the old one.
+    visuels.beginTransaction();
+    try {
+        while (visuels.locate(kNomProduit, name, Table::IgnoreCase)) visuels.remove();
+        visuels.append();
+        visuels.setValue(kNomProduit, name);
+        visuels.setValue(kNumProduit, number);
+        if (!picture.isNull()) visuels.setPicture(kVisuelProduit, picture);
+        visuels.post();
+        visuels.commitTransaction();
+        return true;
+    } catch (const StoreError &) {
+        visuels.rollbackTransaction();
+    }
+    if (!keepRowWithoutPicture || picture.isNull()) return false;
+    return replaceRow(name, number, QImage(), false);
+}
+
+bool Pictures::EnregistreVisuel2(Messages messages)
+{
+    if (m_blocked) return false;
+    setPreviewShown(true);
+    if (m_noPicture || m_preview.isNull()) {
+        setPreviewShown(false);
+        return false;
+    }
+    Table &produits = m_ws.produits();
+    const QString name = produits.text(kNomProduit);
+    if (name.isEmpty()) return false;
+    const QString number = produits.text(kNumProduit);
+    const bool quiet = messages == Messages::Quiet;
+
+    // The picture goes through the clipboard, which holds it afterwards.
+    Clipboard &clipboard = m_ws.services().clipboard;
+    clipboard.setImage(m_preview);
+    const QImage picture = clipboard.image();
+    if (picture.isNull()) {
+        if (quiet) {
+            replaceRow(name, number, QImage(), false);
+            emit sheetPictureChanged();
+        } else {
+            m_ws.services().dialogs.message(kAttention, kNoClipboardPicture, Dialogs::Icon::Warning);
+        }
+        return false;
+    }
+    if (!replaceRow(name, number, picture, quiet)) {
+        if (!quiet) m_ws.services().dialogs.message(kAttention, kNotConform, Dialogs::Icon::Warning);
+        m_preview = QImage();
+        emit previewChanged();
+        return false;
+    }
+    emit sheetPictureChanged();
+    return true;
+}
+
+bool Pictures::EnregistreVisuel()
+{
+    if (m_blocked) {
+        setPreviewShown(false);
+        return false;
+    }
+    setPreviewShown(true);
+    Dialogs &dialogs = m_ws.services().dialogs;
+    Table &produits = m_ws.produits();
+    const QString name = produits.isOpen() ? produits.text(kNomProduit) : QString();
+    if (name.isEmpty()) {
+        dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
+        return false;
+    }
+    const QImage picture = m_ws.services().clipboard.image();
+    if (picture.isNull() || !replaceRow(name, produits.text(kNumProduit), picture, false)) {
+        dialogs.message(kAttention, kClipboardNotConform, Dialogs::Icon::Warning);
+        return false;
+    }
+    m_lastStored = picture;
+    emit sheetPictureChanged();
+    return true;
+}
+
+bool Pictures::RbButton27Click()
+{
+    Table &produits = m_ws.produits();
+    const QString name = m_ws.sheets.currentSheetName;
+    bool found = false;
+    try {
+        if (!produits.isOpen()) produits.open();
+        found = !name.isEmpty() && produits.locate(kNomProduit, name, Table::IgnoreCase);
+    } catch (const StoreError &) {
+    }
+    if (!found) {
+        m_ws.services().sound.beep();
+        m_ws.services().dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
+        return false;
+    }
+    if (!EnregistreVisuel()) return false;
+    m_preview = m_lastStored;
+    m_noPicture = false;
+    emit previewChanged();
+    return true;
+}
+
+} // namespace kerbo

@@ -1,0 +1,61 @@
+#pragma once
+// The Web tab's product picture: the preview `Image4` in its frame `Panel13`, the enlarged view
+// `Image20` in `Panel64`, "Bloquer les visuels" and "Copie visuel". The pieces are children of
+// the Web tab's page, placed at fixed positions; they show the state kept by `Pictures`.
+#include <QObject>
+
+class QCheckBox;
+class QFrame;
+class QImage;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace kerbo {
+
+class Pictures;
+
+class VisualPreview : public QObject {
+    Q_OBJECT
+public:
+    VisualPreview(Pictures &pictures, QWidget *page);
+
+    QFrame *panel13() const { return m_panel13; }
+    QLabel *image4() const { return m_image4; }
+    QFrame *panel64() const { return m_panel64; }
+    QLabel *image20() const { return m_image20; }
+    QCheckBox *checkBoxVisuels() const { return m_block; }
+    QPushButton *copyButton() const { return m_copy; } // `RbButton27`
+
+    // Double-click on `Image4`: the enlarged view opens, or everything goes back to its size.
+    void TailleImage();
+    // Back to the small preview (double-click on the enlarged view, Web tab shown).
+    void TailleImage2();
+    // "Copie visuel", as its click does.
+    void RbButton27Click();
+
+signals:
+    // Around "Copie visuel": before the clipboard is read (pop-up blocking, the sheet text
+    // kept) and once the picture was stored or refused.
+    void copyVisualStarting();
+    void copyVisualFinished(bool stored);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showPreview();
+
+    Pictures &m_pictures;
+    QFrame *m_panel13 = nullptr;
+    QLabel *m_image4 = nullptr;
+    QFrame *m_panel64 = nullptr;
+    QLabel *m_image20 = nullptr;
+    QCheckBox *m_block = nullptr;
+    QPushButton *m_copy = nullptr;
+};
+
+// Shows `image` in `label`, scaled to fit while keeping its proportions.
+void showScaledPicture(QLabel *label, const QImage &image);
+
+} // namespace kerbo
