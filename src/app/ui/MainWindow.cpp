@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "HelpMode.h"
 #include "UtilitiesTab.h"
 #include "accounts/ui/AccountsTab.h"
 #include "accounts/ui/BankDefaultPanel.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -83,6 +85,8 @@ void MainWindow::buildTabs()
     m_utilities->addPanel(new StatementPanels(m_ws), true);
     setCentralWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+    m_help = new HelpMode(m_ws, this);
+    m_tabs->setCornerWidget(m_help->button(), Qt::TopRightCorner);
 }
 
 void MainWindow::tabChanged(int index)

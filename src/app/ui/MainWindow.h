@@ -14,6 +14,7 @@ namespace kerbo {
 
 class ArchivesTab;
 class BankDefaultPanel;
+class HelpMode;
 class ProductsTab;
 class SheetSelection;
 class UtilitiesTab;
@@ -37,6 +38,7 @@ public:
     ProductsTab *productsTab() const { return m_products; }
     ArchivesTab *archivesTab() const { return m_archives; }
     SheetSelection &sheetSelection() { return *m_selection; }
+    HelpMode *helpMode() const { return m_help; }
     ExitHooks &exitHooks() { return m_exitHooks; }
     const StartupState &startupState() const { return m_state; }
 
@@ -62,6 +64,7 @@ private:
     UtilitiesTab *m_utilities = nullptr;
     ProductsTab *m_products = nullptr;
     ArchivesTab *m_archives = nullptr;
+    HelpMode *m_help = nullptr;
     int m_currentTab = 0;
     BankDefaultPanel *m_bankPanel = nullptr;
     QLineEdit *m_address = nullptr;
