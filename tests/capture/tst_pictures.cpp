@@ -333,9 +333,12 @@ private slots:
         QWidget page;
         page.resize(1017, 700);
         VisualPreview preview(b.pictures, &page);
+        preview.placeAt(0, 400);
         page.show();
         QVERIFY(b.pictures.SaisieImage());
-        QCOMPARE(preview.panel13()->size(), QSize(182, 202));
+        QCOMPARE(preview.panel13()->geometry(), QRect(0, 400, 182, 202));
+        QVERIFY(preview.checkBoxVisuels()->y() >= 602);
+        QVERIFY(preview.copyButton()->y() > preview.checkBoxVisuels()->geometry().bottom());
         QCOMPARE(preview.image4()->size(), QSize(180, 200));
         QCOMPARE(preview.image4()->toolTip(), QStringLiteral("Double-clic sur l'image pour changer la taille"));
         // Stretched keeping its proportions: 90 x 100 fills the height of 180 x 200.
@@ -354,6 +357,7 @@ private slots:
         preview.TailleImage2(); // the Web tab is shown again
         QVERIFY(!preview.panel64()->isVisible());
         QCOMPARE(preview.image4()->size(), QSize(180, 200));
+        QCOMPARE(preview.panel13()->geometry(), QRect(0, 400, 182, 202));
 
         // A failed download leaves the preview empty and marked.
         QVERIFY(!b.pictures.SaisieImage2(QStringLiteral("0")));

@@ -13,9 +13,9 @@
 namespace kerbo {
 
 namespace {
-// Under the sheet list, left of the browser (which starts at 182).
+// Left of the browser (which starts at 182), until the page places it.
 constexpr int kPreviewLeft = 0, kPreviewTop = 420;
-const QRect kSmallFrame(kPreviewLeft, kPreviewTop, 182, 202);
+constexpr QSize kSmallFrameSize(182, 202);
 const QRect kSmallPicture(1, 1, 180, 200);
 const QRect kLargeFrame(0, 58, 542, 602);
 const QRect kLargePicture(1, 1, 540, 600);
@@ -37,7 +37,7 @@ VisualPreview::VisualPreview(Pictures &pictures, QWidget *page)
     m_panel13 = new QFrame(page);
     m_panel13->setObjectName(QStringLiteral("Panel13"));
     m_panel13->setFrameShape(QFrame::Box);
-    m_panel13->setGeometry(kSmallFrame);
+    m_panel13->resize(kSmallFrameSize);
     m_image4 = new QLabel(m_panel13);
     m_image4->setObjectName(QStringLiteral("Image4"));
     m_image4->setGeometry(kSmallPicture);
@@ -48,12 +48,13 @@ VisualPreview::VisualPreview(Pictures &pictures, QWidget *page)
 
     m_block = new QCheckBox(QStringLiteral("Bloquer les visuels"), page);
     m_block->setObjectName(QStringLiteral("CheckBoxVisuels"));
-    m_block->setGeometry(kPreviewLeft + 4, kPreviewTop + 206, 174, 20);
+    m_block->resize(174, 20);
     m_block->setChecked(pictures.blocked());
     m_copy = new QPushButton(QStringLiteral("Copie visuel"), page);
     m_copy->setObjectName(QStringLiteral("RbButton27"));
     m_copy->setToolTip(QStringLiteral("Enregistre le visuel (après avoir ouvert l'image)  clic droit / copier"));
-    m_copy->setGeometry(kPreviewLeft + 4, kPreviewTop + 228, 174, 24);
+    m_copy->resize(174, 24);
+    placeAt(kPreviewLeft, kPreviewTop);
 
     // Over the browser, above everything else of the page.
     m_panel64 = new QFrame(page);
@@ -74,6 +75,13 @@ VisualPreview::VisualPreview(Pictures &pictures, QWidget *page)
     connect(m_copy, &QPushButton::clicked, this, &VisualPreview::RbButton27Click);
     connect(&pictures, &Pictures::previewChanged, this, &VisualPreview::showPreview);
     showPreview();
+}
+
+void VisualPreview::placeAt(int left, int top)
+{
+    m_panel13->move(left, top);
+    m_block->move(left + 4, top + kSmallFrameSize.height() + 4);
+    m_copy->move(left + 4, top + kSmallFrameSize.height() + 26);
 }
 
 void VisualPreview::showPreview()
@@ -113,7 +121,7 @@ void VisualPreview::TailleImage()
 
 void VisualPreview::TailleImage2()
 {
-    m_panel13->setGeometry(kSmallFrame);
+    m_panel13->resize(kSmallFrameSize);
     m_image4->setGeometry(kSmallPicture);
     m_panel64->hide();
     showScaledPicture(m_image4, m_pictures.preview());

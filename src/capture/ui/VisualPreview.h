@@ -27,6 +27,10 @@ public:
     QCheckBox *checkBoxVisuels() const { return m_block; }
     QPushButton *copyButton() const { return m_copy; } // `RbButton27`
 
+    // Moves the preview frame, "Bloquer les visuels" and "Copie visuel" together; the frame's
+    // top left corner goes to (left, top), the two controls under it.
+    void placeAt(int left, int top);
+
     // Double-click on `Image4`: the enlarged view opens, or everything goes back to its size.
     void TailleImage();
     // Back to the small preview (double-click on the enlarged view, Web tab shown).
