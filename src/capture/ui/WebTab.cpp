@@ -1,0 +1,512 @@
+#include "WebTab.h"
+
+#include "LinksDialog.h"
+#include "WebEngineBrowser.h"
+#include "community/CommunityLink.h"
+#include "sheets/SheetSelection.h"
+#include "sheets/ui/SheetLists.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <iterator>
+
+namespace kerbo {
+
+namespace {
+constexpr int kBrowserTop = 60;
+constexpr int kRow1 = 2, kRow2 = 32;
+constexpr int kSheetListWidth = 180;
+// The browser drops clicks that come before the loaded page was first painted.
+constexpr int kFermePubDelayMs = 500;
+const QString kEnlargeGlyph = QStringLiteral("◀▶");
+const QString kReduceGlyph = QStringLiteral("▶◀");
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint, const QRect &at)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    b->setGeometry(at);
+    return b;
+}
+
+QLabel *plainLabel(QWidget *parent, const QString &text, const QRect &at)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(at);
+    return l;
+}
+} // namespace
+
+WebTab::WebTab(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *parent)
+    : QWidget(parent), m_ws(ws), m_selection(selection), m_community(community)
+{
+    setObjectName(QStringLiteral("WebTab"));
+    resize(1026, 690);
+    m_sheetList = new WebSheetList(ws, selection, this);
+    m_sheetList->setGeometry(0, 0, kSheetListWidth, height());
+    buildTopRows();
+    m_browser = new WebEngineBrowser(ws, this, nullptr, this);
+    buildNavigationPanels();
+    applySize(normalSize());
+    setTabOrders();
+    wireBrowser();
+    connect(qApp, &QApplication::focusChanged, this, &WebTab::focusMoved);
+}
+
+WebTab::~WebTab() = default;
+
+Browser &WebTab::browser()
+{
+    return *m_browser;
+}
+
+QWidget *WebTab::browserView() const
+{
+    return m_browser->view();
+}
+
+bool WebTab::popupBoxTicked() const
+{
+    return m_popupBox->isChecked();
+}
+
+void WebTab::buildTopRows()
+{
+    m_sizeButton = new QToolButton(this);
+    m_sizeButton->setObjectName(QStringLiteral("BoutonTailleNavigateur"));
+    m_sizeButton->setGeometry(184, kRow1, 26, 26);
+    connect(m_sizeButton, &QToolButton::clicked, this, &WebTab::BoutonTailleNavigateurClick);
+
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("RbButton1"));
+    m_back->setArrowType(Qt::LeftArrow);
+    m_back->setToolTip(QStringLiteral("Page précédente"));
+    m_back->setAccessibleName(QStringLiteral("Page précédente"));
+    m_back->setGeometry(214, kRow1, 26, 26);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_browser->back(); });
+
+    m_address = new QLineEdit(QStringLiteral("about:blank"), this);
+    m_address->setObjectName(QStringLiteral("Edit1"));
+    m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
+    m_address->setAccessibleName(QStringLiteral("Adresse")); // no caption beside it
+    m_address->setGeometry(244, kRow1, 380, 26);
+    connect(m_address, &QLineEdit::returnPressed, this, &WebTab::Edit1Enter);
+    m_addressMenu = new QMenu(this);
+    m_addressMenu->setObjectName(QStringLiteral("MenuAdresse"));
+    QAction *byDefault = m_addressMenu->addAction(QStringLiteral("A&dresse Vintolia par défaut"));
+    byDefault->setObjectName(QStringLiteral("AdresseVintoliapardefaut1"));
+    connect(byDefault, &QAction::triggered, this, [this] { addressMenuChosen(adresseParDefaut(m_ws)); });
+    QAction *save = m_addressMenu->addAction(QStringLiteral("E&nregistrer cette adresse sur Vintolia"));
+    save->setObjectName(QStringLiteral("Enregistrercetteadresse1"));
+    connect(save, &QAction::triggered, this, [this] { addressMenuChosen(enregistreAdresse(m_ws, m_address->text())); });
+    m_address->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_address, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_addressMenu->popup(m_address->mapToGlobal(at)); });
+
+    m_webOn = button(this, "BoutonWebOn", QString(), QStringLiteral("Ouvre site ODR"), QRect(630, kRow1, 170, 26));
+    m_webOff = button(this, "BoutonWebOff", QString(), QStringLiteral("Fermer le site ODR"), QRect(630, kRow1, 170, 26));
+    m_webOff->hide();
+    connect(m_webOn, &QPushButton::clicked, this, &WebTab::BoutonWebOnClick);
+    connect(m_webOff, &QPushButton::clicked, this, &WebTab::BoutonWebOffClick);
+
+    m_upDown = new QWidget(this);
+    m_upDown->setObjectName(QStringLiteral("UpDown1"));
+    m_upDown->setToolTip(QStringLiteral("Changement de site"));
+    m_upDown->setGeometry(802, kRow1, 18, 26);
+    const struct {
+        const char *name, *accessible;
+        Qt::ArrowType arrow;
+        int top;
+    } arrows[] = {{"UpDown1Up", "Changement de site, précédent", Qt::UpArrow, 0},
+                  {"UpDown1Down", "Changement de site, suivant", Qt::DownArrow, 13}};
+    for (const auto &a : arrows) {
+        auto *b = new QToolButton(m_upDown);
+        b->setObjectName(QString::fromLatin1(a.name));
+        b->setArrowType(a.arrow);
+        b->setToolTip(QStringLiteral("Changement de site"));
+        b->setAccessibleName(QString::fromUtf8(a.accessible));
+        b->setGeometry(0, a.top, 18, 13);
+        connect(b, &QToolButton::clicked, this, &WebTab::UpDown1Click);
+    }
+    m_upDown->hide(); // until the links table is known to hold more than one row
+
+    m_links = button(this, "RbButton29", QStringLiteral("Edition des liens"),
+                     QStringLiteral("Paramétrage des liens sur les sites ODR"), QRect(824, kRow1, 120, 26));
+    connect(m_links, &QPushButton::clicked, this, &WebTab::RbButton29Click);
+
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setObjectName(QStringLiteral("TrackBar1"));
+    m_slider->setRange(kSliderMin, kSliderMax);
+    m_slider->setValue(kSliderStart);
+    m_slider->setToolTip(QStringLiteral("Modifier la taille du navigateur"));
+    m_slider->setAccessibleName(QStringLiteral("Taille du navigateur"));
+    m_slider->setGeometry(214, kRow2, 200, 24);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int v) { applyBrowserGeometry(kerbo::TrackBar1Change(v)); });
+
+    m_popupBox = new QCheckBox(this);
+    m_popupBox->setObjectName(QStringLiteral("CheckBox3"));
+    m_popupBox->setChecked(true);
+    m_popupBox->setGeometry(424, kRow2, 20, 24);
+    m_popupLabel = plainLabel(this, QStringLiteral(" Bloquer les annonces pop-up"), QRect(444, kRow2, 180, 24));
+    m_popupLabel->setObjectName(QStringLiteral("LabelPopup"));
+    m_popupLabel->setBuddy(m_popupBox);
+    m_popupBox->setAccessibleName(m_popupLabel->text().trimmed());
+    connect(m_popupBox, &QCheckBox::clicked, this, &WebTab::CheckBox3Click);
+
+    m_forum2Button = button(this, "RbButton26", QString(), QString(), QRect(630, kRow2, 120, 24));
+    m_forumButton = button(this, "BoutonForum", QString(), QString(), QRect(754, kRow2, 130, 24));
+    connect(m_forumButton, &QPushButton::clicked, this, [this] { m_ws.services().desktop.openUrl(m_forum.address); });
+    connect(m_forum2Button, &QPushButton::clicked, this, [this] {
+        if (isMakerAddress(m_ws.sites, m_forum2.address))
+            m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
+        m_ws.services().desktop.openUrl(m_forum2.address);
+    });
+    int n = 1;
+    for (QPushButton *b : {m_forumButton, m_forum2Button}) {
+        auto *item = new QAction(QStringLiteral("Paramétrer le bouton de navigation"), b);
+        item->setObjectName(QStringLiteral("Paramtrerleboutondenavigation%1").arg(n));
+        connect(item, &QAction::triggered, this, [this, n] { showNavigationPanel(n); });
+        b->addAction(item);
+        b->setContextMenuPolicy(Qt::ActionsContextMenu);
+        ++n;
+    }
+}
+
+void WebTab::buildNavigationPanels()
+{
+    m_panels[0] = buildNavigationPanel(1);
+    m_panels[1] = buildNavigationPanel(2);
+}
+
+QFrame *WebTab::buildNavigationPanel(int button)
+{
+    const int i = button - 1;
+    auto *panel = new QFrame(this);
+    panel->setObjectName(button == 1 ? QStringLiteral("RbPanel44") : QStringLiteral("RbPanel48"));
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    panel->setGeometry(200, 300, 430, 132);
+    plainLabel(panel, QStringLiteral("Paramètres du bouton de navigation"), QRect(10, 6, 380, 20));
+    QLabel *caption = plainLabel(panel, QStringLiteral("Titre du bouton :"), QRect(10, 36, 150, 24));
+    QLabel *address = plainLabel(panel, QStringLiteral("Adresse du site (URL) :"), QRect(10, 68, 150, 24));
+    m_panelCaption[i] = new QLineEdit(panel);
+    m_panelCaption[i]->setObjectName(panel->objectName() + QStringLiteral("Titre"));
+    m_panelCaption[i]->setGeometry(165, 36, 255, 24);
+    caption->setBuddy(m_panelCaption[i]);
+    m_panelAddress[i] = new QLineEdit(panel);
+    m_panelAddress[i]->setObjectName(panel->objectName() + QStringLiteral("Adresse"));
+    m_panelAddress[i]->setGeometry(165, 68, 255, 24);
+    address->setBuddy(m_panelAddress[i]);
+    for (QLineEdit *e : {m_panelCaption[i], m_panelAddress[i]}) e->setAccessibleName(e == m_panelCaption[i] ? QStringLiteral("Titre du bouton") : QStringLiteral("Adresse du site (URL)"));
+    QPushButton *save = ::kerbo::button(panel, button == 1 ? "RbButton28" : "RbButton33", QStringLiteral("Enregistrer"),
+                                       QStringLiteral("Enregistre paramètres du bouton de navigation"), QRect(165, 100, 120, 26));
+    connect(save, &QPushButton::clicked, this, [this, button] { saveNavigationPanel(button); });
+    auto *close = new QToolButton(panel);
+    close->setObjectName(button == 1 ? QStringLiteral("Image21") : QStringLiteral("Image1"));
+    close->setText(QStringLiteral("X"));
+    close->setToolTip(QStringLiteral("Fermeture"));
+    close->setAccessibleName(QStringLiteral("Fermeture"));
+    close->setGeometry(400, 4, 24, 22);
+    // The second panel's close image stores what was typed, the first one's only closes.
+    if (button == 1) connect(close, &QToolButton::clicked, panel, &QWidget::hide);
+    else connect(close, &QToolButton::clicked, this, [this] { saveNavigationPanel(2); });
+    QWidget::setTabOrder(m_panelCaption[i], m_panelAddress[i]);
+    QWidget::setTabOrder(m_panelAddress[i], save);
+    QWidget::setTabOrder(save, close);
+    panel->hide();
+    return panel;
+}
+
+void WebTab::setTabOrders()
+{
+    QWidget *chain[] = {m_address, m_webOn, m_webOff, m_upDown->findChild<QToolButton *>(QStringLiteral("UpDown1Up")),
+                        m_upDown->findChild<QToolButton *>(QStringLiteral("UpDown1Down")), m_links, m_back,
+                        m_sizeButton, m_slider, m_popupBox, m_forum2Button, m_forumButton, m_browser->view()};
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void WebTab::wireBrowser()
+{
+    connect(m_browser, &Browser::navigationStarting, this, [this] {
+        // WebBrowser1BeforeNavigate2
+        if (captureOnLeaving(m_ws.sites, m_address->text())) emit captureEnabled();
+        emit captureButtonsEnabled(false);
+        emit pageLeaving();
+    });
+    // WebBrowser1NavigateComplete2
+    connect(m_browser, &Browser::urlChanged, this, [this] { emit captureButtonsEnabled(true); });
+    connect(m_browser, &Browser::loadFinished, this, &WebTab::WebBrowser1DocumentComplete);
+}
+
+void WebTab::startup(const StartupState &state)
+{
+    // InitialiseAdresse
+    m_address->setText(state.startAddress);
+    showSiteOpen(false);
+    m_browser->open(QStringLiteral("about:blank"));
+    // InitialiseForum, InitialiseForum2
+    m_forum = state.forum;
+    m_forum2 = state.forum2;
+    m_forumButton->setText(m_forum.caption);
+    m_forum2Button->setText(m_forum2.caption);
+    // ChargeSite1, Majboutonsite
+    m_upDown->setVisible(state.siteCount > 1);
+    setSite({state.siteLabel, state.siteLink});
+}
+
+void WebTab::setSite(const SiteLink &site)
+{
+    m_site = site;
+    m_webOn->setText(webOnCaption(site));
+    m_webOff->setText(webOffCaption(site));
+}
+
+void WebTab::showSiteOpen(bool open)
+{
+    // traitementboutons and its reverse
+    m_webOn->setVisible(!open);
+    m_webOff->setVisible(open);
+    m_upDown->setEnabled(!open);
+}
+
+void WebTab::openWithWarning(const QString &address)
+{
+    if (isMakerAddress(m_ws.sites, address))
+        m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
+    // Hidden when the site was closed; a page opened again may want the larger browser.
+    m_sizeButton->show();
+    m_browser->open(address);
+}
+
+void WebTab::BoutonWebOnClick()
+{
+    m_community.checkVersion();
+    m_community.connectChat();
+    if (popupBoxTicked()) m_ws.capture.popupBlock = true;
+    m_address->setText(m_site.link);
+    emit namePanelHideRequested();
+    m_webOff->setText(webOffCaption(m_site));
+    showSiteOpen(true);
+    if (!opensAsSite(m_ws.sites, m_site.link)) return;
+    openWithWarning(m_site.link);
+    emit captureEnabled();
+}
+
+void WebTab::BoutonWebOffClick()
+{
+    m_address->setText(QStringLiteral("about:blank"));
+    m_browser->open(QStringLiteral("about:blank"));
+    showSiteOpen(false);
+    m_sizeButton->hide();
+    emit captureButtonsEnabled(false);
+}
+
+void WebTab::Edit1Enter()
+{
+    openWithWarning(m_address->text());
+    emit captureEnabled();
+}
+
+void WebTab::UpDown1Click()
+{
+    try {
+        setSite(kerbo::UpDown1Click(m_ws.liens()));
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+}
+
+void WebTab::RbButton29Click()
+{
+    if (!m_linksDialog) {
+        m_linksDialog = new LinksDialog(m_ws, this);
+        connect(m_linksDialog, &QDialog::accepted, this, [this] {
+            const SiteLink site = m_linksDialog->site();
+            if (!site.label.isEmpty() || !site.link.isEmpty()) setSite(site);
+            // Rows may have been added or removed: the switcher follows.
+            try {
+                m_upDown->setVisible(siteSwitcherShown(m_ws.liens()));
+            } catch (const StoreError &) {
+                // the switcher keeps its state
+            }
+        });
+    }
+    m_linksDialog->open();
+}
+
+void WebTab::addressMenuChosen(const QString &address)
+{
+    m_address->setText(address);
+    m_sizeButton->show();
+    m_browser->open(address);
+    m_webOff->setText(menuWebOffCaption());
+    m_webOn->setText(menuWebOnCaption());
+    m_webOff->show();
+    m_webOn->hide();
+    emit captureEnabled();
+}
+
+void WebTab::showNavigationPanel(int button)
+{
+    const int i = button - 1;
+    const NavigationButton values = navigationButton(button);
+    m_panelCaption[i]->setText(values.caption);
+    m_panelAddress[i]->setText(values.address);
+    m_panels[i]->show();
+    m_panels[i]->raise();
+    m_panelCaption[i]->setFocus();
+}
+
+void WebTab::saveNavigationPanel(int button)
+{
+    const int i = button - 1;
+    const NavigationButton values =
+        MajForum(m_ws, button, {m_panelCaption[i]->text(), m_panelAddress[i]->text()});
+    (button == 1 ? m_forum : m_forum2) = values;
+    (button == 1 ? m_forumButton : m_forum2Button)->setText(values.caption);
+    m_panels[i]->hide();
+    emit navigationButtonChanged(button, values);
+}
+
+void WebTab::applyBrowserGeometry(const BrowserGeometry &g)
+{
+    m_geometry = g;
+    m_browser->view()->setGeometry(g.left, kBrowserTop, g.width, qMax(200, height() - kBrowserTop - 2));
+}
+
+void WebTab::applySize(const SizeButtonState &s)
+{
+    m_sizeButton->move(s.buttonLeft, kRow1);
+    m_sizeButton->setText(s.enlarged ? kReduceGlyph : kEnlargeGlyph);
+    m_sizeButton->setToolTip(s.hint);
+    m_sizeButton->setAccessibleName(s.hint);
+    applyBrowserGeometry(s.browser);
+}
+
+void WebTab::BoutonTailleNavigateurClick()
+{
+    applySize(kerbo::BoutonTailleNavigateurClick(m_sizeButton->x()));
+}
+
+void WebTab::CheckBox3Click()
+{
+    m_popupBox->setChecked(kerbo::CheckBox3Click(m_ws));
+}
+
+void WebTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_sheetList->setGeometry(0, 0, kSheetListWidth, height());
+    applyBrowserGeometry(m_geometry);
+}
+
+void WebTab::TabSheet1Show()
+{
+    emit namePanelHideRequested();
+    emit captureButtonsEnabled(true);
+    try {
+        if (!m_ws.visuels().isOpen()) m_ws.visuels().open();
+        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+    setSite(m_site);
+}
+
+void WebTab::TabSheet1Enter()
+{
+    TabSheet1Show();
+    try {
+        m_selection.sort(SheetSort::Alphabetical);
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+}
+
+void WebTab::TabSheet1Hide()
+{
+    applySize(normalSize());
+    emit namePanelHideRequested();
+    emit captureButtonsEnabled(false);
+}
+
+void WebTab::WebBrowser1DocumentComplete()
+{
+    const QString address = m_browser->address();
+    m_address->setText(address);
+    const PageLoaded page = recognisePage(m_ws.sites, address, popupBoxTicked());
+    if (page.siteOpen) showSiteOpen(true);
+    if (page.readPortalHeading) {
+        QPointer<WebTab> self(this);
+        m_browser->readFrame(1, Browser::Content::Markup, [self](std::optional<QString> markup) {
+            if (!self || !markup) return;
+            if (const auto name = portalHeadingName(*markup)) {
+                emit self->productNameFound(*name);
+                emit self->captureEnabled();
+            }
+        });
+    }
+    if (page.enableCapture) emit captureEnabled();
+    if (page.copyMakerPage) {
+        m_ws.services().clipboard.clear();
+        QPointer<WebTab> self(this);
+        m_browser->copySelection([self](bool copied) {
+            if (!self) return;
+            const QString text = copied ? self->m_ws.services().clipboard.text() : QString();
+            emit self->makerPageCopied(text);
+            if (makerCopyCapturable(text)) emit self->captureEnabled();
+        });
+    }
+    for (int i = 0; i < page.fermePub; ++i) QTimer::singleShot(kFermePubDelayMs, this, &WebTab::FermePub);
+}
+
+void WebTab::FermePub()
+{
+    QWidget *target = m_browser->view()->focusProxy();
+    if (!target) return;
+    QWidget *origin = window();
+    QPointer<QWidget> guard(target);
+    const FermePubPlan plan = FermePubPoints();
+    auto post = [&](QEvent::Type type, const QPoint &fromOrigin, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPoint local = target->mapFrom(origin, fromOrigin);
+        // Only the page is clicked: a point outside the browser belongs to someone else.
+        if (!target->rect().contains(local)) return;
+        QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(local), QPointF(target->mapToGlobal(local)),
+                                                            button, buttons, Qt::NoModifier));
+    };
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    post(QEvent::MouseMove, plan.rest, Qt::NoButton, Qt::NoButton);
+    for (const QPoint &p : plan.clicks) {
+        post(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    // Queued behind the clicks: the cursor comes back once they have been delivered.
+    // The tab may be gone by then; the cursor must come back all the same.
+    QMetaObject::invokeMethod(qApp, [] { QApplication::restoreOverrideCursor(); }, Qt::QueuedConnection);
+}
+
+void WebTab::focusMoved(QWidget *old, QWidget *now)
+{
+    // WebBrowser1Enter: the focus comes into the browser from elsewhere.
+    QWidget *view = m_browser->view();
+    auto inside = [view](QWidget *w) { return w && (w == view || view->isAncestorOf(w)); };
+    if (!inside(now) || inside(old)) return;
+    if (popupBoxTicked()) m_ws.capture.popupBlock = true;
+    emit browserEntered();
+}
+
+} // namespace kerbo

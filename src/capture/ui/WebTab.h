@@ -1,0 +1,120 @@
+#pragma once
+// The "Web" tab: the sheet list at the left, the browser and what surrounds it (address bar,
+// site buttons and links, navigation buttons, size controls, pop-up blocking). The capture
+// panels are not here: the tab tells them, by its signals, when a page can be captured or has
+// given a product name.
+#include "app/Startup.h"
+#include "capture/WebNavigation.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace kerbo {
+
+class Browser;
+class CommunityLink;
+class LinksDialog;
+class SheetSelection;
+class WebEngineBrowser;
+class WebSheetList;
+
+class WebTab : public QWidget {
+    Q_OBJECT
+public:
+    WebTab(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *parent = nullptr);
+    ~WebTab() override;
+
+    Browser &browser();
+    WebEngineBrowser &webBrowser() { return *m_browser; }
+    QLineEdit *addressBar() const { return m_address; } // Edit1
+    QMenu *addressMenu() const { return m_addressMenu; } // its normal right-click menu
+    QWidget *browserView() const;                       // WebBrowser1
+    WebSheetList *sheetList() const { return m_sheetList; }
+    SiteLink currentSite() const { return m_site; }
+    NavigationButton navigationButton(int button) const { return button == 1 ? m_forum : m_forum2; }
+    bool popupBoxTicked() const;
+
+    // Start-up: start address, navigation buttons and the site button from what was read.
+    void startup(const StartupState &state);
+
+    void TabSheet1Show();
+    void TabSheet1Enter(); // also selects the alphabetical order of the sheet list
+    void TabSheet1Hide();
+
+    void BoutonWebOnClick();
+    void BoutonWebOffClick();
+    void Edit1Enter();
+    void UpDown1Click();
+    void RbButton29Click(); // the links window, modal; its OK changes the site button
+    void BoutonTailleNavigateurClick();
+    void CheckBox3Click();
+    void showNavigationPanel(int button); // "Paramétrer le bouton de navigation"
+    // The portal's advertising windows closed by clicks posted to the page (never the real
+    // pointer, never another program).
+    void FermePub();
+
+signals:
+    void captureEnabled();                      // the capture button may be used
+    void productNameFound(const QString &name); // for the name box
+    void pageLeaving();                         // name box emptied, name panel hidden and reset
+    void captureButtonsEnabled(bool enabled);   // name button and "Copie visuel"
+    void namePanelHideRequested();
+    void makerPageCopied(const QString &text); // a maker's sheet copied for the sheet text
+    void browserEntered();                      // the focus moved into the browser
+    void navigationButtonChanged(int button, const NavigationButton &values);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildTopRows();
+    void buildNavigationPanels();
+    QFrame *buildNavigationPanel(int button);
+    void setTabOrders();
+    void wireBrowser();
+    void setSite(const SiteLink &site);
+    void showSiteOpen(bool open);
+    void openWithWarning(const QString &address);
+    void applyBrowserGeometry(const BrowserGeometry &g);
+    void applySize(const SizeButtonState &s);
+    void saveNavigationPanel(int button);
+    void addressMenuChosen(const QString &address);
+    void WebBrowser1DocumentComplete();
+    void focusMoved(QWidget *old, QWidget *now);
+
+    Workspace &m_ws;
+    SheetSelection &m_selection;
+    CommunityLink &m_community;
+    WebEngineBrowser *m_browser = nullptr;
+    WebSheetList *m_sheetList = nullptr;
+    QLineEdit *m_address = nullptr;
+    QMenu *m_addressMenu = nullptr;
+    QPushButton *m_webOn = nullptr;
+    QPushButton *m_webOff = nullptr;
+    QWidget *m_upDown = nullptr;
+    QToolButton *m_back = nullptr;
+    QPushButton *m_links = nullptr;
+    QSlider *m_slider = nullptr;
+    QToolButton *m_sizeButton = nullptr;
+    QCheckBox *m_popupBox = nullptr;
+    QLabel *m_popupLabel = nullptr;
+    QPushButton *m_forumButton = nullptr;  // BoutonForum
+    QPushButton *m_forum2Button = nullptr; // RbButton26
+    QFrame *m_panels[2] = {nullptr, nullptr};
+    QLineEdit *m_panelCaption[2] = {nullptr, nullptr};
+    QLineEdit *m_panelAddress[2] = {nullptr, nullptr};
+    LinksDialog *m_linksDialog = nullptr;
+    SiteLink m_site;
+    NavigationButton m_forum, m_forum2;
+    BrowserGeometry m_geometry;
+};
+
+} // namespace kerbo
