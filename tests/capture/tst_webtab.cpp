@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -494,6 +495,78 @@ private slots:
         f.find("RbButton28")->click();
         QCOMPARE(forum->text(), QStringLiteral("Mon forum"));
         QCOMPARE(f.dir.read(QStringLiteral("params/forum.txt")), QByteArray("Mon forum\r\nhttps://www.kerbo-odr.fr/\r\n"));
+    }
+
+    void pageEventsDriveTheCaptureButtons()
+    {
+        WebFixture f;
+        f.server.serve(QStringLiteral("/quarmel/offre.html"), page("<p>offre</p>"));
+        f.server.serve(QStringLiteral("/ailleurs.html"), page("<p>ailleurs</p>"));
+        QSignalSpy capture(f.tab.get(), &WebTab::captureEnabled);
+        QSignalSpy leaving(f.tab.get(), &WebTab::pageLeaving);
+        QSignalSpy buttons(f.tab.get(), &WebTab::captureButtonsEnabled);
+        QVERIFY(f.load(QStringLiteral("/quarmel/offre.html")));
+        QCOMPARE(capture.count(), 0);
+        QVERIFY(leaving.count() >= 1);
+        QCOMPARE(buttons.last().first().toBool(), true); // the address committed
+        // Leaving a page of the secondary site while the bar still shows it: capture allowed.
+        leaving.clear();
+        buttons.clear();
+        QVERIFY(f.load(QStringLiteral("/ailleurs.html")));
+        QCOMPARE(capture.count(), 1);
+        QCOMPARE(leaving.count(), 1);
+        QCOMPARE(buttons.first().first().toBool(), false);
+        QCOMPARE(buttons.last().first().toBool(), true);
+        QCOMPARE(f.find<QLineEdit>("Edit1")->text(), f.server.url(QStringLiteral("/ailleurs.html")));
+    }
+
+    void makerPagesAreCopiedWhenLoaded()
+    {
+        WebFixture f;
+        f.clipboard.setText(QStringLiteral("copié ailleurs"));
+        f.server.serve(QStringLiteral("/maker/fiche.html"), page("<p>fiche</p>"));
+        QSignalSpy copied(f.tab.get(), &WebTab::makerPageCopied);
+        QSignalSpy capture(f.tab.get(), &WebTab::captureEnabled);
+        QVERIFY(f.load(QStringLiteral("/maker/fiche.html")));
+        // Nothing selected yet: the sheet text gets nothing and the clipboard was emptied.
+        QTRY_COMPARE(copied.count(), 1);
+        QCOMPARE(copied.first().first().toString(), QString());
+        QCOMPARE(capture.count(), 0);
+        QCOMPARE(f.clipboard.text(), QString());
+    }
+
+    void enteringTheBrowserBlocksPopups()
+    {
+        WebFixture f;
+        f.server.serve(QStringLiteral("/page.html"), page("<p>page</p>"));
+        QVERIFY(f.load(QStringLiteral("/page.html")));
+        f.tab->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.tab.get()));
+        f.find<QLineEdit>("Edit1")->setFocus();
+        f.ws->capture.popupBlock = false; // as after a capture on the secondary site
+        QSignalSpy entered(f.tab.get(), &WebTab::browserEntered);
+        f.view()->setFocus();
+        QTRY_COMPARE(entered.count(), 1);
+        QVERIFY(f.ws->capture.popupBlock);
+    }
+
+    void showingTheTabRefreshesItsButtons()
+    {
+        WebFixture f({"Vintolia", "Quarmels"});
+        f.tab->addressMenu()->actions().at(0)->trigger();
+        QCOMPARE(f.find("BoutonWebOn")->text(), QStringLiteral("Ouvrir Vintolia"));
+        QSignalSpy buttons(f.tab.get(), &WebTab::captureButtonsEnabled);
+        QSignalSpy panel(f.tab.get(), &WebTab::namePanelHideRequested);
+        f.selection->sort(SheetSort::Newest);
+        f.tab->TabSheet1Enter();
+        QCOMPARE(f.find("BoutonWebOn")->text(), QStringLiteral("Vintolia"));
+        QCOMPARE(f.find("BoutonWebOff")->text(), QStringLiteral("Fermer Vintolia"));
+        QCOMPARE(buttons.count(), 1);
+        QVERIFY(buttons.first().first().toBool());
+        QCOMPARE(panel.count(), 1);
+        QVERIFY(f.ws->visuels().isOpen());
+        QVERIFY(f.ws->archives().isOpen());
+        QCOMPARE(f.find<QRadioButton>("RadioButton2")->isChecked(), true);
     }
 
     void controlsAreNamedForScreenReaders()
