@@ -569,6 +569,16 @@ private slots:
         QCOMPARE(f.find<QRadioButton>("RadioButton2")->isChecked(), true);
     }
 
+    void browserMenuSpeaksFrench()
+    {
+        WebFixture f;
+        QWebEnginePage *p = f.view()->page();
+        QCOMPARE(p->action(QWebEnginePage::Copy)->text(), QStringLiteral("Copier"));
+        QCOMPARE(p->action(QWebEnginePage::CopyImageToClipboard)->text(), QStringLiteral("Copier l'image"));
+        QCOMPARE(p->action(QWebEnginePage::Back)->text(), QStringLiteral("Précédent"));
+        QCOMPARE(p->action(QWebEnginePage::SelectAll)->text(), QStringLiteral("Tout sélectionner"));
+    }
+
     void controlsAreNamedForScreenReaders()
     {
         WebFixture f({"Vintolia", "Quarmels"});
