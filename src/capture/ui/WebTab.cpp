@@ -26,8 +26,10 @@ namespace kerbo {
 
 namespace {
 constexpr int kBrowserTop = 60;
-constexpr int kRow1 = 2, kRow2 = 32;
-constexpr int kSheetListWidth = 180;
+// The first row is shared with the capture buttons (left of 546) and the next-step arrows.
+constexpr int kCaptureRow = 4, kAddressRow = 32;
+// The sheet list leaves the lower left corner to the picture preview.
+constexpr int kSheetListWidth = 180, kSheetListHeight = 416;
 // The browser drops clicks that come before the loaded page was first painted.
 constexpr int kFermePubDelayMs = 500;
 const QString kEnlargeGlyph = QStringLiteral("◀▶");
@@ -57,7 +59,7 @@ WebTab::WebTab(Workspace &ws, SheetSelection &selection, CommunityLink &communit
     setObjectName(QStringLiteral("WebTab"));
     resize(1026, 690);
     m_sheetList = new WebSheetList(ws, selection, this);
-    m_sheetList->setGeometry(0, 0, kSheetListWidth, height());
+    m_sheetList->setGeometry(0, 0, kSheetListWidth, kSheetListHeight);
     buildTopRows();
     m_browser = new WebEngineBrowser(ws, this, nullptr, this);
     buildNavigationPanels();
@@ -88,7 +90,7 @@ void WebTab::buildTopRows()
 {
     m_sizeButton = new QToolButton(this);
     m_sizeButton->setObjectName(QStringLiteral("BoutonTailleNavigateur"));
-    m_sizeButton->setGeometry(184, kRow1, 26, 26);
+    m_sizeButton->setGeometry(184, kAddressRow, 26, 26);
     connect(m_sizeButton, &QToolButton::clicked, this, &WebTab::BoutonTailleNavigateurClick);
 
     m_back = new QToolButton(this);
@@ -96,14 +98,14 @@ void WebTab::buildTopRows()
     m_back->setArrowType(Qt::LeftArrow);
     m_back->setToolTip(QStringLiteral("Page précédente"));
     m_back->setAccessibleName(QStringLiteral("Page précédente"));
-    m_back->setGeometry(214, kRow1, 26, 26);
+    m_back->setGeometry(214, kAddressRow, 26, 26);
     connect(m_back, &QToolButton::clicked, this, [this] { m_browser->back(); });
 
     m_address = new QLineEdit(QStringLiteral("about:blank"), this);
     m_address->setObjectName(QStringLiteral("Edit1"));
     m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
     m_address->setAccessibleName(QStringLiteral("Adresse")); // no caption beside it
-    m_address->setGeometry(244, kRow1, 380, 26);
+    m_address->setGeometry(244, kAddressRow, 320, 26);
     connect(m_address, &QLineEdit::returnPressed, this, &WebTab::Edit1Enter);
     m_addressMenu = new QMenu(this);
     m_addressMenu->setObjectName(QStringLiteral("MenuAdresse"));
@@ -117,8 +119,8 @@ void WebTab::buildTopRows()
     connect(m_address, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_addressMenu->popup(m_address->mapToGlobal(at)); });
 
-    m_webOn = button(this, "BoutonWebOn", QString(), QStringLiteral("Ouvre site ODR"), QRect(630, kRow1, 170, 26));
-    m_webOff = button(this, "BoutonWebOff", QString(), QStringLiteral("Fermer le site ODR"), QRect(630, kRow1, 170, 26));
+    m_webOn = button(this, "BoutonWebOn", QString(), QStringLiteral("Ouvre site ODR"), QRect(570, kAddressRow, 150, 26));
+    m_webOff = button(this, "BoutonWebOff", QString(), QStringLiteral("Fermer le site ODR"), QRect(570, kAddressRow, 150, 26));
     m_webOff->hide();
     connect(m_webOn, &QPushButton::clicked, this, &WebTab::BoutonWebOnClick);
     connect(m_webOff, &QPushButton::clicked, this, &WebTab::BoutonWebOffClick);
@@ -126,7 +128,7 @@ void WebTab::buildTopRows()
     m_upDown = new QWidget(this);
     m_upDown->setObjectName(QStringLiteral("UpDown1"));
     m_upDown->setToolTip(QStringLiteral("Changement de site"));
-    m_upDown->setGeometry(802, kRow1, 18, 26);
+    m_upDown->setGeometry(722, kAddressRow, 18, 26);
     const struct {
         const char *name, *accessible;
         Qt::ArrowType arrow;
@@ -145,7 +147,7 @@ void WebTab::buildTopRows()
     m_upDown->hide(); // until the links table is known to hold more than one row
 
     m_links = button(this, "RbButton29", QStringLiteral("Edition des liens"),
-                     QStringLiteral("Paramétrage des liens sur les sites ODR"), QRect(824, kRow1, 120, 26));
+                     QStringLiteral("Paramétrage des liens sur les sites ODR"), QRect(746, kAddressRow, 110, 26));
     connect(m_links, &QPushButton::clicked, this, &WebTab::RbButton29Click);
 
     m_slider = new QSlider(Qt::Horizontal, this);
@@ -154,21 +156,21 @@ void WebTab::buildTopRows()
     m_slider->setValue(kSliderStart);
     m_slider->setToolTip(QStringLiteral("Modifier la taille du navigateur"));
     m_slider->setAccessibleName(QStringLiteral("Taille du navigateur"));
-    m_slider->setGeometry(214, kRow2, 200, 24);
+    m_slider->setGeometry(758, kCaptureRow, 150, 26);
     connect(m_slider, &QSlider::valueChanged, this, [this](int v) { applyBrowserGeometry(kerbo::TrackBar1Change(v)); });
 
     m_popupBox = new QCheckBox(this);
     m_popupBox->setObjectName(QStringLiteral("CheckBox3"));
     m_popupBox->setChecked(true);
-    m_popupBox->setGeometry(424, kRow2, 20, 24);
-    m_popupLabel = plainLabel(this, QStringLiteral(" Bloquer les annonces pop-up"), QRect(444, kRow2, 180, 24));
+    m_popupBox->setGeometry(550, kCaptureRow, 20, 26);
+    m_popupLabel = plainLabel(this, QStringLiteral(" Bloquer les annonces pop-up"), QRect(570, kCaptureRow, 184, 26));
     m_popupLabel->setObjectName(QStringLiteral("LabelPopup"));
     m_popupLabel->setBuddy(m_popupBox);
     m_popupBox->setAccessibleName(m_popupLabel->text().trimmed());
     connect(m_popupBox, &QCheckBox::clicked, this, &WebTab::CheckBox3Click);
 
-    m_forum2Button = button(this, "RbButton26", QString(), QString(), QRect(630, kRow2, 120, 24));
-    m_forumButton = button(this, "BoutonForum", QString(), QString(), QRect(754, kRow2, 130, 24));
+    m_forum2Button = button(this, "RbButton26", QString(), QString(), QRect(860, kAddressRow, 72, 26));
+    m_forumButton = button(this, "BoutonForum", QString(), QString(), QRect(936, kAddressRow, 81, 26));
     connect(m_forumButton, &QPushButton::clicked, this, [this] { m_ws.services().desktop.openUrl(m_forum.address); });
     connect(m_forum2Button, &QPushButton::clicked, this, [this] {
         if (isMakerAddress(m_ws.sites, m_forum2.address))
@@ -390,7 +392,7 @@ void WebTab::applyBrowserGeometry(const BrowserGeometry &g)
 
 void WebTab::applySize(const SizeButtonState &s)
 {
-    m_sizeButton->move(s.buttonLeft, kRow1);
+    m_sizeButton->move(s.buttonLeft, kAddressRow);
     m_sizeButton->setText(s.enlarged ? kReduceGlyph : kEnlargeGlyph);
     m_sizeButton->setToolTip(s.hint);
     m_sizeButton->setAccessibleName(s.hint);
@@ -410,7 +412,6 @@ void WebTab::CheckBox3Click()
 void WebTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_sheetList->setGeometry(0, 0, kSheetListWidth, height());
     applyBrowserGeometry(m_geometry);
 }
 
