@@ -281,6 +281,30 @@ private slots:
         QVERIFY(!f.read(2, Browser::Content::Text));
     }
 
+    void aReadThatComesTooLateFails()
+    {
+        WebFixture f;
+        f.server.serve(QStringLiteral("/occupe.html"), page("<p>occupé</p>"));
+        QVERIFY(f.load(QStringLiteral("/occupe.html")));
+        // The page is kept busy longer than a read may wait; the read queues behind it.
+        bool busyDone = false;
+        f.view()->page()->runJavaScript(QStringLiteral("var e = Date.now() + %1; while (Date.now() < e) {} 1")
+                                            .arg(WebEngineBrowser::kReplyTimeoutMs + 3000),
+                                        [&](const QVariant &) { busyDone = true; });
+        int answers = 0;
+        std::optional<QString> result = QStringLiteral("pas de réponse");
+        f.tab->browser().readFrame(-1, Browser::Content::Text, [&](std::optional<QString> r) {
+            ++answers;
+            result = std::move(r);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 20000);
+        QVERIFY(!result);
+        // The late answer, once the page is free again, is dropped.
+        QTRY_VERIFY_WITH_TIMEOUT(busyDone, 20000);
+        QCOMPARE(f.read(-1, Browser::Content::Text).value_or(QString()), QStringLiteral("occupé"));
+        QCOMPARE(answers, 1);
+    }
+
     void copiesTheSelectionAsPlainText()
     {
         WebFixture f;
