@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
@@ -193,7 +194,9 @@ void WebEngineBrowser::copySelection(std::function<void(bool)> done)
     auto answered = std::make_shared<bool>(false);
     auto watch = std::make_shared<QMetaObject::Connection>();
     *watch = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [answered, watch, done] {
-        if (*answered) return;
+        // An emptying of the clipboard that lands late is not the copy.
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        if (*answered || !data || !data->hasText()) return;
         *answered = true;
         QObject::disconnect(*watch);
         done(true);
