@@ -325,6 +325,36 @@ void CaptureFlow::BoutonNomProduitClick()
     });
 }
 
+void CaptureFlow::showName(const QString &name)
+{
+    m_view.name = name;
+    emit changed();
+}
+
+void CaptureFlow::showPageText(const QString &text)
+{
+    m_view.sheetText = text;
+    m_ws.capture.capturedText = text;
+    emit changed();
+}
+
+void CaptureFlow::pageLeaving()
+{
+    m_view.name.clear();
+    m_view.namePanelShown = false;
+    m_view.nameButtonCaption = kNameCaption;
+    emit blinking(false);
+    emit changed();
+}
+
+void CaptureFlow::clear()
+{
+    m_view.sheetText.clear();
+    m_markup.clear();
+    m_ws.capture.capturedText.clear();
+    emit changed();
+}
+
 void CaptureFlow::PanelNomProduitEnter()
 {
     m_view.name = trimLeftBlanks(m_view.name);

@@ -65,6 +65,14 @@ public:
     void Image2Click();
     // `Image22Click`: closes the name panel, the name as it was.
     void Image22Click();
+    // A page gave the product's name (the portal's heading).
+    void showName(const QString &name);
+    // A maker's page was copied when it loaded: its text fills the sheet text and its copy.
+    void showPageText(const QString &text);
+    // Leaving a page: the name box emptied, the name panel closed.
+    void pageLeaving();
+    // At start: nothing captured yet.
+    void clear();
     // `PanelNomProduitEnter`: the name box left-trimmed, filled by the maker's-site lookup when empty.
     void PanelNomProduitEnter();
     // `Panel66Enter`.

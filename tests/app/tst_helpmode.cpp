@@ -274,22 +274,18 @@ private slots:
         QCOMPARE(refunds->cursor().shape(), Qt::PointingHandCursor);
         Fixture::rightClick(address);
         QCOMPARE(ownMenus, 1);
-        QVERIFY(!QApplication::activePopupWidget());
+        // The address bar's own menu, never the help menu.
+        QVERIFY(QApplication::activePopupWidget() != f.help->menuFor("Edit1"));
+        if (QWidget *own = QApplication::activePopupWidget()) own->close();
     }
 
-    // The browser comes later: the overlay is laid over it, follows it, and takes the right click.
+    // The overlay lies over the browser, follows it, and takes the right click.
     void overlayCoversTheBrowserInHelpMode()
     {
         Fixture f;
-        QVERIFY(!f.help->overlay());
-        f.help->DeclencheAide(); // nothing to cover yet
-        f.help->ArreteAide();
-
-        auto *browser = new QWidget(f.window->tab(0));
-        browser->setObjectName("WebBrowser1");
-        browser->setGeometry(182, 40, 835, 500);
-        browser->show();
-        f.help->attach();
+        auto *browser = f.window->findChild<QWidget *>(QStringLiteral("WebBrowser1"));
+        QVERIFY(browser);
+        f.window->tabs()->setCurrentIndex(0);
         QWidget *overlay = f.help->overlay();
         QVERIFY(overlay);
         QCOMPARE(overlay->objectName(), HelpTopics::overlayName);
@@ -304,9 +300,10 @@ private slots:
         browser->setGeometry(417, 40, 600, 500); // the size slider at 600
         QCOMPARE(overlay->geometry(), QRect(417, 40, 600, 500));
         const QPoint middle = browser->geometry().center();
-        QCOMPARE(f.window->tab(0)->childAt(middle), overlay);
+        QWidget *area = browser->parentWidget();
+        QCOMPARE(area->childAt(middle), overlay);
         browser->raise(); // the browser brought forward stays under the overlay
-        QCOMPARE(f.window->tab(0)->childAt(middle), overlay);
+        QCOMPARE(area->childAt(middle), overlay);
 
         Fixture::rightClick(overlay);
         auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -314,7 +311,7 @@ private slots:
         shown->close();
         QVERIFY(overlay->isHidden());
         QVERIFY(!overlay->isEnabled());
-        QCOMPARE(f.window->tab(0)->childAt(middle), browser);
+        QVERIFY(area->childAt(middle) == browser || browser->isAncestorOf(area->childAt(middle)));
     }
 
     void attachedLaterAreasJoinTheMode()

@@ -98,7 +98,7 @@ private slots:
             QCOMPARE(t->interval(), ms);
             QCOMPARE(t->isActive(), active);
         }
-        QCOMPARE(f.find<QLineEdit>("Edit1")->text(), QStringLiteral("about:blank"));
+        QCOMPARE(f.find<QLineEdit>("Edit1")->text(), QStringLiteral("https://www.vintolia.fr/")); // the start address
         QCOMPARE(f.find<QLineEdit>("Edit14")->text(), f.dir.path());
         QVERIFY(f.find<QCheckBox>("CheckBoxSave")->isChecked());
         QVERIFY(f.find<QCheckBox>("CheckBox2")->isChecked());

@@ -2,6 +2,7 @@
 
 #include "HelpMode.h"
 #include "UtilitiesTab.h"
+#include "WebPage.h"
 #include "accounts/ui/AccountsTab.h"
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
@@ -13,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -31,9 +31,8 @@ MainWindow::MainWindow(Workspace &ws, QWidget *parent) : QMainWindow(parent), m_
     resize(1034, 723);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    buildTimers(); // before the tabs, whose controls use them
     buildTabs();
-    buildTimers();
-    loadCustomCursor();
 }
 
 MainWindow::~MainWindow() = default;
@@ -62,19 +61,12 @@ void MainWindow::buildTabs()
         page->setObjectName(QString::fromLatin1(pages[i].name));
         m_tabs->addTab(page, QString::fromUtf8(pages[i].title));
     }
-    auto *web = new QHBoxLayout;
-    web->addWidget(new WebSheetList(m_ws, *m_selection), 0);
-    m_address = new QLineEdit(tab(0));
-    m_address->setObjectName(QStringLiteral("Edit1"));
-    m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
-    m_address->setAccessibleName(QStringLiteral("Adresse")); // no caption beside it
-    auto *browserSide = new QVBoxLayout;
-    browserSide->addWidget(m_address);
-    browserSide->addStretch();
-    web->addLayout(browserSide, 1);
-    static_cast<QVBoxLayout *>(tab(0)->layout())->addLayout(web, 1);
     m_products = new ProductsTab(m_ws, *m_selection);
     tab(2)->layout()->addWidget(m_products);
+    m_web = new WebPage(m_ws, *m_selection, m_community, tab(0),
+                        {*findChild<QTimer *>(QStringLiteral("Timer3")), *findChild<QTimer *>(QStringLiteral("Timer4")),
+                         *findChild<QTimer *>(QStringLiteral("Timer5"))},
+                        *m_products, this);
     tab(3)->layout()->addWidget(new CourriersSheetButtons(m_ws, *m_selection));
     static_cast<QVBoxLayout *>(tab(3)->layout())->addStretch();
     tab(7)->layout()->addWidget(new AccountsTab(m_ws));
@@ -101,7 +93,9 @@ void MainWindow::tabChanged(int index)
         QMetaObject::invokeMethod(m_tabs, [this] { m_tabs->setCurrentIndex(produits); }, Qt::QueuedConnection);
         return;
     }
+    if (previous == 0) m_web->left();
     if (index == produits) m_products->TabSheet2Show();
+    if (index == 0) m_web->entered();
 }
 
 void MainWindow::buildTimers()
@@ -129,11 +123,8 @@ QWidget *MainWindow::tab(int index) const
 
 bool MainWindow::FormShow()
 {
-    clearCaptureMemos();
+    m_web->beforeStart();
     m_ws.services().clipboard.clear();
-    resetClipboardSheetDrag();
-    m_address->setText(QStringLiteral("about:blank"));
-    disableCaptureButtons();
     try {
         m_state = kerbo::FormShow(m_ws, MajProduitsIdentif);
     } catch (const StoreError &e) {
@@ -141,6 +132,8 @@ bool MainWindow::FormShow()
         return false;
     }
     m_started = true;
+    m_web->startup(m_state);
+    m_help->attach();
     try {
         m_selection->sort(SheetSort::Alphabetical);
     } catch (const StoreError &e) {

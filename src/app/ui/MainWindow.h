@@ -3,6 +3,7 @@
 // exit sequences. Each tab's content comes from its own subsystem.
 #include "app/Shutdown.h"
 #include "app/Startup.h"
+#include "community/CommunityLink.h"
 
 #include <QMainWindow>
 
@@ -15,6 +16,7 @@ namespace kerbo {
 class ArchivesTab;
 class BankDefaultPanel;
 class HelpMode;
+class WebPage;
 class ProductsTab;
 class SheetSelection;
 class UtilitiesTab;
@@ -39,6 +41,7 @@ public:
     ArchivesTab *archivesTab() const { return m_archives; }
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
+    WebPage *webPage() const { return m_web; }
     ExitHooks &exitHooks() { return m_exitHooks; }
     const StartupState &startupState() const { return m_state; }
 
@@ -49,11 +52,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Start-up steps owned by tabs still to come: each becomes real with its tab.
-    void clearCaptureMemos() {}     // the offer text of the clipboard-sheet panel and the work memo
-    void resetClipboardSheetDrag() {} // drag flag of the clipboard-sheet panel
-    void disableCaptureButtons() {} // "Modif. nom produit" and "Copie visuel" until a sheet is captured
-    void loadCustomCursor() {}      // showcur.cur, used while the program moves the pointer itself
     void buildTabs();
     void buildTimers();
     void tabChanged(int index);
@@ -67,7 +65,8 @@ private:
     HelpMode *m_help = nullptr;
     int m_currentTab = 0;
     BankDefaultPanel *m_bankPanel = nullptr;
-    QLineEdit *m_address = nullptr;
+    NoCommunityLink m_community; // until the server exchanges exist
+    WebPage *m_web = nullptr;
     StartupState m_state;
     ExitHooks m_exitHooks;
     bool m_started = false;

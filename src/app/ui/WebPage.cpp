@@ -1,0 +1,107 @@
+#include "WebPage.h"
+
+#include "app/Startup.h"
+#include "capture/CaptureFlow.h"
+#include "capture/Pictures.h"
+#include "capture/ui/CapturePanels.h"
+#include "capture/ui/VisualPreview.h"
+#include "capture/ui/WebTab.h"
+#include "sheets/SheetSelection.h"
+#include "sheets/ui/ProductsTab.h"
+#include "workspace/Workspace.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace kerbo {
+
+WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *page, Timers timers,
+                 ProductsTab &products, QObject *parent)
+    : QObject(parent), m_ws(ws)
+{
+    m_tab = new WebTab(ws, selection, community);
+    page->layout()->setContentsMargins(0, 0, 0, 0); // the tab's geometry is absolute
+    page->layout()->addWidget(m_tab);
+    m_flow = std::make_unique<CaptureFlow>(ws, m_tab->browser(), community);
+    m_pictures = new Pictures(ws, this);
+    m_preview = new VisualPreview(*m_pictures, m_tab);
+    m_preview->placeAt(0, 420);
+    m_panels = new CapturePanels(*m_flow, m_tab, timers.blinkHide, timers.blinkShow);
+    products.setPictures(*m_pictures);
+    wire(selection, timers);
+}
+
+WebPage::~WebPage() = default;
+
+void WebPage::wire(SheetSelection &selection, Timers timers)
+{
+    CaptureFlow &flow = *m_flow;
+    Pictures &pictures = *m_pictures;
+    flow.addressText = [this] { return m_tab->addressBar()->text(); };
+    flow.popupBoxTicked = [this] { return m_tab->popupBoxTicked(); };
+    flow.selectAlphabetical = [&selection] { selection.sort(SheetSort::Alphabetical); };
+    flow.clearPreview = [&pictures] { pictures.clearPreview(); };
+    flow.fetchMakerPicture = [&pictures] {
+        pictures.SaisieImage();
+        pictures.EnregistreVisuel2(Pictures::Messages::Quiet);
+    };
+    flow.fetchPrincipalPicture = [&pictures](const QString &photo) {
+        pictures.SaisieImage2(photo);
+        pictures.EnregistreVisuel2();
+    };
+    QTimer &popupTimer = timers.popup;
+    flow.startPopupTimer = [&popupTimer] { popupTimer.start(); };
+    // Every tick blocks pop-ups again while the box asks for it; the timer is never stopped.
+    connect(&popupTimer, &QTimer::timeout, this, [this] {
+        if (m_tab->popupBoxTicked()) m_ws.capture.popupBlock = true;
+    });
+
+    connect(m_tab, &WebTab::captureEnabled, this, [this] { m_panels->captureButton()->setEnabled(true); });
+    connect(m_tab, &WebTab::productNameFound, &flow, &CaptureFlow::showName);
+    connect(m_tab, &WebTab::makerPageCopied, &flow, &CaptureFlow::showPageText);
+    connect(m_tab, &WebTab::pageLeaving, &flow, &CaptureFlow::pageLeaving);
+    connect(m_tab, &WebTab::namePanelHideRequested, this, [this] {
+        if (m_flow->view().namePanelShown) m_flow->Image22Click();
+    });
+    connect(m_tab, &WebTab::captureButtonsEnabled, this, &WebPage::enableCaptureButtons);
+    connect(m_preview, &VisualPreview::copyVisualStarting, this, [this] {
+        if (m_tab->popupBoxTicked()) m_ws.capture.popupBlock = true;
+    });
+    connect(m_preview, &VisualPreview::copyVisualFinished, this,
+            [this](bool) { m_ws.capture.capturedText = m_flow->view().sheetText; });
+}
+
+void WebPage::enableCaptureButtons(bool enabled)
+{
+    m_panels->nameButton()->setEnabled(enabled);
+    m_preview->copyButton()->setEnabled(enabled);
+}
+
+void WebPage::beforeStart()
+{
+    m_flow->clear();
+    enableCaptureButtons(false);
+    m_tab->addressBar()->setText(QStringLiteral("about:blank"));
+}
+
+void WebPage::startup(const StartupState &state)
+{
+    m_tab->startup(state);
+}
+
+void WebPage::entered()
+{
+    m_tab->TabSheet1Enter();
+    m_preview->TailleImage2();
+}
+
+void WebPage::left()
+{
+    m_tab->TabSheet1Hide();
+    m_panels->hidePanels();
+}
+
+} // namespace kerbo
