@@ -33,6 +33,7 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
                                 {QStringLiteral("RbArchNouveautes"), QStringLiteral("RbArchAlphabetique"),
                                  QStringLiteral("RbArchUrgentes"), QStringLiteral("RbArchNoteProduit")}},
                                productsCaption, this);
+    m_pane->setFixedWidth(200);
     m_pane->list()->beforeMove = [this] { return m_panel->store(); };
     connect(m_pane, &SheetListPane::searchRequested, this, [this](const QString &text) {
         if (!m_panel->store()) return;

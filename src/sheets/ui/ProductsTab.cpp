@@ -96,6 +96,7 @@ QWidget *ProductsTab::buildLeft()
                                 {QStringLiteral("RbNouveautes"), QStringLiteral("RbAlphabetique"), QStringLiteral("RbUrgentes"),
                                  QStringLiteral("RbNoteProduit")}},
                                productsCaption, this);
+    m_pane->setFixedWidth(200);
     m_pane->list()->setToolTip(QStringLiteral("Liste des produits enregistrés"));
     m_pane->list()->beforeMove = [this] { return storeTyped(); };
     connect(m_pane, &SheetListPane::searchRequested, this, &ProductsTab::searchClicked);

@@ -16,7 +16,6 @@ SheetListPane::SheetListPane(SheetSelection &selection, SheetListModel &model, c
                              std::function<QString(SheetSort)> captionOf, QWidget *parent)
     : QWidget(parent), m_captionOf(std::move(captionOf))
 {
-    setFixedWidth(200);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_caption = new QLabel(this);
