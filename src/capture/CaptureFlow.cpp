@@ -202,7 +202,10 @@ void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
 {
     Table &produits = m_ws.produits();
     m_ws.sheets.currentSheetName = outcome.name;
-    if (site == OfferSite::Maker && fetchMakerPicture) fetchMakerPicture();
+    // A "bon plan" sheet has no picture.
+    if (site == OfferSite::Maker && makerPicture && produits.locate(QStringLiteral("NomProduit"), outcome.name) &&
+        produits.text(QStringLiteral("Offre1")) != QLatin1String("Offre bon plan"))
+        makerPicture(addressHas(currentAddress(), m_ws.sites.makerWord));
     if (site == OfferSite::Principal && fetchPrincipalPicture &&
         !VerifiePhotoplanvintolia(splitSheetLines(m_view.sheetText)))
         fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(QStringLiteral("NumProduit"))));

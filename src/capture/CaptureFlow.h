@@ -47,7 +47,8 @@ public:
     std::function<bool()> popupBoxTicked;
     std::function<void()> selectAlphabetical;
     std::function<void()> clearPreview;
-    std::function<void()> fetchMakerPicture;                     // after a maker's sheet is saved
+    // After a maker's or pasted sheet is saved: its picture, downloaded first on the maker's site.
+    std::function<void(bool download)> makerPicture;
     std::function<void(const QString &photo)> fetchPrincipalPicture; // after a partner offer is saved
     std::function<void()> startPopupTimer;
 

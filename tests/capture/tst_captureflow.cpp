@@ -38,7 +38,9 @@ struct Capture {
         flow.popupBoxTicked = [this] { return popupBox; };
         flow.selectAlphabetical = [this] { calls << QStringLiteral("alphabetical"); };
         flow.clearPreview = [this] { calls << QStringLiteral("clearPreview"); };
-        flow.fetchMakerPicture = [this] { calls << QStringLiteral("makerPicture ") + cw.ws.capture.makerSheetNumber; };
+        flow.makerPicture = [this](bool download) {
+            calls << QStringLiteral("makerPicture %1 %2").arg(download).arg(cw.ws.capture.makerSheetNumber);
+        };
         flow.fetchPrincipalPicture = [this](const QString &photo) { calls << QStringLiteral("principalPicture ") + photo; };
         flow.startPopupTimer = [this] { calls << QStringLiteral("popupTimer"); };
     }
@@ -86,7 +88,7 @@ private slots:
         test::compareFields(c.cw.ws.produits(), test::workedExampleFields());
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.cw.fakes.sound.played.first().endsWith(QStringLiteral("params/Appareil photo 16.wav")));
-        QVERIFY(c.calls.contains(QStringLiteral("makerPicture 1234")));
+        QVERIFY(c.calls.contains(QStringLiteral("makerPicture 1 1234")));
         QCOMPARE(c.cw.ws.sheets.currentSheetName, QStringLiteral("Biscuits au beurre"));
         QCOMPARE(c.community.calls.last().section(QLatin1Char('|'), 1), QStringLiteral("Biscuits au beurre|ODR"));
         QVERIFY(!c.flow.view().namePanelShown && !c.flow.view().nextToCheck);
@@ -152,6 +154,7 @@ private slots:
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
         QCOMPARE(c.cw.ws.produits().text(QStringLiteral("Rayon")), QStringLiteral("biscuiterie"));
         QCOMPARE(c.sounds(), 1);
+        QVERIFY(c.calls.contains(QStringLiteral("makerPicture 0 1234"))); // pasted: nothing to download
 
         // Same name again: the replace question; No keeps everything and plays nothing.
         c.dialogs().answer(true);
@@ -165,6 +168,18 @@ private slots:
         QCOMPARE(c.sounds(), 2);
         QCOMPARE(c.cw.ws.archives().recordCount(), 1);
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
+    }
+
+    void bonPlanSheetHasNoPicture()
+    {
+        Capture c;
+        c.address = kMakerSite;
+        c.browser.texts[1] = fixtureText("maker_bon_plan.txt");
+        c.flow.BoutonFicheClick();
+        c.flow.setName(QStringLiteral("Bon plan lessive"));
+        c.flow.Image2Click();
+        QVERIFY(c.sheetNames().contains(QStringLiteral("Bon plan lessive")));
+        for (const QString &call : std::as_const(c.calls)) QVERIFY2(!call.startsWith(QStringLiteral("makerPicture")), qPrintable(call));
     }
 
     void refusalsKeepTheTextAndPlayNothing()

@@ -44,8 +44,8 @@ void WebPage::wire(SheetSelection &selection, Timers timers)
     flow.popupBoxTicked = [this] { return m_tab->popupBoxTicked(); };
     flow.selectAlphabetical = [&selection] { selection.sort(SheetSort::Alphabetical); };
     flow.clearPreview = [&pictures] { pictures.clearPreview(); };
-    flow.fetchMakerPicture = [&pictures] {
-        pictures.SaisieImage();
+    flow.makerPicture = [&pictures](bool download) {
+        if (download) pictures.SaisieImage();
         pictures.EnregistreVisuel2(Pictures::Messages::Quiet);
     };
     flow.fetchPrincipalPicture = [&pictures](const QString &photo) {
