@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -162,6 +163,24 @@ private slots:
         QCOMPARE(p.server.requestCount(QStringLiteral("/vintolia/Photo/Photo045.jpg")), 1);
         QCOMPARE(p.pictureRows(p.ws->produits().text(QStringLiteral("NomProduit"))), 1);
         QVERIFY(!p.find<QFrame>("PanelNomProduit")->isVisible());
+    }
+
+    void secondaryOfferSuspendsPopupBlockingUntilTheTimerTicks()
+    {
+        Program p;
+        p.ws->sites.secondaryWord = QStringLiteral("/quarmel/");
+        p.server.serve(QStringLiteral("/quarmel/offre.html"), page(test::captureFixtureLines(QStringLiteral("quarmel_offer.txt"))));
+        QVERIFY(p.load(QStringLiteral("/quarmel/offre.html")));
+        p.ws->capture.popupBlock = true;
+        p.selectAll();
+        p.find("BoutonFiche")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.ws->produits().recordCount(), 1, 20000);
+        QVERIFY(!p.find<QFrame>("PanelNomProduit")->isVisible());
+        QVERIFY(!p.ws->capture.popupBlock);
+        auto *timer = p.window->findChild<QTimer *>(QStringLiteral("Timer3"));
+        QVERIFY(timer->isActive());
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        QVERIFY(p.ws->capture.popupBlock); // the pop-up box is ticked
     }
 };
 
