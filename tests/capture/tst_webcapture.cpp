@@ -147,6 +147,16 @@ private slots:
         QCOMPARE(p.fakes.sound.played.size(), 2);
     }
 
+    void navigationButtonHasItsTwinOnTheProduitsTab()
+    {
+        Program p;
+        auto *twin = p.window->tab(2)->findChild<QPushButton *>(QStringLiteral("RbButton59"));
+        QVERIFY(twin);
+        QCOMPARE(twin->text(), p.tab().navigationButton(1).caption);
+        twin->click();
+        QCOMPARE(p.fakes.desktop.urls, QStringList{p.tab().navigationButton(1).address});
+    }
+
     void principalOfferInOneClick()
     {
         Program p;

@@ -31,6 +31,15 @@ WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &commun
     m_preview->placeAt(0, 420);
     m_panels = new CapturePanels(*m_flow, m_tab, timers.blinkHide, timers.blinkShow);
     products.setPictures(*m_pictures);
+    // The first navigation button has a twin on the Produits tab.
+    m_forumTwin = new QPushButton;
+    m_forumTwin->setObjectName(QStringLiteral("RbButton59"));
+    products.addButton(m_forumTwin);
+    connect(m_forumTwin, &QPushButton::clicked, this,
+            [this] { m_ws.services().desktop.openUrl(m_tab->navigationButton(1).address); });
+    connect(m_tab, &WebTab::navigationButtonChanged, this, [this](int button, const NavigationButton &values) {
+        if (button == 1) m_forumTwin->setText(values.caption);
+    });
     wire(selection, timers);
 }
 
@@ -90,6 +99,7 @@ void WebPage::beforeStart()
 void WebPage::startup(const StartupState &state)
 {
     m_tab->startup(state);
+    m_forumTwin->setText(m_tab->navigationButton(1).caption);
 }
 
 void WebPage::entered()

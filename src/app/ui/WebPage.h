@@ -4,6 +4,7 @@
 #include <QObject>
 #include <memory>
 
+class QPushButton;
 class QTimer;
 class QWidget;
 
@@ -55,6 +56,7 @@ private:
     Pictures *m_pictures = nullptr;
     VisualPreview *m_preview = nullptr;
     CapturePanels *m_panels = nullptr;
+    QPushButton *m_forumTwin = nullptr; // RbButton59
 };
 
 } // namespace kerbo

@@ -250,6 +250,12 @@ void ProductsTab::toggleCapturedText()
     m_capturedButton->setText(open ? kCloseCaption : kEditCaption);
 }
 
+void ProductsTab::addButton(QPushButton *button)
+{
+    button->setParent(m_pane);
+    m_pane->column()->addWidget(button);
+}
+
 void ProductsTab::setPictures(Pictures &pictures)
 {
     if (m_pictures) m_pictures->disconnect(this);

@@ -39,6 +39,8 @@ public:
     // The pictures of the Web tab ("Bloquer les visuels" applies here too); until it is given,
     // the tab uses pictures of its own.
     void setPictures(Pictures &pictures);
+    // A button of another part (the navigation button's twin) joins the column of buttons.
+    void addButton(QPushButton *button);
     // "Copie visuel": the clipboard's picture replaces the current sheet's.
     void BitBtn12Click();
 
