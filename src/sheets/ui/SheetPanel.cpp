@@ -317,9 +317,12 @@ void SheetPanel::showPictures()
 void SheetPanel::showScaledPicture()
 {
     const QSize room = m_picture->contentsRect().size();
-    m_picture->setPixmap(m_shownPicture.isNull()
-                             ? QPixmap()
-                             : QPixmap::fromImage(m_shownPicture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (m_shownPicture.isNull()) {
+        // The placeholder of a sheet without picture.
+        m_picture->setText(QStringLiteral("Pas de visuel"));
+        return;
+    }
+    m_picture->setPixmap(QPixmap::fromImage(m_shownPicture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void SheetPanel::TailleImage3()
