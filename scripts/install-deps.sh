@@ -21,6 +21,8 @@ PACKAGES=(
   sqlite3 zbar-tools
   # pdftotext: reads back the text of the bank statements printed to PDF
   poppler-utils
+  # independent readers of the RTF letters we write, in tests and the RTF benchmark
+  unrtf libreoffice-writer-nogui
 )
 
 missing=()
