@@ -195,6 +195,34 @@ QString majMemoPrix(const QString &montantAffiche)
     return QStringLiteral("Montant du remboursement : ") + montantAffiche;
 }
 
+std::optional<QString> EnregistreMontant(Table &produits, const QString &typed)
+{
+    const std::optional<double> amount = lireMontant(typed);
+    if (!amount || !produits.isOpen() || produits.recNo() < 0) return std::nullopt;
+    produits.edit();
+    produits.setValue(QStringLiteral("PrixEuro"), *amount);
+    produits.post();
+    return majMemoPrix(montantAffiche(produits));
+}
+
+QString messageMontantInvalide(const QString &typed)
+{
+    return QStringLiteral("« %1 » n'est pas un montant : tapez par exemple 2,50.").arg(typed.trimmed());
+}
+
+AccountBlocks blocsCompte(const Table &account, bool occasionnel, const QDate &today)
+{
+    return {majMemoAdresse(account), majMemoExpediteur(account),
+            occasionnel ? majMemoRib2(account) : majMemoRib(account), MajVilleDate(account, today)};
+}
+
+OfferBlocks blocsOffre(const Table &produits)
+{
+    const QString montant = montantAffiche(produits);
+    return {field(produits, QStringLiteral("NomProduit")), montant, majMemoPrix(montant), majMemoCodeBarre(produits),
+            majMemoPieces(produits), majMemoAdresseOffre(produits)};
+}
+
 QString phraseCourante(const Table &phraseTable) { return field(phraseTable, phraseTable.name()); }
 
 // --- Stamp ------------------------------------------------------------------------------------

@@ -73,6 +73,31 @@ QString majMemoPrix(const QString &montantAffiche);
 // The current sentence of Phrase1 or Phrase2.
 QString phraseCourante(const Table &phraseTable);
 
+// The amount typed in the amount field, stored in the offer's PrixEuro (posted); gives the new
+// amount line, or nothing when the text is not an amount (then nothing is stored).
+std::optional<QString> EnregistreMontant(Table &produits, const QString &typed);
+// The warning for an amount that is not one (title "Attention !").
+QString messageMontantInvalide(const QString &typed);
+
+// --- All the blocks of one choice, as the letters tab fills its boxes ------------------------
+struct AccountBlocks {
+    QString adresse;    // MemoAdresse
+    QString expediteur; // MemoExpediteur
+    QString rib;        // memorib
+    QString villeDate;  // Memo5
+};
+// `occasionnel`: the row is one of ComptesOcas, whose bank columns are spaced differently.
+AccountBlocks blocsCompte(const Table &account, bool occasionnel, const QDate &today);
+struct OfferBlocks {
+    QString nomProduit;   // DBEdit41
+    QString montant;      // DBEdit36, the amount field
+    QString prix;         // MemoPrix
+    QString codeBarre;    // MemoCodeBarre
+    QString pieces;       // MemoPieces
+    QString adresseOffre; // MemoAdresseOffre
+};
+OfferBlocks blocsOffre(const Table &produits);
+
 // --- Stamp --------------------------------------------------------------------------------
 inline const QString kAjouteTimbre = QStringLiteral("Ajoute timbre");
 inline const QString kTimbreAjoute = QStringLiteral("Timbre ajouté");

@@ -81,18 +81,18 @@ struct Fixture {
     // The boxes as the letters tab fills them for the current offer and managed account.
     LetterBlocks blocks()
     {
-        Table &p = ws->produits();
-        Table &c = ws->comptes();
+        const OfferBlocks offer = blocsOffre(ws->produits());
+        const AccountBlocks account = blocsCompte(ws->comptes(), false, fakes.clock.today());
         LetterBlocks b;
-        b.villeDate = MajVilleDate(c, fakes.clock.today());
+        b.villeDate = account.villeDate;
         b.phrase1 = phraseCourante(ws->phrase1());
-        b.nomProduit = p.text(QStringLiteral("NomProduit"));
+        b.nomProduit = offer.nomProduit;
         b.phrase2 = phraseCourante(ws->phrase2());
-        b.adresse = majMemoAdresse(c);
-        b.rib = majMemoRib(c);
-        b.codeBarre = majMemoCodeBarre(p);
-        b.prix = majMemoPrix(montantAffiche(p));
-        b.pieces = majMemoPieces(p);
+        b.adresse = account.adresse;
+        b.rib = account.rib;
+        b.codeBarre = offer.codeBarre;
+        b.prix = offer.prix;
+        b.pieces = offer.pieces;
         return b;
     }
     TempWorkDir dir;
@@ -346,6 +346,57 @@ private slots:
             QVERIFY2(back.has_value(), qPrintable(montantAffiche(v)));
             QCOMPARE(*back, v);
         }
+    }
+
+    void typedAmount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("stored");
+        const QString euro = QString(QChar(0xA0)) + QChar(0x20AC);
+        QTest::newRow("comma") << QStringLiteral("3,2") << QStringLiteral("Montant du remboursement : 3,20") + euro << 3.2;
+        QTest::newRow("as shown") << QStringLiteral("4,10") + euro << QStringLiteral("Montant du remboursement : 4,10") + euro << 4.1;
+        QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("Montant du remboursement : 0,00") + euro << 0.0;
+        // Not an amount: nothing stored, no line, the offer keeps its 2,50.
+        QTest::newRow("word") << QStringLiteral("trois") << QString() << 2.5;
+        QTest::newRow("empty") << QString() << QString() << 2.5;
+        QTest::newRow("dot and comma") << QStringLiteral("1.234,5") << QString() << 2.5;
+    }
+    void typedAmount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(double, stored);
+        Fixture f;
+        f.addOffer(Offer{});
+        Table &p = f.ws->produits();
+        const std::optional<QString> result = EnregistreMontant(p, typed);
+        QCOMPARE(result.has_value(), !line.isEmpty());
+        if (result) QCOMPARE(*result, line);
+        QCOMPARE(p.state(), Table::State::Browse);
+        p.refresh();
+        QCOMPARE(p.money(QStringLiteral("PrixEuro")), stored);
+        if (!result) QVERIFY(messageMontantInvalide(typed).contains(typed.trimmed()));
+    }
+
+    void blocksOfOneChoice()
+    {
+        Fixture f;
+        f.addAccount(f.ws->comptes(), Account{});
+        f.addOffer(Offer{});
+        const AccountBlocks managed = blocsCompte(f.ws->comptes(), false, QDate(2008, 3, 5));
+        const AccountBlocks occasional = blocsCompte(f.ws->comptes(), true, QDate(2008, 3, 5));
+        QCOMPARE(managed.rib, majMemoRib(f.ws->comptes()));
+        QCOMPARE(occasional.rib, majMemoRib2(f.ws->comptes()));
+        QVERIFY(managed.rib != occasional.rib);
+        QCOMPARE(managed.expediteur, majMemoExpediteur(f.ws->comptes()));
+        QCOMPARE(managed.villeDate, QStringLiteral("Paris le 05/03/2008"));
+        const OfferBlocks offer = blocsOffre(f.ws->produits());
+        QCOMPARE(offer.nomProduit, QStringLiteral("Yaourt nature x8"));
+        QCOMPARE(offer.montant, montantAffiche(2.5));
+        QCOMPARE(offer.prix, majMemoPrix(offer.montant));
+        QCOMPARE(offer.adresseOffre,
+                 QStringLiteral(" \nOpération Yaourt\nService consommateurs\nBP 123\n13100 AIX EN PROVENCE\n"));
     }
 
     void readAmount_data()
