@@ -75,6 +75,7 @@ bool PdfPrinter::print(const QString &jobName, const Render &render)
 {
     write(jobName, render);
     printed << true;
+    throughDialog << false;
     return true;
 }
 
@@ -82,6 +83,20 @@ void PdfPrinter::preview(const QString &title, const Render &render)
 {
     write(title, render);
     printed << false;
+    throughDialog << false;
+}
+
+bool PdfPrinter::printWithDialog(const QString &jobName, const Render &render)
+{
+    ++printDialogs;
+    if (cancelNextDialog) {
+        cancelNextDialog = false;
+        return false;
+    }
+    write(jobName, render);
+    printed << true;
+    throughDialog << true;
+    return true;
 }
 
 } // namespace kerbo

@@ -81,9 +81,16 @@ public:
     explicit PdfPrinter(QString folder) : m_folder(std::move(folder)) {}
     bool print(const QString &jobName, const Render &render) override;
     void preview(const QString &title, const Render &render) override;
+    // Prints like print(), unless a cancel was scripted: then nothing is written.
+    bool printWithDialog(const QString &jobName, const Render &render) override;
+    void pageSetup() override { ++pageSetups; }
     QStringList outputs; // paths of the PDF files written, in order
     QStringList jobs;    // their job names or preview titles
     QList<bool> printed; // per job: true when printed directly, false when previewed
+    QList<bool> throughDialog; // per job: true when the print dialog was shown first
+    bool cancelNextDialog = false; // the next print dialog is cancelled (then cleared)
+    int printDialogs = 0; // print dialogs shown, cancelled ones included
+    int pageSetups = 0;
 
 private:
     QString write(const QString &name, const Render &render);

@@ -65,6 +65,11 @@ public:
     virtual bool print(const QString &jobName, const Render &render) = 0;
     // Print preview from which the user may print.
     virtual void preview(const QString &title, const Render &render) = 0;
+    // The print dialog first (printer, copies, pages); false when it was cancelled or nothing
+    // was printed. A printer that has no dialogs prints as print() does.
+    virtual bool printWithDialog(const QString &jobName, const Render &render) { return print(jobName, render); }
+    // The page set-up dialog; what it sets is kept for the following prints.
+    virtual void pageSetup() {}
 };
 
 class Sound {

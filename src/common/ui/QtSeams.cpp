@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -63,22 +66,37 @@ bool QtDesktop::startProgram(const QString &program, const QStringList &argument
     return QProcess::startDetached(program, arguments, workingFolder);
 }
 
-bool QtPrinter::print(const QString &jobName, const Render &render)
+QtPrinter::QtPrinter(QWidget *parent) : m_parent(parent) {}
+QtPrinter::~QtPrinter() = default;
+
+namespace {
+void prepare(QPrinter &printer, const QString &jobName, const QPageLayout *layout)
 {
-    QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (layout) printer.setPageLayout(*layout);
+    else printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+bool run(QPrinter &printer, const Printer::Render &render)
+{
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     render(painter, printer);
     return painter.end();
 }
+} // namespace
+
+bool QtPrinter::print(const QString &jobName, const Render &render)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer, jobName, m_layout.get());
+    return run(printer, render);
+}
 
 void QtPrinter::preview(const QString &title, const Render &render)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    prepare(printer, title, m_layout.get());
     QPrintPreviewDialog dialog(&printer, m_parent);
     dialog.setWindowTitle(title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) {
@@ -86,6 +104,23 @@ void QtPrinter::preview(const QString &title, const Render &render)
         render(painter, *p);
     });
     dialog.exec();
+}
+
+bool QtPrinter::printWithDialog(const QString &jobName, const Render &render)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer, jobName, m_layout.get());
+    QPrintDialog dialog(&printer, m_parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    return run(printer, render);
+}
+
+void QtPrinter::pageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer, QString(), m_layout.get());
+    QPageSetupDialog dialog(&printer, m_parent);
+    if (dialog.exec() == QDialog::Accepted) m_layout = std::make_unique<QPageLayout>(printer.pageLayout());
 }
 
 QtSound::QtSound() = default;

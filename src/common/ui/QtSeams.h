@@ -7,6 +7,7 @@
 
 class QWidget;
 class QSoundEffect;
+class QPageLayout;
 
 namespace kerbo {
 
@@ -42,12 +43,17 @@ public:
 
 class QtPrinter : public Printer {
 public:
-    explicit QtPrinter(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit QtPrinter(QWidget *parent = nullptr);
+    ~QtPrinter() override;
     bool print(const QString &jobName, const Render &render) override;
     void preview(const QString &title, const Render &render) override;
+    bool printWithDialog(const QString &jobName, const Render &render) override;
+    void pageSetup() override;
 
 private:
     QPointer<QWidget> m_parent;
+    // The page layout chosen in the set-up dialog, used by every later print.
+    std::unique_ptr<QPageLayout> m_layout;
 };
 
 class QtSound : public Sound {
