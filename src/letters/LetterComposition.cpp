@@ -273,6 +273,12 @@ QString AfficheTimbre(const SettingsFiles &settings)
 
 void MajTimbre(const SettingsFiles &settings, const QString &text) { settings.write(kTimbreFile, {text}); }
 
+QString montantTimbre(double prixEuro, float timbre, bool ajoute)
+{
+    const float prix = float(prixEuro);
+    return EnleveDecimale(texteDecimal(ajoute ? prix + timbre : prix - timbre));
+}
+
 StampToggle AjouteTimbre(Table &produits, const SettingsFiles &settings, const QString &caption)
 {
     StampToggle result;
@@ -287,10 +293,8 @@ StampToggle AjouteTimbre(Table &produits, const SettingsFiles &settings, const Q
         result.error = QStringLiteral("« %1 » n'est pas un nombre décimal correct.").arg(stampText);
         return result;
     }
-    const float prix = float(produits.money(QStringLiteral("PrixEuro")));
     const bool adding = caption == kAjouteTimbre;
-    const float sum = adding ? prix + stamp : prix - stamp;
-    result.montant = EnleveDecimale(texteDecimal(sum));
+    result.montant = montantTimbre(produits.money(QStringLiteral("PrixEuro")), stamp, adding);
     result.caption = adding ? kTimbreAjoute : kAjouteTimbre;
     produits.edit();
     produits.setValue(QStringLiteral("PrixEuro"), lireMontant(result.montant).value_or(0.0));

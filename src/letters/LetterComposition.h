@@ -108,6 +108,9 @@ QString texteDecimal(float value);
 // The stamp price's text from params/Timbre.txt, the file written with "0,48" when unreadable.
 QString AfficheTimbre(const SettingsFiles &settings);
 void MajTimbre(const SettingsFiles &settings, const QString &text);
+// The amount after adding (or taking back) one stamp, summed in single precision and rounded
+// to cents: 2,5 plus 0,48 gives "2,98", and 2,98 less 0,48 gives "2,5".
+QString montantTimbre(double prixEuro, float timbre, bool ajoute);
 struct StampToggle {
     bool ok = false;
     QString error;   // when !ok: why (the stamp price is not a number); nothing changed

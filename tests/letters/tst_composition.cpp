@@ -113,13 +113,20 @@ const LetterOptions kAll{true, true, true, true, true};
 class TestComposition : public QObject {
     Q_OBJECT
 
+    LetterBlocks m_worked; // the worked example's boxes
+
 private slots:
-    void workedLetter()
+    void initTestCase()
     {
         Fixture f;
         f.addAccount(f.ws->comptes(), Account{});
         f.addOffer(Offer{});
-        LetterBlocks b = f.blocks();
+        m_worked = f.blocks();
+    }
+
+    void workedLetter()
+    {
+        LetterBlocks b = m_worked;
         b.texteLibre = QStringLiteral("Merci d'avance.\nCordialement,\n\nAnne Martin");
         const QString s = QStringLiteral(" ");
         const QStringList expected{
@@ -170,10 +177,7 @@ private slots:
         QFETCH(bool, codeBarre);
         QFETCH(bool, prix);
         QFETCH(bool, pieces);
-        Fixture f;
-        f.addAccount(f.ws->comptes(), Account{});
-        f.addOffer(Offer{});
-        LetterBlocks b = f.blocks();
+        LetterBlocks b = m_worked;
         b.texteLibre = QStringLiteral("Fin");
         // The envelope's box plays no part in the letter.
         const QStringList all = letterLines(b, {true, pieces, rib, codeBarre, prix});
@@ -493,23 +497,20 @@ private slots:
 
     void stampTwiceComesBackToTheCent()
     {
-        Fixture f;
-        f.addOffer(Offer{});
-        Table &p = f.ws->produits();
-        for (const char *stamp : {"0,48", "0,53", "1,16", "0,01"}) {
-            MajTimbre(f.ws->settings(), QString::fromLatin1(stamp));
-            QCOMPARE(AfficheTimbre(f.ws->settings()), QString::fromLatin1(stamp));
-            for (int cents = 0; cents <= 10000; cents += 37) {
-                p.edit();
-                p.setValue(QStringLiteral("PrixEuro"), cents / 100.0);
-                p.post();
-                StampToggle t = AjouteTimbre(p, f.ws->settings(), kAjouteTimbre);
-                t = AjouteTimbre(p, f.ws->settings(), t.caption);
-                p.post();
-                QCOMPARE(t.caption, kAjouteTimbre);
-                QCOMPARE(qRound64(p.money(QStringLiteral("PrixEuro")) * 100), qint64(cents));
+        // Every amount up to 500 euros, with stamps of several prices, comes back to the cent.
+        for (float stamp : {0.48f, 0.53f, 1.16f, 0.01f, 2.5f}) {
+            for (int cents = 0; cents <= 50000; ++cents) {
+                const QString added = montantTimbre(cents / 100.0, stamp, true);
+                const std::optional<double> sum = lireMontant(added);
+                QVERIFY(sum);
+                QCOMPARE(qRound64(*sum * 100), qint64(cents) + qRound64(double(stamp) * 100));
+                const std::optional<double> back = lireMontant(montantTimbre(*sum, stamp, false));
+                QVERIFY(back);
+                if (qRound64(*back * 100) != cents) QFAIL(qPrintable(QString::number(cents)));
             }
         }
+        QCOMPARE(montantTimbre(2.5, 0.48f, true), QStringLiteral("2,98"));
+        QCOMPARE(montantTimbre(2.98, 0.48f, false), QStringLiteral("2,5"));
     }
 
     void stampThatIsNotANumber()
