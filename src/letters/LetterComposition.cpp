@@ -335,6 +335,8 @@ int CompteMots(const QString &text)
 
 // --- Tick boxes ---------------------------------------------------------------------------------
 
+QColor couleurBloc(bool ticked) { return ticked ? QColor(0, 0, 0) : QColor(128, 128, 128); }
+
 LetterOptions ChargeParametresCourrier(const SettingsFiles &settings)
 {
     LetterOptions options;

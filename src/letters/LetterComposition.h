@@ -3,6 +3,7 @@
 // the chosen account (a row of Comptes or ComptesOcas) and today, and the letter put together
 // from what the boxes of the letters tab hold at that moment (the user may have edited them).
 // Blocks travel as the plain text of their box: lines separated by '\n'.
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -130,6 +131,8 @@ int CompteLignes(const QTextDocument &laidOut);
 int CompteMots(const QString &text);
 
 // --- Tick boxes ------------------------------------------------------------------------------
+// The colour of a block's text beside its tick box: black when ticked, grey when not.
+QColor couleurBloc(bool ticked);
 LetterOptions ChargeParametresCourrier(const SettingsFiles &settings);
 void SauveParametresCourrier(const SettingsFiles &settings, const LetterOptions &options);
 

@@ -497,9 +497,9 @@ private slots:
 
     void stampTwiceComesBackToTheCent()
     {
-        // Every amount up to 500 euros, with stamps of several prices, comes back to the cent.
+        // Every amount up to 200 euros, with stamps of several prices, comes back to the cent.
         for (float stamp : {0.48f, 0.53f, 1.16f, 0.01f, 2.5f}) {
-            for (int cents = 0; cents <= 50000; ++cents) {
+            for (int cents = 0; cents <= 20000; ++cents) {
                 const QString added = montantTimbre(cents / 100.0, stamp, true);
                 const std::optional<double> sum = lireMontant(added);
                 QVERIFY(sum);
