@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "common/Doubles.h"
 #include "letters/LetterComposition.h"
+#include "letters/Rtf.h"
 #include "workspace/Workspace.h"
 
 #include <QFile>
@@ -159,6 +160,23 @@ private slots:
         }
         // The amount line is the amount field's text, no-break space included.
         QVERIFY(doc.findBlockByNumber(24).text().endsWith(QStringLiteral("2,50") + QChar(0xA0) + QChar(0x20AC)));
+    }
+
+    void workedLetterThroughRtf()
+    {
+        LetterBlocks b = m_worked;
+        b.nomProduit = QStringLiteral("Yaourt <b>x</b> {nature} \\par & € œ →\tx8");
+        b.texteLibre = QStringLiteral("Merci.\n\tAnne");
+        QTextDocument doc;
+        MajRichEdit(doc, b, kAll);
+        QTextDocument back;
+        QVERIFY(rtf::read(rtf::write(doc), back));
+        QCOMPARE(back.toPlainText(), doc.toPlainText());
+        QCOMPARE(back.blockCount(), doc.blockCount());
+        for (QTextBlock block = back.begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.blockFormat().leftMargin(), 48.0);
+            QCOMPARE(block.blockFormat().rightMargin(), 48.0);
+        }
     }
 
     void optionalBlocks_data()
