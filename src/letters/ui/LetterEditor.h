@@ -1,0 +1,115 @@
+#pragma once
+// The rich-text editor window: shows a letter (or any saved document), lets it be retouched,
+// printed and saved as RTF, and tells its caller on closing whether it was saved and printed.
+#include "common/Seams.h"
+#include "letters/EditorSession.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QSpinBox;
+class QStatusBar;
+class QTextCharFormat;
+class QTextDocument;
+class QTextEdit;
+class QToolBar;
+
+namespace kerbo {
+
+class LetterEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit LetterEditor(Services services, QWidget *parent = nullptr);
+    ~LetterEditor() override;
+
+    QTextEdit *textEdit() const { return m_edit; }
+    QTextDocument *document() const;
+
+    // The font name and size the selectors show when the window opens (what the document was
+    // built with); without them "Arial" and 12.
+    void setSelectorFont(const QString &family, int pointSize);
+
+    // The document in the window is a letter to be saved under `savePath` (absolute; its folder
+    // is where the save dialog starts from `saveFolder`).
+    void prepareLetter(const QString &saveFolder, const QString &savePath);
+    // Loads a saved file to view it; it is saved back under its own name. False, after a
+    // message, when it cannot be read (the document is then untouched).
+    bool prepareFile(const QString &saveFolder, const QString &path);
+
+    // Shows the window modally and returns what happened in it.
+    EditorResult showModal();
+    // What showModal() does before its event loop (for a window shown without one).
+    void beginShowing();
+    const EditorResult &result() const { return m_session.result(); }
+    const EditorSession &session() const { return m_session; }
+
+    // Prints straight to the printer, without any dialog; false when nothing was printed.
+    bool printDirect(const QString &jobName);
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *menuItem(QMenu *menu, const char *name, const QString &text, void (LetterEditor::*slot)(),
+                      const QKeySequence &key = {});
+    QAction *tool(QToolBar *bar, const char *name, const QString &hint, const QString &shortText,
+                  const QString &icon, const QString &status);
+    void buildMenus();
+    void buildToolBar();
+    QWidget *buildSelectors();
+    void showStatus(const QString &text);
+    void mergeFormat(const QTextCharFormat &format);
+    void followCursor();
+    void selectFont(const QString &family);
+    bool load(const QString &path);
+    bool saveTo(const QString &path, QString *error);
+
+    void newDocument();
+    void openDocument();
+    void openDocumentFromMenu();
+    void saveDocument();
+    void saveDocumentAs();
+    void pageSetup();
+    void printFromToolbar();
+    void printFromMenu();
+    void undo();
+    void clearDocument();
+    void copy();
+    void cut();
+    void paste();
+    void selectAll();
+    void chooseFont();
+    void setBold(bool on);
+    void setItalic(bool on);
+    void setUnderline(bool on);
+    void setBullets(bool on);
+    void setUpperCase(bool on);
+    void alignLeft();
+    void alignCenter();
+    void alignRight();
+    void alignJustify();
+
+    Services m_services;
+    EditorSession m_session;
+    QTextEdit *m_edit = nullptr;
+    QStatusBar *m_status = nullptr;
+    QComboBox *m_fonts = nullptr;
+    QSpinBox *m_size = nullptr;
+    QComboBox *m_colours = nullptr;
+    QHash<QString, QAction *> m_tool; // toolbar actions by hint
+    QList<QKeySequence> m_ownKeys;    // the menus' shortcuts, which the text box must not take
+    QString m_selectorFamily = QStringLiteral("Arial");
+    int m_selectorSize = 12;
+    bool m_following = false;
+};
+
+} // namespace kerbo
