@@ -42,6 +42,7 @@ struct State {
 
 // Beyond this depth groups are only counted: their text still reads with the deepest state kept.
 constexpr int kMaxDepth = 1024;
+constexpr int kListRun = 64;
 
 class Reader {
 public:
@@ -49,6 +50,9 @@ public:
 
     void run()
     {
+        // One edit block: without it every insertion lays its whole paragraph out again, and a
+        // paragraph of many short runs costs the square of its length.
+        cursor_.beginEditBlock();
         stack_.reserve(64);
         stack_.push_back(State{});
         const char *p = in_.constData();
@@ -67,8 +71,10 @@ public:
             if (c == '}') {
                 ++i;
                 skip_ = 0;
+                // The document's own group is never left: its last paragraph still needs its
+                // properties at the end, and text after a stray brace reads on with them.
                 if (overflow_) --overflow_;
-                else if (stack_.size() > 1) popGroup();
+                else if (stack_.size() > 2) popGroup();
                 ignorable_ = false;
                 continue;
             }
@@ -86,6 +92,7 @@ public:
             character(fromCp1252(c));
         }
         finish();
+        cursor_.endEditBlock();
     }
 
 private:
@@ -363,8 +370,18 @@ private:
             in->remove(block);
             in = nullptr;
         }
-        if (!pa.bullet) list_ = nullptr;
-        else if (!list_) list_ = cursor_.createList(QTextListFormat::ListDisc);
+        // Each block joining a list touches every block already in it: a run of bullets is cut
+        // into lists of kListRun, which look the same, so that hostile input stays linear.
+        if (!pa.bullet) {
+            list_ = nullptr;
+            return;
+        }
+        if (list_ && list_->count() - (in ? 1 : 0) >= kListRun) {
+            if (in) in->remove(block);
+            in = nullptr;
+            list_ = nullptr;
+        }
+        if (!list_) list_ = cursor_.createList(QTextListFormat::ListDisc);
         else if (!in) list_->add(block);
     }
 

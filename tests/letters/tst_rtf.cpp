@@ -398,6 +398,19 @@ private slots:
         QCOMPARE(doc.toRawText().replace(QChar(0x2029), QChar(u'\n')), text); // keeps no-break spaces
     }
 
+    void lastParagraphWithoutMarkKeepsItsFormat()
+    {
+        QTextDocument doc;
+        QVERIFY(rtf::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\li960{\\*\\pn\\pnlvlblt}\\fs18 un\\par deux}"), doc));
+        QCOMPARE(doc.blockCount(), 2);
+        const QTextBlock last = doc.lastBlock();
+        QCOMPARE(last.text(), QStringLiteral("deux"));
+        QCOMPARE(last.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(last.blockFormat().leftMargin(), 48.0);
+        QVERIFY(last.textList());
+        QCOMPARE(last.textList(), doc.firstBlock().textList());
+    }
+
     void refusesWhatIsNoRtf()
     {
         QTextDocument doc;
@@ -433,6 +446,14 @@ private slots:
         QTest::newRow("cut in an escape") << QByteArray("{\\rtf1 a\\'e") << QStringLiteral("a");
         QTest::newRow("cut after a backslash") << QByteArray("{\\rtf1 a\\") << QStringLiteral("a");
         QTest::newRow("endless font table") << QByteArray("{\\rtf1{\\fonttbl") + QByteArray(100000, 'f') << QString();
+        // Shapes that cost the square of their size when each insertion redoes its paragraph or list.
+        QByteArray runs("{\\rtf1 "), bullets("{\\rtf1 ");
+        for (int i = 0; i < 50000; ++i) {
+            runs += "{\\b x}{\\i y}";
+            bullets += "\\pard{\\*\\pn\\pnlvlblt}point\\par";
+        }
+        QTest::newRow("paragraph of 100000 runs") << runs + "fin}" << QStringLiteral("xyxy") + QStringLiteral("fin");
+        QTest::newRow("50000 bullets") << bullets + " fin}" << QStringLiteral("point\npoint\nfin");
         QTest::newRow("long control word") << QByteArray("{\\rtf1 \\") + QByteArray(100000, 'z') + " texte}" << QStringLiteral("texte");
     }
     void robustness()
