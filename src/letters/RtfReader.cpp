@@ -152,7 +152,7 @@ private:
             case '~': character(0x00A0); break;
             case '_': character(0x2011); break;
             case '*': ignorable_ = true; return i;
-            case '\r': case '\n': if (!skipping()) paragraphEnd(); break;
+            case '\r': case '\n': if (st().dest == Dest::Text) paragraphEnd(); break;
             case '\'': {
                 int v = 0, digits = 0;
                 while (digits < 2 && i < n) {
@@ -194,8 +194,6 @@ private:
         keyword(word, hasParam, int(param));
         return i;
     }
-
-    bool skipping() const { return stack_.back().dest == Dest::Skip; }
 
     static int hexValue(unsigned char c)
     {
@@ -306,7 +304,6 @@ private:
         if (it != fontSlots_.cend()) return *it;
         if (fontNames_.size() >= 4096) return -1;
         fontNames_.append(QString());
-        fontNumbers_.append(number);
         fontSlots_.insert(number, int(fontNames_.size()) - 1);
         return int(fontNames_.size()) - 1;
     }
@@ -407,7 +404,6 @@ private:
     QTextList *list_ = nullptr;
     int defaultFont_ = 0;
     QStringList fontNames_;
-    QList<int> fontNumbers_;
     QHash<int, int> fontSlots_;
     int defining_ = -1;
     QList<QColor> colours_;

@@ -387,6 +387,7 @@ private slots:
         QTest::newRow("raw high bytes") << QByteArray("{\\rtf1 caf\xe9 \x80}") << QStringLiteral("café €");
         QTest::newRow("symbols") << QByteArray("{\\rtf1 a\\~b\\emdash c\\rquote d\\-e}") << QStringLiteral("a\u00a0b—c’de");
         QTest::newRow("no final paragraph mark") << QByteArray("{\\rtf1 un\\par deux}") << QStringLiteral("un\ndeux");
+        QTest::newRow("escaped line end") << QByteArray("{\\rtf1{\\fonttbl\\\n{\\f0 Arial;}}un\\\ndeux}") << QStringLiteral("un\ndeux");
         QTest::newRow("style sheet and info") << QByteArray("{\\rtf1{\\stylesheet{\\s1 Titre;}}{\\info{\\title T}}corps}") << QStringLiteral("corps");
     }
     void readsOtherWritersConstructs()
