@@ -30,8 +30,9 @@ constexpr int kBrowserTop = 60;
 constexpr int kCaptureRow = 4, kAddressRow = 32;
 // The sheet list leaves the lower left corner to the picture preview.
 constexpr int kSheetListWidth = 180, kSheetListHeight = 416;
-// The browser drops clicks that come before the loaded page was first painted.
-constexpr int kFermePubDelayMs = 500;
+// The browser drops clicks that come before the loaded page was first painted, which takes
+// longer on a busy machine: a second is still before anyone could close the advert by hand.
+constexpr int kFermePubDelayMs = 1000;
 const QString kEnlargeGlyph = QStringLiteral("◀▶");
 const QString kReduceGlyph = QStringLiteral("▶◀");
 
