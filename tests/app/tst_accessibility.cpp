@@ -1,4 +1,5 @@
 #include "Accessibility.h"
+#include "ProgramFixture.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/ui/MainWindow.h"
@@ -16,20 +17,8 @@ using namespace kerbo;
 class TestAppAccessibility : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        test::TempWorkDir dir;
-        FakeServices fakes;
-        std::unique_ptr<Workspace> ws;
-        std::unique_ptr<MainWindow> window;
-        Fixture()
-        {
-            dir.mkdir(QStringLiteral("params"));
-            dir.write(QStringLiteral("params/save.txt"), "0\r\n");
-            ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-            window = std::make_unique<MainWindow>(*ws);
-            window->FormShow();
-            window->show();
-        }
+    struct Fixture : test::ProgramFixture {
+        Fixture() { window->show(); }
     };
 
     static void checkNames(QWidget *window)

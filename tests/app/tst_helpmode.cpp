@@ -1,4 +1,5 @@
 #include "Accessibility.h"
+#include "ProgramFixture.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/HelpTopics.h"
@@ -25,32 +26,18 @@ using namespace kerbo;
 class TestHelpMode : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        test::TempWorkDir dir;
-        FakeServices fakes;
-        std::unique_ptr<Workspace> ws;
-        std::unique_ptr<MainWindow> window;
+    struct Fixture : test::ProgramFixture {
         HelpMode *help = nullptr;
         Fixture()
+            : ProgramFixture("0\r\n", [](Workspace &ws) { ws.sites.helpBase = QStringLiteral("http://127.0.0.1:8/aide/"); })
         {
-            dir.mkdir(QStringLiteral("params"));
-            dir.write(QStringLiteral("params/save.txt"), "0\r\n");
-            ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-            ws->sites.helpBase = QStringLiteral("http://127.0.0.1:8/aide/");
-            window = std::make_unique<MainWindow>(*ws);
-            QVERIFY(window->FormShow());
+            QVERIFY(started);
             help = new HelpMode(*ws, window.get());
             window->show();
         }
         ~Fixture()
         {
             if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
-        }
-        template <typename T = QWidget> T *find(const char *name)
-        {
-            T *w = window->findChild<T *>(QString::fromLatin1(name));
-            if (!w) qWarning("no control %s", name);
-            return w;
         }
         QString page(const char *path) const { return ws->sites.helpBase + QString::fromLatin1(path); }
         // A right click as the window delivers it: to the widget under the pointer.

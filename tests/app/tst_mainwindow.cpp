@@ -1,3 +1,4 @@
+#include "ProgramFixture.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/SingleInstance.h"
@@ -21,25 +22,9 @@ using namespace kerbo;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        test::TempWorkDir dir;
-        FakeServices fakes;
-        std::unique_ptr<Workspace> ws;
-        std::unique_ptr<MainWindow> window;
-        explicit Fixture(const QByteArray &save = "0\r\n")
-        {
-            dir.mkdir(QStringLiteral("params"));
-            dir.write(QStringLiteral("params/save.txt"), save);
-            ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-            window = std::make_unique<MainWindow>(*ws);
-            QVERIFY(window->FormShow());
-        }
-        template <typename T = QPushButton> T *find(const char *name)
-        {
-            T *w = window->findChild<T *>(QString::fromLatin1(name));
-            if (!w) qWarning("no control %s", name);
-            return w;
-        }
+    struct Fixture : test::ProgramFixture {
+        explicit Fixture(const QByteArray &save = "0\r\n") : ProgramFixture(save) { QVERIFY(started); }
+        template <typename T = QPushButton> T *find(const char *name) { return ProgramFixture::find<T>(name); }
     };
 
 private slots:
