@@ -24,6 +24,8 @@ inline const QString secondaryUrl = QStringLiteral("https://www.quarmel.fr/");
 inline const QString portalHost = QStringLiteral("www.portail-remise.fr");
 inline const QString portalBelgianHost = QStringLiteral("belgique.portail-remise.fr");
 inline const QString portalOdr = QStringLiteral("portail-remise.fr/odr");
+// The postal service's tracking page, where the user pastes a sent letter's number.
+inline const QString postalTracking = QStringLiteral("https://www.laposte.fr/csuivi/");
 // Help pages: base address, to which the page paths are appended as they stand.
 inline const QString helpBase = QStringLiteral("https://www.kerbo-odr.fr/aide/");
 } // namespace kerbo::sites

@@ -63,6 +63,11 @@ public:
     } sheets;
     struct Letters {
         bool offreChoisie = false; // an offer was selected since the letters tab was entered
+        // The offer and account the letters tab shows: what a letter and its claim are made for.
+        QString offre;                  // NomProduit of the chosen offer, empty when none
+        bool compteOccasionnel = false; // the blocks hold an occasional account
+        int compte = -1;                // Numero of the account in the blocks, -1 when none
+        QString compteNom, compteInitiales;
     } letters;
     struct Capture {
         bool popupBlock = false;
@@ -80,6 +85,7 @@ public:
         QString portalHost = kerbo::sites::portalHost, portalBelgianHost = kerbo::sites::portalBelgianHost,
                 portalOdr = kerbo::sites::portalOdr;
         QString helpBase = kerbo::sites::helpBase;
+        QString postalTracking = kerbo::sites::postalTracking;
     } sites;
     struct Community { // identity, read at start when present (never created there)
         QString pseudo, dept, email, login, smtp;
