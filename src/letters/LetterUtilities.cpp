@@ -1,0 +1,49 @@
+#include "LetterUtilities.h"
+
+#include "common/Seams.h"
+#include "letters/LetterComposition.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace kerbo {
+
+bool TimbreComplet(const QString &text)
+{
+    static const QRegularExpression price(QStringLiteral("^\\d,\\d\\d$"));
+    return price.match(text).hasMatch();
+}
+
+QString EnregistreTimbre(const SettingsFiles &settings, const QString &text)
+{
+    // A half-typed price would make every later "Ajoute timbre" fail on the file it reads.
+    if (!TimbreComplet(text))
+        return QStringLiteral("Le prix du timbre s'écrit avec un chiffre, une virgule et deux chiffres, "
+                              "par exemple 0,48.");
+    MajTimbre(settings, text);
+    return {};
+}
+
+QString VoirSuivi(Services &services, const QString &trackingUrl, const QString &number)
+{
+    services.clipboard.setText(number);
+    if (!services.desktop.openUrl(trackingUrl)) {
+        services.dialogs.message(QStringLiteral("Attention !"),
+                                 QStringLiteral("Impossible d'ouvrir la page de suivi %1 dans le navigateur. "
+                                                "Le numéro %2 est dans le presse-papier.")
+                                     .arg(trackingUrl, number),
+                                 Dialogs::Icon::Warning);
+        return number;
+    }
+    return kSuiviSuivant;
+}
+
+LetterViewing::LetterViewing(QString workDir) : m_workDir(std::move(workDir)) {}
+
+QString LetterViewing::lettersFolder() const { return QDir(m_workDir).filePath(QStringLiteral("courriers")); }
+
+QString LetterViewing::startFolder() const { return m_viewedOnce ? m_workDir : lettersFolder(); }
+
+QString LetterViewing::choose(Dialogs &dialogs) const { return dialogs.openFile(dialogTitle(), startFolder(), filter()); }
+
+} // namespace kerbo
