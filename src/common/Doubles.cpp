@@ -73,6 +73,10 @@ QString PdfPrinter::write(const QString &name, const Render &render)
 
 bool PdfPrinter::print(const QString &jobName, const Render &render)
 {
+    if (failNextPrint) {
+        failNextPrint = false;
+        return false;
+    }
     write(jobName, render);
     printed << true;
     throughDialog << false;

@@ -89,6 +89,7 @@ public:
     QList<bool> printed; // per job: true when printed directly, false when previewed
     QList<bool> throughDialog; // per job: true when the print dialog was shown first
     bool cancelNextDialog = false; // the next print dialog is cancelled (then cleared)
+    bool failNextPrint = false;    // the next direct print produces nothing (then cleared)
     int printDialogs = 0; // print dialogs shown, cancelled ones included
     int pageSetups = 0;
 

@@ -51,6 +51,17 @@ QString EditorSession::saveFailure(const QString &path, const QString &error)
     return error.isEmpty() ? QStringLiteral("Impossible d'enregistrer le fichier %1.").arg(path) : error;
 }
 
+QString EditorSession::letterTarget(Dialogs &dialogs, const QString &folder, const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) return path;
+    if (dialogs.question(QStringLiteral("Attention !"), QStringLiteral("Le fichier ") + file.fileName() +
+                                                           QStringLiteral(" existe déjà. Voulez-vous le remplacer ?")))
+        return path;
+    return withRtfExtension(
+        dialogs.saveFile(QStringLiteral("Enregistrer sous"), folder, QStringLiteral("Fichier RTF (*.rtf)")));
+}
+
 void EditorSession::startLetter(const QString &saveFolder, const QString &savePath)
 {
     m_folder = saveFolder;
@@ -126,6 +137,11 @@ bool EditorSession::mayLeave(Dialogs &dialogs, const SaveFn &save)
         return true;
     }
     QString path = m_savePath;
+    // A new letter never replaces another letter's file unasked.
+    if (m_letter && !m_result.saved && !path.isEmpty()) {
+        path = letterTarget(dialogs, m_folder, path);
+        if (path.isEmpty()) return false; // cancelled: the window stays open
+    }
     bool ok = !path.isEmpty() && write(dialogs, save, path);
     if (!ok) {
         // A failed or nameless save offers the save dialog; what is chosen there is saved.

@@ -49,6 +49,11 @@ public:
     static QString openFailure(const QString &path, const QString &error);
     static QString saveFailure(const QString &path, const QString &error);
 
+    // Where a new letter is written: `path`, unless a file is already there and the user would
+    // rather keep it ("Attention !", Yes/No), in which case the save dialog chooses; empty when
+    // cancelled. Offers alike in their first 25 characters share a file name.
+    static QString letterTarget(Dialogs &dialogs, const QString &folder, const QString &path);
+
     // A letter prepared by the letters tab: saved on leaving under `savePath` (absolute).
     void startLetter(const QString &saveFolder, const QString &savePath);
     // Any other document: a file shown for viewing (its own name is the save name), or nothing.

@@ -1,3 +1,4 @@
+#include "Office.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "letters/Rtf.h"
@@ -134,9 +135,7 @@ class TestRtf : public QObject {
     QString officeText(const QString &name)
     {
         if (!m_officeError.isEmpty()) return {};
-        QString t = m_officeText.value(name);
-        t.remove(QChar(0x2006));
-        return t;
+        return m_officeText.value(name);
     }
 
 private slots:
@@ -157,26 +156,7 @@ private slots:
         QTextDocument fmt;
         formatted(fmt);
         add(QStringLiteral("formatted"), fmt);
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
-            m_officeError = QStringLiteral("soffice is missing: run scripts/install-deps.sh");
-            return;
-        }
-        QStringList args{QStringLiteral("--headless"),
-                         QStringLiteral("-env:UserInstallation=file://") + m_dir.file(QStringLiteral("profile")),
-                         QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8,LF,,,"),
-                         QStringLiteral("--outdir"), m_dir.file(QStringLiteral("text"))};
-        runTool(QStringLiteral("soffice"), args + files, &m_officeError);
-        for (const QString &f : files) {
-            const QString base = QFileInfo(f).completeBaseName();
-            QFile out(m_dir.file(QStringLiteral("text/") + base + QStringLiteral(".txt")));
-            if (!out.open(QIODevice::ReadOnly)) {
-                m_officeError += QStringLiteral(" LibreOffice wrote no text for ") + base;
-                continue;
-            }
-            QString text = QString::fromUtf8(out.readAll());
-            if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-            m_officeText.insert(base, text);
-        }
+        m_officeText = kerbo::test::officeTexts(files, m_dir.file(QStringLiteral("text")), &m_officeError);
     }
 
     void writesTheEditorsSubset()

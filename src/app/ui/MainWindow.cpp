@@ -7,6 +7,9 @@
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
 #include "community/Identif.h"
+#include "letters/ui/LetterEditor.h"
+#include "letters/ui/LettersTab.h"
+#include "letters/ui/LetterUtilityPanels.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/ArchivesTab.h"
 #include "sheets/ui/ProductsTab.h"
@@ -67,14 +70,18 @@ void MainWindow::buildTabs()
                         {*findChild<QTimer *>(QStringLiteral("Timer3")), *findChild<QTimer *>(QStringLiteral("Timer4")),
                          *findChild<QTimer *>(QStringLiteral("Timer5"))},
                         *m_products, this);
-    tab(3)->layout()->addWidget(new CourriersSheetButtons(m_ws, *m_selection));
-    static_cast<QVBoxLayout *>(tab(3)->layout())->addStretch();
+    m_editor = new LetterEditor(m_ws.services(), this);
+    m_letters = new LettersTab(m_ws, *m_selection, *m_editor, *findChild<QTimer *>(QStringLiteral("Timer1")));
+    tab(3)->layout()->addWidget(m_letters);
     tab(7)->layout()->addWidget(new AccountsTab(m_ws));
     m_archives = new ArchivesTab(m_ws, *m_selection);
     tab(8)->layout()->addWidget(m_archives);
     m_bankPanel = new BankDefaultPanel(m_ws);
     m_utilities->addPanel(m_bankPanel);
     m_utilities->addPanel(new StatementPanels(m_ws), true);
+    m_utilities->addPanel(new StampPricePanel(m_ws));
+    m_utilities->addPanel(new LetterViewPanel(m_ws, *m_editor));
+    m_utilities->addPanel(new PostalTrackingPanel(m_ws));
     setCentralWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     m_help = new HelpMode(m_ws, this);
@@ -84,6 +91,7 @@ void MainWindow::buildTabs()
 void MainWindow::tabChanged(int index)
 {
     constexpr int produits = 2;
+    constexpr int courriers = 3;
     const int previous = m_currentTab;
     m_currentTab = index;
     if (!m_started || previous == index) return;
@@ -95,6 +103,7 @@ void MainWindow::tabChanged(int index)
     }
     if (previous == 0) m_web->left();
     if (index == produits) m_products->TabSheet2Show();
+    if (index == courriers) m_letters->TabSheet6Show();
     if (index == 0) m_web->entered();
 }
 

@@ -16,6 +16,8 @@ namespace kerbo {
 class ArchivesTab;
 class BankDefaultPanel;
 class HelpMode;
+class LetterEditor;
+class LettersTab;
 class WebPage;
 class ProductsTab;
 class SheetSelection;
@@ -39,6 +41,8 @@ public:
     UtilitiesTab *utilitiesTab() const { return m_utilities; }
     ProductsTab *productsTab() const { return m_products; }
     ArchivesTab *archivesTab() const { return m_archives; }
+    LettersTab *lettersTab() const { return m_letters; }
+    LetterEditor *letterEditor() const { return m_editor; }
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
     WebPage *webPage() const { return m_web; }
@@ -62,6 +66,8 @@ private:
     UtilitiesTab *m_utilities = nullptr;
     ProductsTab *m_products = nullptr;
     ArchivesTab *m_archives = nullptr;
+    LettersTab *m_letters = nullptr;
+    LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
     HelpMode *m_help = nullptr;
     int m_currentTab = 0;
     BankDefaultPanel *m_bankPanel = nullptr;

@@ -3,6 +3,7 @@
 // printed and saved as RTF, and tells its caller on closing whether it was saved and printed.
 #include "common/Seams.h"
 #include "letters/EditorSession.h"
+#include "letters/LettersFlow.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,7 +22,7 @@ class QToolBar;
 
 namespace kerbo {
 
-class LetterEditor : public QDialog {
+class LetterEditor : public QDialog, public LetterEditorPort {
     Q_OBJECT
 public:
     explicit LetterEditor(Services services, QWidget *parent = nullptr);
@@ -29,27 +30,29 @@ public:
 
     QTextEdit *textEdit() const { return m_edit; }
     QTextDocument *document() const;
+    QTextDocument &letterDocument() override { return *document(); }
+    void setCaption(const QString &caption) override { setWindowTitle(caption); }
 
     // The font name and size the selectors show when the window opens (what the document was
     // built with); without them "Arial" and 12.
-    void setSelectorFont(const QString &family, int pointSize);
+    void setSelectorFont(const QString &family, int pointSize) override;
 
     // The document in the window is a letter to be saved under `savePath` (absolute; its folder
     // is where the save dialog starts from `saveFolder`).
-    void prepareLetter(const QString &saveFolder, const QString &savePath);
+    void prepareLetter(const QString &saveFolder, const QString &savePath) override;
     // Loads a saved file to view it; it is saved back under its own name. False, after a
     // message, when it cannot be read (the document is then untouched).
     bool prepareFile(const QString &saveFolder, const QString &path);
 
     // Shows the window modally and returns what happened in it.
-    EditorResult showModal();
+    EditorResult showModal() override;
     // What showModal() does before its event loop (for a window shown without one).
     void beginShowing();
     const EditorResult &result() const { return m_session.result(); }
     const EditorSession &session() const { return m_session; }
 
     // Prints straight to the printer, without any dialog; false when nothing was printed.
-    bool printDirect(const QString &jobName);
+    bool printDirect(const QString &jobName) override;
 
 public slots:
     void reject() override;

@@ -1,0 +1,131 @@
+#pragma once
+// The "Courriers" tab's workflow: preparing the tab, the offer and account chosen, the checks
+// before a letter, the letter opened in the editor or printed at once, and the claim recorded
+// once the letter went out. The tab's widgets are reached through LettersView and the editor
+// window through LetterEditorPort, so that every rule lives here and the widgets only bind.
+#include "LetterComposition.h"
+#include "letters/EditorSession.h"
+
+#include <QList>
+#include <QString>
+
+class QTextDocument;
+
+namespace kerbo {
+
+class SheetSelection;
+class Workspace;
+
+// One line of the marked account list: the text shown and the account it stands for.
+struct AccountItem {
+    QString text;
+    int numero = -1;
+};
+
+// What the workflow needs of the tab's controls.
+class LettersView {
+public:
+    enum class Box {
+        Memo5,            // date line
+        MemoAdresse,      // sender block
+        MemoExpediteur,   // envelope sender block
+        memorib,          // bank details block
+        MemoCodeBarre,    // barcode line
+        MemoPrix,         // amount line
+        MemoPieces,       // enclosures block
+        MemoTexteLibre,   // free text
+        MemoAdresseOffre, // envelope recipient block
+        DBEdit41,         // product name line
+        DBEdit36,         // expected amount field
+    };
+    virtual ~LettersView() = default;
+    virtual QString text(Box box) const = 0;
+    virtual void setText(Box box, const QString &text) = 0;
+    virtual LetterOptions options() const = 0;
+    virtual void setOptions(const LetterOptions &options) = 0;
+    virtual void setAccounts(const QList<AccountItem> &items) = 0;
+    // The unmarked list shown over the marked one, and "Liste sans marquage" ticked.
+    virtual void setUnmarkedList(bool shown) = 0;
+    virtual void setActionsEnabled(bool enabled) = 0; // the four action buttons
+    virtual void setOfferLineShown(bool shown) = 0;   // product name line, or its placeholder
+    virtual void setAmountField(bool visible, bool enabled) = 0;
+    virtual void setStampCaption(const QString &caption, bool ticked) = 0;
+    virtual void setGmiEnabled(bool enabled) = 0;
+    virtual void showPrinterPicture() = 0; // hidden again by its one-shot timer
+    virtual void focusOfferList() = 0;
+};
+
+// What the workflow needs of the letter editor window.
+class LetterEditorPort {
+public:
+    virtual ~LetterEditorPort() = default;
+    virtual QTextDocument &letterDocument() = 0;
+    virtual void setCaption(const QString &caption) = 0;
+    virtual void setSelectorFont(const QString &family, int pointSize) = 0;
+    virtual void prepareLetter(const QString &saveFolder, const QString &savePath) = 0;
+    virtual EditorResult showModal() = 0;
+    virtual bool printDirect(const QString &jobName) = 0;
+};
+
+class LettersFlow {
+public:
+    LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor);
+
+    // `TabSheet6Show`: the tab prepared, no offer chosen.
+    void TabSheet6Show();
+    // `TabSheet6Enter`: the focus entering the tab forgets the chosen offer.
+    void TabSheet6Enter();
+    // The letters tab's part of the sheet selection, run for every sheet picked in any list:
+    // the current row of Produits becomes the chosen offer.
+    void offerSelected();
+
+    // `RemplisListeComptes`: the managed accounts, marked when this offer was claimed for them.
+    void RemplisListeComptes();
+    // A click in the marked list, on the account `numero`; a click in the unmarked list, on the
+    // current row of Comptes; a click in the occasional list, on the current row of ComptesOcas.
+    void ListBoxcomptesClick(int numero);
+    void DBLookupListBox7Click();
+    void DBLookupListBox5Click();
+
+    // "Editer courrier": checks, then the editor (or a direct print when Control was pressed on
+    // the button), then the claim.
+    void BitBtn20Click();
+    // " Enregistrer remboursement": the claim without a letter.
+    void BitBtn31Click();
+    // The amount typed in the amount field stored ("Valider" or Enter).
+    void RbButton7Click();
+    // "Ajoute timbre" clicked; `caption` is the box's caption before the click.
+    void CheckBox6Click(const QString &caption);
+    // "Enregistre cases cochées".
+    void RbButton8Click();
+    // A click in the "Reste" field.
+    void DBEdit37Click();
+    // Control pressed on "Editer courrier" or "Editer enveloppe"; either losing the focus.
+    void setImpressionDirecte(bool on) { m_impressionDirecte = on; }
+    bool impressionDirecte() const { return m_impressionDirecte; }
+
+    // The title of the editor window for a letter, and the messages of the tab.
+    static QString editorCaption() { return QStringLiteral("Editeur de courrier"); }
+
+private:
+    bool locateOffer();
+    void fillOfferBlocks();
+    void fillAccountBlocks(bool occasionnel);
+    void chooseManagedAccount();
+    bool amountIsZero();
+    QString letterPath();
+    bool saveDirectLetter();
+    void recordClaim();
+    void afterClaim();
+    LetterBlocks letterBlocks() const;
+    void buildLetter();
+    void warn(const QString &text);
+
+    Workspace &m_ws;
+    SheetSelection &m_selection;
+    LettersView &m_view;
+    LetterEditorPort &m_editor;
+    bool m_impressionDirecte = false;
+};
+
+} // namespace kerbo

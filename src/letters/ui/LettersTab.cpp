@@ -1,0 +1,487 @@
+#include "LettersTab.h"
+
+#include "LetterEditor.h"
+#include "sheets/SheetSelection.h"
+#include "sheets/ui/SheetListView.h"
+#include "sheets/ui/SheetLists.h"
+#include "store/Table.h"
+#include "store/ui/FieldBinder.h"
+#include "store/ui/TableListView.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kerbo {
+
+namespace {
+QLabel *labelFor(QWidget *control, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(control);
+    // Lists are not named by their buddy label on every platform.
+    QString name = text;
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    control->setAccessibleName(name.trimmed());
+    return label;
+}
+} // namespace
+
+template <typename F> void LettersTab::guarded(F &&action)
+{
+    try {
+        action();
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+}
+
+LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QTimer &printerTimer,
+                       QWidget *parent)
+    : QWidget(parent), m_ws(ws), m_selection(selection), m_editor(editor), m_printerTimer(printerTimer),
+      m_flow(std::make_unique<LettersFlow>(ws, selection, *this, editor)),
+      m_reste(std::make_unique<FieldBinder>(ws.produits()))
+{
+    setObjectName(QStringLiteral("LettersTab"));
+    for (Table *t : {&ws.produits(), &ws.comptes(), &ws.comptesOcas(), &ws.phrase1(), &ws.phrase2()}) {
+        try {
+            if (!t->isOpen()) t->open();
+        } catch (const StoreError &) {
+        }
+    }
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buildLists());
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(buildBlocks(), 1);
+    middle->addWidget(buildButtons());
+    layout->addLayout(middle, 1);
+    layout->addWidget(buildEnvelope());
+
+    selection.MajOngletCourriers = [this] { m_flow->offerSelected(); };
+    connect(&printerTimer, &QTimer::timeout, m_printerPicture, &QWidget::hide);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && !(old && isAncestorOf(old))) m_flow->TabSheet6Enter();
+    });
+    setTabOrder(m_offers, m_accounts);
+    setTabOrder(m_accounts, m_unmarkedBox);
+    setTabOrder(m_unmarkedBox, m_occasional);
+}
+
+LettersTab::~LettersTab()
+{
+    m_selection.MajOngletCourriers = nullptr;
+    // The boxes going away emit focus and editing signals that reach the workflow: they go
+    // while it is still there.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
+void LettersTab::TabSheet6Show()
+{
+    guarded([this] { m_flow->TabSheet6Show(); });
+}
+
+// ---- building ---------------------------------------------------------------------------------
+
+QWidget *LettersTab::buildLists()
+{
+    auto *w = new QWidget(this);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    m_offers = new SheetListView(m_selection, m_selection.products(), w);
+    m_offers->setObjectName(QStringLiteral("DBLookupListBox3"));
+    m_offers->setToolTip(QStringLiteral("Liste des produits"));
+    v->addWidget(labelFor(m_offers, QStringLiteral("Liste des produits"), w));
+    v->addWidget(m_offers, 2);
+    v->addWidget(new CourriersSheetButtons(m_ws, m_selection, w));
+
+    m_accounts = new QListWidget(w);
+    m_accounts->setObjectName(QStringLiteral("ListBoxcomptes"));
+    m_unmarked = new TableListView(m_ws.comptes(), QStringLiteral("Nom"), w);
+    m_unmarked->setObjectName(QStringLiteral("DBLookupListBox7"));
+    m_accountLists = new QStackedWidget(w);
+    m_accountLists->addWidget(m_accounts);
+    m_accountLists->addWidget(m_unmarked);
+    auto *accountsLabel = labelFor(m_accounts, QStringLiteral("Comptes"), w);
+    v->addWidget(accountsLabel);
+    v->addWidget(m_accountLists, 1);
+    m_unmarkedBox = new QCheckBox(QStringLiteral("Liste sans marquage"), w);
+    m_unmarkedBox->setObjectName(QStringLiteral("RbCheckBox1"));
+    v->addWidget(m_unmarkedBox);
+    connect(m_unmarkedBox, &QCheckBox::toggled, this, [this, accountsLabel](bool on) {
+        m_accountLists->setCurrentIndex(on ? 1 : 0);
+        accountsLabel->setBuddy(on ? static_cast<QWidget *>(m_unmarked) : m_accounts);
+        m_unmarked->setAccessibleName(QStringLiteral("Comptes"));
+    });
+    m_unmarked->setAccessibleName(QStringLiteral("Comptes"));
+    connect(m_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int numero = item->data(Qt::UserRole).toInt();
+        guarded([&] { m_flow->ListBoxcomptesClick(numero); });
+    });
+    connect(m_unmarked, &TableListView::picked, this, [this] { guarded([this] { m_flow->DBLookupListBox7Click(); }); });
+
+    auto *ocas = new QGroupBox(QStringLiteral("Comptes occasionnels"), w);
+    ocas->setObjectName(QStringLiteral("PanelComptesOccasionnels"));
+    auto *ov = new QVBoxLayout(ocas);
+    m_occasional = new TableListView(m_ws.comptesOcas(), QStringLiteral("Nom"), ocas);
+    m_occasional->setObjectName(QStringLiteral("DBLookupListBox5"));
+    m_occasional->setToolTip(QStringLiteral("Liste des compres non gérés"));
+    m_occasional->setAccessibleName(QStringLiteral("Comptes occasionnels"));
+    ov->addWidget(m_occasional);
+    v->addWidget(ocas, 1);
+    connect(m_occasional, &TableListView::picked, this,
+            [this] { guarded([this] { m_flow->DBLookupListBox5Click(); }); });
+    w->setMaximumWidth(260);
+    return w;
+}
+
+QPlainTextEdit *LettersTab::box(Box which, const char *name, int lines)
+{
+    auto *edit = new QPlainTextEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setTabChangesFocus(true);
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setFixedHeight(line * lines + 2 * edit->frameWidth() + 8);
+    m_boxes.insert(int(which), edit);
+    return edit;
+}
+
+QCheckBox *LettersTab::tick(const char *name, const QString &caption, QPlainTextEdit *block)
+{
+    auto *t = new QCheckBox(caption, this);
+    t->setObjectName(QString::fromLatin1(name));
+    m_ticked.insert(t, block);
+    block->setAccessibleName(caption);
+    connect(t, &QCheckBox::toggled, this, [this, t] { tickChanged(t); });
+    tickChanged(t);
+    return t;
+}
+
+void LettersTab::tickChanged(QCheckBox *t)
+{
+    QPlainTextEdit *block = m_ticked.value(t);
+    QPalette p = block->palette();
+    p.setColor(QPalette::Text, couleurBloc(t->isChecked()));
+    block->setPalette(p);
+}
+
+QWidget *LettersTab::buildBlocks()
+{
+    auto *w = new QWidget(this);
+    auto *g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    auto *date = box(Box::Memo5, "Memo5", 1);
+    g->addWidget(labelFor(date, QStringLiteral("Date :"), w), row, 0);
+    g->addWidget(date, row++, 1);
+    auto *phrase1 = new TableListView(m_ws.phrase1(), QStringLiteral("Phrase1"), w);
+    phrase1->setObjectName(QStringLiteral("DBLookupListBoxPhrase1"));
+    phrase1->setFixedHeight(phrase1->fontMetrics().lineSpacing() * 3 + 8);
+    g->addWidget(labelFor(phrase1, QStringLiteral("Phrase 1 :"), w), row, 0);
+    g->addWidget(phrase1, row++, 1);
+
+    m_offerLine = new QLineEdit(w);
+    m_offerLine->setObjectName(QStringLiteral("DBEdit41"));
+    // The name is the offer's key: a letter never renames its sheet.
+    m_offerLine->setReadOnly(true);
+    m_offerPlaceholder = new QLineEdit(w);
+    m_offerPlaceholder->setObjectName(QStringLiteral("DBEdit41Vide"));
+    m_offerPlaceholder->setReadOnly(true);
+    m_offerPlaceholder->setAccessibleName(QStringLiteral("Produit"));
+    auto *offerRow = new QHBoxLayout;
+    offerRow->addWidget(m_offerLine);
+    offerRow->addWidget(m_offerPlaceholder);
+    g->addWidget(labelFor(m_offerLine, QStringLiteral("Produit :"), w), row, 0);
+    g->addLayout(offerRow, row++, 1);
+    m_boxes.insert(int(Box::DBEdit41), m_offerLine);
+    m_offerLine->hide();
+
+    auto *phrase2 = new TableListView(m_ws.phrase2(), QStringLiteral("Phrase2"), w);
+    phrase2->setObjectName(QStringLiteral("DBLookupListBoxPhrase2"));
+    phrase2->setFixedHeight(phrase2->fontMetrics().lineSpacing() * 3 + 8);
+    g->addWidget(labelFor(phrase2, QStringLiteral("Phrase 2 :"), w), row, 0);
+    g->addWidget(phrase2, row++, 1);
+
+    auto *sender = box(Box::MemoAdresse, "MemoAdresse", 4);
+    g->addWidget(labelFor(sender, QStringLiteral("Expéditeur :"), w), row, 0);
+    g->addWidget(sender, row++, 1);
+    auto *rib = box(Box::memorib, "memorib", 5);
+    m_tickRib = tick("CheckBoxRib", QStringLiteral("Coordonnées bancaires"), rib);
+    rib->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: monospace; }"));
+    g->addWidget(m_tickRib, row, 0);
+    g->addWidget(rib, row++, 1);
+    auto *barcode = box(Box::MemoCodeBarre, "MemoCodeBarre", 1);
+    m_tickBarcode = tick("CheckBoxcodebarre", QStringLiteral("Code barre"), barcode);
+    g->addWidget(m_tickBarcode, row, 0);
+    g->addWidget(barcode, row++, 1);
+
+    m_amount = new QLineEdit(w);
+    m_amount->setObjectName(QStringLiteral("DBEdit36"));
+    m_amount->setToolTip(QStringLiteral("Cette valeur est modifiable"));
+    m_amount->installEventFilter(this);
+    m_boxes.insert(int(Box::DBEdit36), m_amount);
+    m_amountValidate = new QPushButton(QStringLiteral("OK"), w);
+    m_amountValidate->setObjectName(QStringLiteral("RbButton7"));
+    m_amountValidate->setToolTip(QStringLiteral("Valider"));
+    m_amountValidate->setAccessibleName(QStringLiteral("Valider"));
+    m_stamp = new QCheckBox(kAjouteTimbre, w);
+    m_stamp->setObjectName(QStringLiteral("CheckBox6"));
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(m_amount);
+    amountRow->addWidget(m_amountValidate);
+    amountRow->addWidget(m_stamp);
+    amountRow->addStretch();
+    g->addWidget(labelFor(m_amount, QStringLiteral("Remboursement prévu :"), w), row, 0);
+    g->addLayout(amountRow, row++, 1);
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] {
+        m_amountValidate->setFocus();
+        m_amountValidate->click();
+    });
+    connect(m_amountValidate, &QPushButton::clicked, this, [this] { m_flow->RbButton7Click(); });
+    connect(m_stamp, &QCheckBox::clicked, this, [this] { m_flow->CheckBox6Click(m_stamp->text()); });
+
+    auto *price = box(Box::MemoPrix, "MemoPrix", 1);
+    m_tickPrice = tick("CheckBoxprix", QStringLiteral("Montant"), price);
+    g->addWidget(m_tickPrice, row, 0);
+    g->addWidget(price, row++, 1);
+    auto *pieces = box(Box::MemoPieces, "MemoPieces", 6);
+    m_tickPieces = tick("CheckBoxPiecesJointes", QStringLiteral("Pièces jointes"), pieces);
+    g->addWidget(m_tickPieces, row, 0);
+    g->addWidget(pieces, row++, 1);
+
+    auto *free = box(Box::MemoTexteLibre, "MemoTexteLibre", 4);
+    g->addWidget(labelFor(free, QStringLiteral("Texte libre :"), w), row, 0);
+    g->addWidget(free, row++, 1);
+    m_words = new QLabel(QStringLiteral("0"), w);
+    m_words->setObjectName(QStringLiteral("LabelNombreMots"));
+    m_lines = new QLabel(QStringLiteral("0"), w);
+    m_lines->setObjectName(QStringLiteral("LabelNombreLignes"));
+    auto *counters = new QHBoxLayout;
+    counters->addWidget(new QLabel(QStringLiteral("Nombre de mots :"), w));
+    counters->addWidget(m_words);
+    counters->addSpacing(20);
+    counters->addWidget(new QLabel(QStringLiteral("Nombre de lignes :"), w));
+    counters->addWidget(m_lines);
+    counters->addStretch();
+    g->addLayout(counters, row++, 1);
+    connect(free, &QPlainTextEdit::textChanged, this, &LettersTab::countFreeText);
+    return w;
+}
+
+QWidget *LettersTab::buildEnvelope()
+{
+    auto *w = new QWidget(this);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *sender = box(Box::MemoExpediteur, "MemoExpediteur", 4);
+    m_tickSender = tick("CheckBox1", QStringLiteral("Expéditeur sur l'enveloppe"), sender);
+    v->addWidget(m_tickSender);
+    v->addWidget(sender);
+    auto *recipient = box(Box::MemoAdresseOffre, "MemoAdresseOffre", 6);
+    v->addWidget(labelFor(recipient, QStringLiteral("Destinataire :"), w));
+    v->addWidget(recipient);
+    auto *save = new QPushButton(QStringLiteral("Cases"), w);
+    save->setObjectName(QStringLiteral("RbButton8"));
+    save->setToolTip(QStringLiteral("Enregistre cases cochées"));
+    save->setAccessibleName(QStringLiteral("Enregistre cases cochées"));
+    v->addWidget(save, 0, Qt::AlignLeft);
+    connect(save, &QPushButton::clicked, this, [this] { m_flow->RbButton8Click(); });
+
+    auto *reste = new QGroupBox(QStringLiteral("Reste"), w);
+    reste->setObjectName(QStringLiteral("PanelReste"));
+    auto *rh = new QHBoxLayout(reste);
+    m_resteField = new QLineEdit(reste);
+    m_resteField->setObjectName(QStringLiteral("DBEdit37"));
+    m_resteField->setMaximumWidth(50);
+    m_resteField->installEventFilter(this);
+    rh->addWidget(labelFor(m_resteField, QStringLiteral("Il reste :"), reste));
+    rh->addWidget(m_resteField);
+    rh->addWidget(new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), reste));
+    v->addWidget(reste);
+    m_reste->bind(m_resteField, QStringLiteral("Reste"));
+    m_reste->load();
+    connect(&m_ws.produits(), &Table::currentChanged, this, [this] { m_reste->load(); });
+    connect(m_resteField, &QLineEdit::editingFinished, this, [this] {
+        QString error;
+        if (m_reste->modified() && !m_reste->store(&error)) m_ws.services().dialogs.error(error);
+    });
+    v->addStretch();
+    m_printerPicture = new QLabel(w);
+    m_printerPicture->setObjectName(QStringLiteral("ImageImprimante"));
+    m_printerPicture->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(48, 48));
+    m_printerPicture->setToolTip(QStringLiteral("Impression en cours"));
+    m_printerPicture->hide();
+    v->addWidget(m_printerPicture);
+    w->setMaximumWidth(300);
+    return w;
+}
+
+QWidget *LettersTab::buildButtons()
+{
+    auto *w = new QWidget(this);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char *name, const QString &caption, const QString &hint) {
+        auto *b = new QPushButton(caption, w);
+        b->setObjectName(QString::fromLatin1(name));
+        if (!hint.isEmpty()) b->setToolTip(hint);
+        h->addWidget(b);
+        return b;
+    };
+    m_editLetter = button("BitBtn20", QStringLiteral("Editer courrier"), QStringLiteral("Ouvre l'éditeur de courrier"));
+    m_record = button("BitBtn31", QStringLiteral(" Enregistrer remboursement"),
+                      QStringLiteral("Enregistre le remboursement sans imprimer le courrier"));
+    m_printEnvelope = button("BitBtn23", QStringLiteral(" Imprimer enveloppe"), QStringLiteral("Imprime directement l'enveloppe"));
+    m_editEnvelope = button("RbButton4", QStringLiteral("Editer enveloppe"), QString());
+    m_gmi = button("BoutonGMi", QStringLiteral("Lancer GMI"),
+                   QStringLiteral("Cliquez en appuyant sur la touche CTRL pour générer directement"));
+    h->addStretch();
+    for (QPushButton *b : {m_editLetter, m_editEnvelope}) b->installEventFilter(this);
+    connect(m_editLetter, &QPushButton::clicked, this, [this] { m_flow->BitBtn20Click(); });
+    connect(m_record, &QPushButton::clicked, this, [this] { m_flow->BitBtn31Click(); });
+    setActionsEnabled(false);
+    m_gmi->setEnabled(false);
+    return w;
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+bool LettersTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editLetter || watched == m_editEnvelope) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
+            m_flow->setImpressionDirecte(true);
+        else if (event->type() == QEvent::FocusOut)
+            m_flow->setImpressionDirecte(false);
+    } else if (watched == m_amount) {
+        // White while typed in, the face colour otherwise.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            QPalette p = m_amount->palette();
+            p.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? QColor(Qt::white)
+                                                                         : palette().color(QPalette::Button));
+            m_amount->setPalette(p);
+        }
+    } else if (watched == m_resteField && event->type() == QEvent::MouseButtonPress) {
+        // After the click is delivered, not inside it.
+        QMetaObject::invokeMethod(this, [this] { m_flow->DBEdit37Click(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LettersTab::countFreeText()
+{
+    auto *free = static_cast<QPlainTextEdit *>(m_boxes.value(int(Box::MemoTexteLibre)));
+    m_words->setText(QString::number(CompteMots(free->toPlainText())));
+    m_lines->setText(QString::number(CompteLignes(*free->document())));
+}
+
+// ---- LettersView ------------------------------------------------------------------------------
+
+QString LettersTab::text(Box which) const
+{
+    QWidget *w = m_boxes.value(int(which));
+    // The raw text keeps the no-break space of the amount ("2,50 €") that plain text turns into
+    // an ordinary blank.
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
+        return edit->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (auto *line = qobject_cast<QLineEdit *>(w)) return line->text();
+    return QString();
+}
+
+void LettersTab::setText(Box which, const QString &text)
+{
+    QWidget *w = m_boxes.value(int(which));
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
+        edit->setPlainText(text);
+    else if (auto *line = qobject_cast<QLineEdit *>(w))
+        line->setText(text);
+}
+
+LetterOptions LettersTab::options() const
+{
+    LetterOptions o;
+    o.expediteur = m_tickSender->isChecked();
+    o.pieces = m_tickPieces->isChecked();
+    o.rib = m_tickRib->isChecked();
+    o.codeBarre = m_tickBarcode->isChecked();
+    o.prix = m_tickPrice->isChecked();
+    return o;
+}
+
+void LettersTab::setOptions(const LetterOptions &o)
+{
+    m_tickSender->setChecked(o.expediteur);
+    m_tickPieces->setChecked(o.pieces);
+    m_tickRib->setChecked(o.rib);
+    m_tickBarcode->setChecked(o.codeBarre);
+    m_tickPrice->setChecked(o.prix);
+}
+
+void LettersTab::setAccounts(const QList<AccountItem> &items)
+{
+    m_accounts->clear();
+    for (const AccountItem &item : items) {
+        auto *i = new QListWidgetItem(item.text, m_accounts);
+        i->setData(Qt::UserRole, item.numero);
+    }
+}
+
+void LettersTab::setUnmarkedList(bool shown)
+{
+    m_unmarkedBox->setChecked(shown);
+}
+
+void LettersTab::setActionsEnabled(bool enabled)
+{
+    for (QPushButton *b : {m_editLetter, m_record, m_printEnvelope, m_editEnvelope}) b->setEnabled(enabled);
+}
+
+void LettersTab::setOfferLineShown(bool shown)
+{
+    m_offerLine->setVisible(shown);
+    m_offerPlaceholder->setVisible(!shown);
+}
+
+void LettersTab::setAmountField(bool visible, bool enabled)
+{
+    m_amount->setVisible(visible);
+    m_amount->setEnabled(enabled);
+}
+
+void LettersTab::setStampCaption(const QString &caption, bool ticked)
+{
+    m_stamp->setText(caption);
+    m_stamp->setChecked(ticked);
+}
+
+void LettersTab::setGmiEnabled(bool enabled)
+{
+    m_gmi->setEnabled(enabled);
+}
+
+void LettersTab::showPrinterPicture()
+{
+    m_printerPicture->show();
+    m_printerTimer.start();
+}
+
+void LettersTab::focusOfferList()
+{
+    m_offers->setFocus();
+}
+
+} // namespace kerbo

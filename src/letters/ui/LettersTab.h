@@ -1,0 +1,97 @@
+#pragma once
+// The "Courriers" tab: the offer list, the accounts, the letter's blocks with their tick boxes,
+// the envelope's address blocks, the remaining count and the action buttons. Every rule is the
+// workflow's (LettersFlow); this widget shows what it is told and forwards the user's actions.
+#include "letters/LettersFlow.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+namespace kerbo {
+
+class FieldBinder;
+class LetterEditor;
+class SheetListView;
+class SheetSelection;
+class TableListView;
+class Workspace;
+
+class LettersTab : public QWidget, public LettersView {
+    Q_OBJECT
+public:
+    LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QTimer &printerTimer,
+               QWidget *parent = nullptr);
+    ~LettersTab() override;
+
+    LettersFlow &flow() { return *m_flow; }
+    void TabSheet6Show();
+
+    // LettersView
+    QString text(Box box) const override;
+    void setText(Box box, const QString &text) override;
+    LetterOptions options() const override;
+    void setOptions(const LetterOptions &options) override;
+    void setAccounts(const QList<AccountItem> &items) override;
+    void setUnmarkedList(bool shown) override;
+    void setActionsEnabled(bool enabled) override;
+    void setOfferLineShown(bool shown) override;
+    void setAmountField(bool visible, bool enabled) override;
+    void setStampCaption(const QString &caption, bool ticked) override;
+    void setGmiEnabled(bool enabled) override;
+    void showPrinterPicture() override;
+    void focusOfferList() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildLists();
+    QWidget *buildBlocks();
+    QWidget *buildEnvelope();
+    QWidget *buildButtons();
+    QPlainTextEdit *box(Box which, const char *name, int lines);
+    QCheckBox *tick(const char *name, const QString &caption, QPlainTextEdit *block);
+    void tickChanged(QCheckBox *tick);
+    void countFreeText();
+    template <typename F> void guarded(F &&action);
+
+    Workspace &m_ws;
+    SheetSelection &m_selection;
+    LetterEditor &m_editor;
+    QTimer &m_printerTimer;
+    std::unique_ptr<LettersFlow> m_flow;
+    std::unique_ptr<FieldBinder> m_reste;
+
+    QHash<int, QWidget *> m_boxes; // by Box
+    QHash<QCheckBox *, QPlainTextEdit *> m_ticked; // tick box -> the block it chooses
+    SheetListView *m_offers = nullptr;
+    QListWidget *m_accounts = nullptr;
+    TableListView *m_unmarked = nullptr;
+    QStackedWidget *m_accountLists = nullptr;
+    QCheckBox *m_unmarkedBox = nullptr;
+    TableListView *m_occasional = nullptr;
+    QLineEdit *m_offerLine = nullptr;
+    QLineEdit *m_offerPlaceholder = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QPushButton *m_amountValidate = nullptr;
+    QCheckBox *m_stamp = nullptr;
+    QCheckBox *m_tickSender = nullptr, *m_tickRib = nullptr, *m_tickBarcode = nullptr, *m_tickPrice = nullptr,
+              *m_tickPieces = nullptr;
+    QLabel *m_words = nullptr;
+    QLabel *m_lines = nullptr;
+    QLineEdit *m_resteField = nullptr;
+    QPushButton *m_editLetter = nullptr, *m_record = nullptr, *m_printEnvelope = nullptr, *m_editEnvelope = nullptr,
+                *m_gmi = nullptr;
+    QLabel *m_printerPicture = nullptr;
+};
+
+} // namespace kerbo

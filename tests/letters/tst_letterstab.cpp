@@ -1,0 +1,539 @@
+#include "Accessibility.h"
+#include "Office.h"
+#include "TempWorkDir.h"
+#include "TestMain.h"
+#include "app/Startup.h"
+#include "common/Doubles.h"
+#include "letters/Rtf.h"
+#include "letters/ui/LetterEditor.h"
+#include "letters/ui/LettersTab.h"
+#include "sheets/SheetSelection.h"
+#include "store/Table.h"
+#include "workspace/Workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <memory>
+
+using namespace kerbo;
+using kerbo::test::TempWorkDir;
+
+namespace {
+
+const QString kAttention = QStringLiteral("Attention !");
+const QString kLetterFile = QStringLiteral("courriers/Yaourt nature x8 MA .rtf");
+
+struct Account {
+    QString nom, initiales, ville;
+};
+
+// The program's letters tab on a new working folder, with an offer and accounts.
+struct Fixture {
+    Fixture()
+    {
+        dir.seedDelivered();
+        fakes.clock.set(QDateTime(QDate(2008, 3, 5), QTime(9, 0)));
+        ws = std::make_unique<Workspace>(dir.path(), fakes.services());
+        prepareWorkspace(*ws);
+        selection = std::make_unique<SheetSelection>(*ws);
+        editor = std::make_unique<LetterEditor>(fakes.services());
+        printerTimer.setInterval(1000);
+        QObject::connect(&printerTimer, &QTimer::timeout, &printerTimer, &QTimer::stop);
+        tab = std::make_unique<LettersTab>(*ws, *selection, *editor, printerTimer);
+        tab->resize(1000, 700);
+    }
+    ~Fixture()
+    {
+        tab.reset();
+        editor.reset();
+    }
+
+    void addOffer(const QString &nom = QStringLiteral("Yaourt nature x8"), double prix = 2.5,
+                  const QString &piece1 = QStringLiteral("Ticket de caisse original"), int reste = 2,
+                  const QString &tyOffre = QStringLiteral("ODR"))
+    {
+        Table &p = ws->produits();
+        p.append();
+        p.setValue(QStringLiteral("NomProduit"), nom);
+        p.setValue(QStringLiteral("TyOffre"), tyOffre);
+        p.setValue(QStringLiteral("NumProduit"), QStringLiteral("QM1234"));
+        p.setValue(QStringLiteral("Piece1"), piece1);
+        p.setValue(QStringLiteral("Piece2"), QStringLiteral("Code barre découpé"));
+        p.setValue(QStringLiteral("Adresse1"), QStringLiteral("Opération Yaourt"));
+        p.setValue(QStringLiteral("Adresse2"), QStringLiteral("BP 123"));
+        p.setValue(QStringLiteral("Adresse3"), QStringLiteral("13100 AIX EN PROVENCE"));
+        p.setValue(QStringLiteral("GencodDefaut"), QStringLiteral("3017620422003"));
+        p.setValue(QStringLiteral("PrixEuro"), prix);
+        p.setValue(QStringLiteral("Reste"), reste);
+        p.post();
+    }
+    void addAccount(Table &t, const Account &a)
+    {
+        t.append();
+        t.setValue(QStringLiteral("Numero"), t.recordCount() + 1);
+        t.setValue(QStringLiteral("Mr"), QStringLiteral("MME"));
+        t.setValue(QStringLiteral("Nom"), a.nom);
+        t.setValue(QStringLiteral("Initiales"), a.initiales);
+        t.setValue(QStringLiteral("Adresse1"), QStringLiteral("12 rue des Lilas"));
+        t.setValue(QStringLiteral("Ville"), a.ville);
+        t.setValue(QStringLiteral("Banque"), QStringLiteral("BANQUE POPULAIRE"));
+        t.setValue(QStringLiteral("Etablissement"), QStringLiteral("10207"));
+        t.setValue(QStringLiteral("Guichet"), QStringLiteral("00001"));
+        t.setValue(QStringLiteral("NumeroCompte"), QStringLiteral("12345678901"));
+        t.setValue(QStringLiteral("Cle"), QStringLiteral("42"));
+        t.post();
+    }
+    // The worked example: the offer, MARTIN Anne (MA) and a second account, every block ticked.
+    void worked()
+    {
+        addOffer();
+        ws->comptes().empty();
+        ws->comptes().refresh();
+        addAccount(ws->comptes(), {QStringLiteral("MARTIN Anne"), QStringLiteral("MA"), QStringLiteral("75011 PARIS")});
+        addAccount(ws->comptes(), {QStringLiteral("MARTINEZ Paul"), QStringLiteral("MP"), QStringLiteral("13100 AIX")});
+        ws->settings().write(QStringLiteral("params/Cases.txt"), {QStringLiteral("oui"), QStringLiteral("oui"), QStringLiteral("oui"),
+                                                          QStringLiteral("oui"), QStringLiteral("oui")});
+    }
+
+    // The tab shown as the user brings it up: the focus enters it on the offer list.
+    void show()
+    {
+        tab->show();
+        QApplication::setActiveWindow(tab.get());
+        tab->TabSheet6Show();
+        if (!tab->isAncestorOf(QApplication::focusWidget())) tab->flow().TabSheet6Enter();
+    }
+    void chooseOffer(const QString &nom = QStringLiteral("Yaourt nature x8"))
+    {
+        QVERIFY(ws->produits().locate(QStringLiteral("NomProduit"), nom));
+        QVERIFY(selection->DBLookupListBox2Click());
+    }
+    // A click on the account line whose text is `text`.
+    void chooseAccount(const QString &text)
+    {
+        auto *list = widget<QListWidget>("ListBoxcomptes");
+        const auto items = list->findItems(text, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable(text));
+        emit list->itemClicked(items.first());
+    }
+    template <typename T> T *widget(const char *name) const
+    {
+        T *w = tab->findChild<T *>(QLatin1String(name));
+        if (!w) qWarning("no %s", name);
+        return w;
+    }
+    QString box(const char *name) const
+    {
+        if (auto *e = tab->findChild<QPlainTextEdit *>(QLatin1String(name)))
+            return e->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        if (auto *l = tab->findChild<QLineEdit *>(QLatin1String(name))) return l->text();
+        return QStringLiteral("<none>");
+    }
+    QPushButton *button(const char *name) const { return widget<QPushButton>(name); }
+    QStringList accountTexts() const
+    {
+        QStringList out;
+        auto *list = widget<QListWidget>("ListBoxcomptes");
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    // "Editer courrier" with the editor closed from inside its own loop; `inside` runs first.
+    void editLetter(const std::function<void()> &inside = {})
+    {
+        QTimer::singleShot(0, editor.get(), [this, inside] {
+            if (inside) inside();
+            if (editor->isVisible()) editor->close();
+        });
+        button("BitBtn20")->click();
+    }
+    QList<QStringList> sql(const QString &table, const QString &query) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {dir.file(QStringLiteral("tables/") + table + QStringLiteral(".db")), query});
+        p.waitForFinished(30000);
+        QList<QStringList> rows;
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            rows << line.split(QLatin1Char('|'));
+        return rows;
+    }
+    int questions(const QString &text) const
+    {
+        int n = 0;
+        for (const auto &e : fakes.dialogs.log()) n += e.kind == QLatin1String("question") && e.text == text;
+        return n;
+    }
+
+    TempWorkDir dir;
+    FakeServices fakes{dir.file(QStringLiteral("pdf"))};
+    std::unique_ptr<Workspace> ws;
+    std::unique_ptr<SheetSelection> selection;
+    std::unique_ptr<LetterEditor> editor;
+    QTimer printerTimer;
+    std::unique_ptr<LettersTab> tab;
+};
+
+QStringList workedLines()
+{
+    const QString blank = QStringLiteral(" ");
+    QStringList l{QStringLiteral("         "), blank, blank, blank, QStringLiteral("Paris le 05/03/2008"), blank, blank,
+                  QStringLiteral("Veuillez me rembourser le produit de votre opération promotionnelle :"),
+                  QStringLiteral("Yaourt nature x8"), QStringLiteral("Ainsi que les frais d'envoi à l'adresse suivante :"),
+                  blank, QStringLiteral("MME MARTIN Anne"), QStringLiteral("12 rue des Lilas"), QString(),
+                  QStringLiteral("75011 PARIS"), blank, QStringLiteral("BANQUE POPULAIRE"), QString(),
+                  QStringLiteral("   "),
+                  QStringLiteral("Etablissement              Guichet             Numero compte           Cle"),
+                  QStringLiteral("    10207                     00001              12345678901             42"), blank,
+                  QStringLiteral("Code barre : 3017620422003"), blank,
+                  majMemoPrix(montantAffiche(2.5)), blank,
+                  QStringLiteral("Pièces jointes:"), QStringLiteral("Ticket de caisse original"),
+                  QStringLiteral("Code barre découpé"), QString(), QString(), QString(), blank,
+                  QStringLiteral("Merci d'avance.")};
+    return l;
+}
+
+} // namespace
+
+class TestLettersTab : public QObject {
+    Q_OBJECT
+private slots:
+    // The worked letter from offer and account to file, claim, history mark and paper.
+    void workedLetterGoesOutAndIsRecorded()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        for (const char *b : {"BitBtn20", "BitBtn31", "BitBtn23", "RbButton4"}) QVERIFY(!f.button(b)->isEnabled());
+        f.chooseOffer();
+        QCOMPARE(f.box("DBEdit41"), QStringLiteral("Yaourt nature x8"));
+        QCOMPARE(f.box("MemoPrix"), majMemoPrix(montantAffiche(2.5)));
+        QCOMPARE(f.box("MemoAdresseOffre"),
+                 QStringLiteral(" \nOpération Yaourt\nBP 123\n13100 AIX EN PROVENCE\n"));
+        QVERIFY(!f.button("BitBtn20")->isEnabled());
+        QCOMPARE(f.accountTexts(), QStringList({QStringLiteral("MARTIN Anne"), QStringLiteral("MARTINEZ Paul")}));
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        QCOMPARE(f.box("Memo5"), QStringLiteral("Paris le 05/03/2008"));
+        QCOMPARE(f.box("MemoExpediteur").section(QLatin1Char('\n'), 0, 0), QStringLiteral("Exp: MME MARTIN Anne"));
+        QVERIFY(f.button("BitBtn20")->isEnabled());
+        f.widget<QPlainTextEdit>("MemoTexteLibre")->setPlainText(QStringLiteral("Merci d'avance."));
+
+        f.fakes.dialogs.answer(true); // "Voulez-vous enregistrer ?"
+        f.editLetter();
+        QCOMPARE(f.editor->windowTitle(), QStringLiteral("Editeur de courrier"));
+        QVERIFY(f.editor->result().letterDone);
+        QVERIFY(QFile::exists(f.dir.file(kLetterFile)));
+
+        // Our reader gives the letter back line for line.
+        QTextDocument back;
+        QVERIFY(rtf::load(f.dir.file(kLetterFile), back));
+        QCOMPARE(back.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')).split(QLatin1Char('\n')), workedLines());
+
+        // The claim, as another reader of the tables sees it.
+        const auto claims = f.sql(QStringLiteral("rembours3"),
+                                  QStringLiteral("SELECT NomRembours, NomProduit, Initiales, Nom, DateEnvoi, MontantPrevu, "
+                                                 "NomFichierRTF, TyOffre, NumProduit FROM Rembours3"));
+        QCOMPARE(claims.size(), 1);
+        QCOMPARE(claims.first(), QStringList({QStringLiteral("Yaourt nature x8 MA"), QStringLiteral("Yaourt nature x8"),
+                                              QStringLiteral("MA"), QStringLiteral("MARTIN Anne"),
+                                              QStringLiteral("2008-03-05"), QStringLiteral("2.5"),
+                                              QStringLiteral("Yaourt nature x8 MA .rtf"), QStringLiteral("ODR"),
+                                              QStringLiteral("QM1234")}));
+        QCOMPARE(f.sql(QStringLiteral("memoire"), QStringLiteral("SELECT NomProduit, DateEnvoi, NumProduit, Nom FROM Memoire")),
+                 QList<QStringList>({{QStringLiteral("Yaourt nature x8"), QStringLiteral("2008-03-05"),
+                                      QStringLiteral("QM1234"), QStringLiteral("MARTIN Anne")}}));
+        QCOMPARE(f.sql(QStringLiteral("produits"), QStringLiteral("SELECT Reste FROM Produits")).value(0),
+                 QStringList({QStringLiteral("1")}));
+        QCOMPARE(f.accountTexts(), QStringList({QStringLiteral("(MARTIN Anne)"), QStringLiteral("MARTINEZ Paul")}));
+
+        // The refill left the last account current; the next claim is still MARTIN Anne's.
+        f.fakes.dialogs.clear();
+        f.button("BitBtn31")->click();
+        QCOMPARE(f.fakes.dialogs.texts(), QStringList({QStringLiteral("Ce remboursement existe déjà ! Voulez-vous le remplacer ?")}));
+        QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
+                 QStringLiteral("1"));
+        f.chooseAccount(QStringLiteral("(MARTIN Anne)"));
+        QCOMPARE(f.box("MemoAdresse").section(QLatin1Char('\n'), 0, 0), QStringLiteral("MME MARTIN Anne"));
+
+        // LibreOffice reads the same lines from the file.
+        QString error;
+        const auto office = test::officeTexts({f.dir.file(kLetterFile)}, f.dir.file(QStringLiteral("office")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList officeLines = office.value(QStringLiteral("Yaourt nature x8 MA ")).split(QLatin1Char('\n'));
+        if (officeLines.last().isEmpty()) officeLines.removeLast();
+        QCOMPARE(officeLines, workedLines());
+    }
+
+    // Control on "Editer courrier" prints at once; every printed line is on the page.
+    void directPrintPrintsSavesAndRecords()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        f.widget<QPlainTextEdit>("MemoTexteLibre")->setPlainText(QStringLiteral("Merci d'avance."));
+        QPushButton *edit = f.button("BitBtn20");
+        QTest::keyPress(edit, Qt::Key_Control);
+        QVERIFY(f.tab->flow().impressionDirecte());
+        f.fakes.dialogs.answer(true); // "Voulez-vous enregistrer le courrier?"
+        edit->click();
+        QVERIFY(!f.editor->isVisible());
+        QVERIFY(f.widget<QLabel>("ImageImprimante")->isVisible());
+        QVERIFY(f.printerTimer.isActive());
+        QVERIFY(!f.tab->flow().impressionDirecte());
+        QCOMPARE(f.fakes.printer.outputs.size(), 1);
+        QCOMPARE(f.questions(QStringLiteral("Voulez-vous enregistrer le courrier?")), 1);
+        QVERIFY(QFile::exists(f.dir.file(kLetterFile)));
+        QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
+                 QStringLiteral("1"));
+
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fakes.printer.outputs.first(), QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        for (const QString &line : workedLines()) {
+            const QString words = line.simplified();
+            if (!words.isEmpty()) QVERIFY2(printed.contains(words), qPrintable(words + QStringLiteral(" in ") + printed));
+        }
+    }
+
+    // The checks before a letter and the warnings of the tab, each through the dialogs.
+    void warnings()
+    {
+        Fixture f;
+        f.worked();
+        f.addOffer(QStringLiteral("Beurre doux"), 0.0);
+        f.addOffer(QStringLiteral("Lait"), 1.0, QString());
+        f.show();
+
+        // An account before any offer.
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention!"));
+        QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Il faut d'abord sélectionner une offre !"));
+        QVERIFY(!f.button("BitBtn20")->isEnabled());
+
+        // No account in the blocks (the button itself waits for one).
+        f.chooseOffer(QStringLiteral("Beurre doux"));
+        f.tab->flow().BitBtn20Click();
+        QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Vous devez sélectionner un compte !"));
+
+        // An amount of 0.
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        f.button("BitBtn20")->click();
+        QCOMPARE(f.fakes.dialogs.last().title, kAttention);
+        QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Vous devez renseigner le montant du remboursement prévu !"));
+        QVERIFY(!f.editor->isVisible());
+
+        // Direct print, saved, no first enclosure: printed and saved, nothing recorded.
+        f.chooseOffer(QStringLiteral("Lait"));
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        f.tab->flow().setImpressionDirecte(true);
+        f.fakes.dialogs.answer(true);
+        f.button("BitBtn20")->click();
+        QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Enregistrement impossible !"));
+        QVERIFY(QFile::exists(f.dir.file(QStringLiteral("courriers/Lait MA .rtf"))));
+        QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
+                 QStringLiteral("0"));
+
+        // A print that produced nothing is not a printed letter.
+        f.fakes.dialogs.clear();
+        QFile::remove(f.dir.file(QStringLiteral("courriers/Lait MA .rtf")));
+        f.fakes.printer.failNextPrint = true;
+        f.tab->flow().setImpressionDirecte(true);
+        f.button("BitBtn20")->click();
+        QCOMPARE(f.fakes.dialogs.texts(), QStringList({QStringLiteral("L'impression du courrier a échoué.")}));
+        QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("courriers/Lait MA .rtf"))));
+    }
+
+    // The remaining count warns on each click; "Reste vide" deletes the sheet and the actions
+    // wait for another offer.
+    void lastProductOffersTheDeletion()
+    {
+        Fixture f;
+        f.worked();
+        Table &p = f.ws->produits();
+        QVERIFY(p.locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt nature x8")));
+        p.edit();
+        p.setValue(QStringLiteral("Reste"), 1);
+        p.post();
+        f.show();
+        f.chooseOffer();
+        QTest::mouseClick(f.widget<QLineEdit>("DBEdit37"), Qt::LeftButton);
+        QTRY_COMPARE(f.fakes.dialogs.texts().value(0), QStringLiteral("Vous modifiez manuellement le reste !"));
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        f.fakes.dialogs.clear();
+        f.fakes.dialogs.answer(true); // "Reste vide, supprimer … ?"
+        f.button("BitBtn31")->click();
+        QCOMPARE(f.fakes.dialogs.texts(),
+                 QStringList({QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?")}));
+        QVERIFY(!p.locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt nature x8")));
+        QVERIFY(!f.button("BitBtn20")->isEnabled());
+        QVERIFY(!f.button("BitBtn31")->isEnabled());
+    }
+
+    // Printed from the toolbar then not saved: the letter went out. Printed from the menu: not.
+    void whichPrintsCount_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("claims");
+        QTest::newRow("toolbar") << "ToolImprimer" << 1;
+        QTest::newRow("menu") << "Imprimer1" << 0;
+    }
+    void whichPrintsCount()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, claims);
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        f.editLetter([&] { f.editor->findChild<QAction *>(action)->trigger(); });
+        QVERIFY(!QFile::exists(f.dir.file(kLetterFile)));
+        QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
+                 QString::number(claims));
+    }
+
+    // A letter file of the same name is replaced only on Yes; No chooses another name.
+    void existingLetterFileIsNotReplacedUnasked()
+    {
+        Fixture f;
+        f.worked();
+        QDir().mkpath(f.dir.file(QStringLiteral("courriers")));
+        f.dir.write(kLetterFile, "{\\rtf1 ancien}");
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        const QString other = f.dir.file(QStringLiteral("courriers/autre.rtf"));
+        f.fakes.dialogs.answer(true);  // save?
+        f.fakes.dialogs.answer(false); // replace?
+        f.fakes.dialogs.answerPath(other);
+        f.editLetter();
+        QCOMPARE(f.questions(QStringLiteral("Le fichier Yaourt nature x8 MA .rtf existe déjà. Voulez-vous le remplacer ?")), 1);
+        QCOMPARE(f.dir.read(kLetterFile), QByteArray("{\\rtf1 ancien}"));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(f.editor->result().letterDone);
+    }
+
+    // An occasional account's letter carries its own blocks and initials and records nothing.
+    void occasionalAccountLetter()
+    {
+        Fixture f;
+        f.worked();
+        f.addAccount(f.ws->comptesOcas(), {QStringLiteral("DURAND Luc"), QStringLiteral("D/L"), QStringLiteral("69001 LYON")});
+        f.ws->comptesOcas().refresh();
+        f.show();
+        f.chooseOffer();
+        auto *ocas = f.widget<QAbstractItemView>("DBLookupListBox5");
+        auto *list = static_cast<QListView *>(ocas);
+        emit list->clicked(list->model()->index(0, list->modelColumn()));
+        QCOMPARE(f.box("Memo5"), QStringLiteral("Lyon le 05/03/2008"));
+        QVERIFY(f.box("memorib").contains(QStringLiteral("Etablissement         Guichet          Numero compte         Cle")));
+        QVERIFY(f.button("BitBtn20")->isEnabled());
+        f.fakes.dialogs.answer(true);
+        f.editLetter();
+        QVERIFY(QFile::exists(f.dir.file(QStringLiteral("courriers/Yaourt nature x8 DL .rtf"))));
+        QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
+                 QStringLiteral("0"));
+        f.fakes.dialogs.clear();
+        f.button("BitBtn31")->click();
+        QCOMPARE(f.fakes.dialogs.texts(), QStringList({QStringLiteral("Pas d'enregistrement pour les comptes occasionnels !")}));
+    }
+
+    // The clicked line's account, even when its name begins another's.
+    void theClickedAccountIsTheOneChosen()
+    {
+        Fixture f;
+        f.addOffer();
+        f.ws->comptes().empty();
+        f.ws->comptes().refresh();
+        f.addAccount(f.ws->comptes(), {QStringLiteral("DUPONT Jeanne"), QStringLiteral("DJ"), QStringLiteral("75011 PARIS")});
+        f.addAccount(f.ws->comptes(), {QStringLiteral("DUPONT Jean"), QStringLiteral("DN"), QStringLiteral("69001 LYON")});
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("DUPONT Jean"));
+        QCOMPARE(f.box("Memo5"), QStringLiteral("Lyon le 05/03/2008"));
+        QCOMPARE(f.ws->letters.compteInitiales, QStringLiteral("DN"));
+    }
+
+    // Control pressed, then the focus elsewhere: the next click opens the editor.
+    void controlIsDroppedWhenTheButtonLosesTheFocus()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        QApplication::setActiveWindow(f.tab.get());
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        QPushButton *edit = f.button("BitBtn20");
+        edit->setFocus();
+        QTest::keyPress(edit, Qt::Key_Control);
+        QVERIFY(f.tab->flow().impressionDirecte());
+        f.widget<QPlainTextEdit>("MemoTexteLibre")->setFocus();
+        QTRY_VERIFY(!f.tab->flow().impressionDirecte());
+        bool shown = false;
+        f.editLetter([&] { shown = f.editor->isVisible(); });
+        QVERIFY(shown);
+        QVERIFY(f.fakes.printer.outputs.isEmpty());
+    }
+
+    // Tick boxes: no file shows all five unticked (and writes the defaults); the next showing
+    // has the sender and enclosures ticked. The stamp comes and goes to the cent.
+    void tickBoxesStampAndCounters()
+    {
+        Fixture f;
+        f.addOffer();
+        QFile::remove(f.dir.file(QStringLiteral("params/Cases.txt")));
+        f.show();
+        const char *ticks[] = {"CheckBox1", "CheckBoxPiecesJointes", "CheckBoxRib", "CheckBoxcodebarre", "CheckBoxprix"};
+        for (const char *t : ticks) QVERIFY2(!f.widget<QCheckBox>(t)->isChecked(), t);
+        QCOMPARE(f.widget<QPlainTextEdit>("MemoPieces")->palette().color(QPalette::Text), QColor(128, 128, 128));
+        f.show();
+        QList<bool> second;
+        for (const char *t : ticks) second << f.widget<QCheckBox>(t)->isChecked();
+        QCOMPARE(second, QList<bool>({true, true, false, false, false}));
+        QCOMPARE(f.widget<QPlainTextEdit>("MemoPieces")->palette().color(QPalette::Text), QColor(0, 0, 0));
+
+        f.chooseOffer();
+        auto *stamp = f.widget<QCheckBox>("CheckBox6");
+        stamp->click();
+        QCOMPARE(stamp->text(), QStringLiteral("Timbre ajouté"));
+        QCOMPARE(f.box("MemoPrix"), QStringLiteral("Montant du remboursement : 2,98 €"));
+        stamp->click();
+        QCOMPARE(stamp->text(), QStringLiteral("Ajoute timbre"));
+        QCOMPARE(f.box("MemoPrix"), QStringLiteral("Montant du remboursement : 2,5 €"));
+
+        auto *free = f.widget<QPlainTextEdit>("MemoTexteLibre");
+        free->setPlainText(QStringLiteral("Bonjour madame "));
+        QCOMPARE(f.widget<QLabel>("LabelNombreMots")->text(), QStringLiteral("2"));
+        QCOMPARE(f.widget<QLabel>("LabelNombreLignes")->text(), QStringLiteral("1"));
+        f.chooseOffer(); // a new offer empties the free text and puts the stamp back
+        QCOMPARE(f.widget<QLabel>("LabelNombreMots")->text(), QStringLiteral("0"));
+        QCOMPARE(stamp->text(), QStringLiteral("Ajoute timbre"));
+    }
+
+    void everyControlIsNamed()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        QCOMPARE(test::unnamedControls(f.tab.get()).join(QLatin1Char(',')), QString());
+        QCOMPARE(test::mislabelled(f.tab.get()), QStringList());
+        QCOMPARE(test::accessibleNameOf(f.tab.get(), "MemoTexteLibre"), QStringLiteral("Texte libre"));
+        QCOMPARE(test::accessibleNameOf(f.tab.get(), "DBEdit36"), QStringLiteral("Remboursement prévu"));
+    }
+};
+
+KERBO_TEST(TestLettersTab)
+#include "tst_letterstab.moc"
