@@ -23,6 +23,12 @@ PACKAGES=(
   poppler-utils
   # independent readers of the RTF letters we write, in tests and the RTF benchmark
   unrtf libreoffice-writer-nogui
+  # refund ledger chart; workbooks: OLE2 container writer and BIFF reader
+  qt6-charts-dev libgsf-1-dev libfreexl-dev
+  # independent readers of the workbooks we write, in tests
+  libreoffice-calc-nogui python3-xlrd
+  # opening a workbook or letter with the user's own program
+  xdg-utils
 )
 
 missing=()
