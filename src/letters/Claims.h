@@ -36,7 +36,8 @@ QString EnleveParentheses(const QString &text);
 QString TesteHistoriqueRembours(Table &rembours3, const QString &nomProduit, const ClaimAccount &account);
 
 // The letter's file name: cleaned name, " ", initials, " ", ".rtf" ("Yaourt nature x8 MA .rtf").
-// Path separators in the initials are dropped so that the file stays in its folder.
+// Path separators ('/' and '\\') are dropped from the initials and from the cleaned name (where
+// the claim key keeps a backslash) so that the file stays in its folder on every system.
 QString nomFichierCourrier(const QString &nomProduit, const QString &initiales);
 
 // `SauveCourrier`: the absolute path of the letter file, courriers/<name> under `workDir`.
@@ -54,13 +55,16 @@ enum class ClaimResult {
 // amount). Asks before replacing an existing claim ("Attention !", Yes/No, after a beep).
 // Replacing deletes the old Rembours3 row and posts the new one in one transaction (a failure
 // keeps the old claim) and replaces this product's Memoire row for this account's name.
+// A new claim's three tables are written the same way: all of them or none. Runs neither the
+// sheet-deletion offer nor the refill of the account list: the caller does.
 // Throws StoreError when the offer is not found or a table cannot be written.
 ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const ClaimAccount &account,
                                 const QString &montantAffiche);
 
 // `BitBtn31Click`'s checks before a claim recorded without a letter, on the offer `offre`
 // (current row of Produits): the message shown ("Attention !") and false when it cannot be
-// recorded (occasional account, an amount of 0, no first enclosure).
+// recorded (occasional account, an amount of 0, no first enclosure). An offer without any
+// amount passes. Throws StoreError when the offer is not found.
 bool PeutEnregistrerSansCourrier(Workspace &ws, const QString &offre, bool compteOccasionnel);
 
 // `DBEdit37Click`: the warning shown on each click in the "Reste" field.
