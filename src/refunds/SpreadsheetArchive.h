@@ -1,0 +1,52 @@
+#pragma once
+// Spreadsheet archives of the refund claims: `archives.xls` (claims that left the ledger) and
+// `copie archives.xls` (claims copied, still in the ledger), both in the working folder, both
+// started from their blank templates in courriers/. The workbooks are read and written by the
+// program itself; the user's spreadsheet program only shows them.
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace kerbo {
+
+class Workspace;
+
+enum class WorkbookRun {
+    ArchiveRefunded, // "Archiver rembours": the claims in view with a received amount, then removed
+    ArchiveAll,      // "Tout archiver    ": every claim in view, then removed (asks first)
+    Copy,            // "Copier rembours  ": every claim in view, kept
+};
+
+enum class WorkbookFile { Archives, Copie };
+
+// One claim as it goes into a workbook row (columns A to G); an empty date or amount is null.
+struct ArchivedClaim {
+    QString tyOffre, nomProduit, nom;
+    QDate dateEnvoi, dateRembours;
+    std::optional<double> montantPrevu, montantReel;
+};
+
+// A run over the claims in view of Rembours3 (its current filter and order): one read and one
+// write of the workbook, then the archived claims leave the table together. Shows the report
+// ("Archivage terminé !", "Copie terminé !") or the failure through Dialogs. Returns the number
+// of rows written, or -1 when the run stopped having changed nothing (answered No, workbook
+// unreadable, locked or not writable). The caller then rebuilds the ledger's filter and totals.
+int ArchiveVersTableur(Workspace &ws, WorkbookRun run);
+
+// "Archive rembours" of the refunds window: writes `claim` (what the window shows, typed values
+// included) into archives.xls, then deletes the Rembours3 row keyed `nomRembours`. False, with
+// the message shown, when nothing was changed.
+bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const ArchivedClaim &claim);
+
+// Shows a workbook with the user's spreadsheet program ("Arch." / "Cop." of the Tableur panel
+// when `fromUtilities` is false, "Voir archives" / "Voir copie rembours" otherwise; they differ
+// in their failure message). A missing workbook starts from its template; an existing one is
+// never replaced.
+bool VoirClasseur(Workspace &ws, WorkbookFile which, bool fromUtilities);
+
+// "RAZ" and "Restaurer" of the "Maintenance tableaux archives" panel: ask, then copy the blank
+// template or the saved workbook over this workbook only, and beep. False when nothing changed.
+bool RazClasseur(Workspace &ws, WorkbookFile which);
+bool RestaureClasseur(Workspace &ws, WorkbookFile which);
+
+} // namespace kerbo
