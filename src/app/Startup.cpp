@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "common/Sites.h"
+#include "store/Backup.h"
 #include "store/Schemas.h"
 
 #include <QDir>
@@ -148,6 +149,7 @@ void CheckBox2Click(Workspace &ws, bool ticked)
 void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
 {
     InitialiseCheminSauvegarde(ws);
+    RecupereSauvegarde(ws.backup.dir);
     InitialiseSauvegarde(ws);
     CreeRepertoires(ws.workDir());
     ChargeRibParDefaut(ws);

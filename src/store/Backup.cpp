@@ -65,6 +65,14 @@ QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, con
     return QString();
 }
 
+void RecupereSauvegarde(const QString &backupDir)
+{
+    const QDir base(backupDir);
+    const QString target = base.filePath(QStringLiteral("sauvetables"));
+    const QString old = base.filePath(QStringLiteral("sauvetables.ancien"));
+    if (!QFileInfo::exists(target) && QFileInfo(old).isDir()) QDir().rename(old, target);
+}
+
 void RestaureTables(const QString &workDir)
 {
     const QDir w(workDir);

@@ -17,6 +17,11 @@ using Progress = std::function<void(int, int)>;
 // backup whole. Returns an empty text on success, else a French message.
 QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress = {});
 
+// A backup swap cut short (the program killed between moving the previous backup aside and
+// moving the new one in) leaves no `sauvetables`: the previous backup, whole, is put back.
+// Run at start, before anything may back up or restore.
+void RecupereSauvegarde(const QString &backupDir);
+
 // Discards the run's changes when a snapshot folder tables2 exists beside tables: tables
 // becomes tables3, tables2 becomes tables, tables3 is deleted. Nothing happens without
 // tables2; if the second rename fails, tables3 is renamed back so no table is lost.

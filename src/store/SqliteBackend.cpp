@@ -175,6 +175,7 @@ private:
     sqlite3 *connect(int flags) const;
     void exec(const QString &sql);
     void describe();
+    void dropStaleJournal();
     sqlite3_stmt *cached(const QString &sql);
     void bind(sqlite3_stmt *s, int pos, const QVariant &v, FieldType type);
     void bindAny(sqlite3_stmt *s, int pos, const QVariant &v) { bind(s, pos, v, typeOf(v)); }
@@ -295,6 +296,19 @@ void SqliteBackend::open()
         close();
         throw StoreError(QStringLiteral("La table %1 est illisible (%2) : %3").arg(m_table, m_path, e.message()));
     }
+    dropStaleJournal();
+}
+
+void SqliteBackend::dropStaleJournal()
+{
+    // A program killed before a commit synced its journal leaves one that SQLite does not roll
+    // back (nothing of it reached the table) and never removes. The read above has rolled back
+    // any hot journal; with the write lock held no other writer can own what is left.
+    const QString journal = m_path + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal)) return;
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    QFile::remove(journal);
+    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void SqliteBackend::close()

@@ -106,6 +106,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("sauvetables.nouveau"))));
     }
 
+    // Killed between the two renames of the swap: the next start puts the previous backup back.
+    void aSwapCutShortIsRecoveredAtStart()
+    {
+        Run r;
+        r.dir.write(QStringLiteral("params/save.txt"), "1\r\n");
+        r.restart();
+        addClaim(*r.ws, QStringLiteral("first"));
+        FormClose(*r.ws, {});
+        const QByteArray before = r.dir.read(QStringLiteral("sauvetables/rembours3.db"));
+        QVERIFY(QDir().rename(r.dir.file(QStringLiteral("sauvetables")), r.dir.file(QStringLiteral("sauvetables.ancien"))));
+        r.dir.mkdir(QStringLiteral("sauvetables.nouveau"));
+        r.restart();
+        QCOMPARE(r.dir.read(QStringLiteral("sauvetables/rembours3.db")), before);
+        QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("sauvetables.ancien"))));
+        FormClose(*r.ws, {});
+        QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("sauvetables.nouveau"))));
+    }
+
     void quietCloseCleansUp()
     {
         Run r;
