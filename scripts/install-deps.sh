@@ -31,6 +31,11 @@ PACKAGES=(
   xdg-utils
 )
 
+# Fuzzing only (scripts/fuzz.sh): clang with libFuzzer. Never needed to build, run or test.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libfuzzer-14-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -132,6 +132,14 @@ void DbfBackend::open()
         else if (t == FTDouble) ft = FieldType::Money;
         m_fields << FieldDef{QString::fromLatin1(name), ft, ft == FieldType::Text ? width : 0};
     }
+    // A header that counts more records than the file holds (a copy cut short, a damaged file)
+    // would send every walk through millions of reads past the end: keep the records that are
+    // there; the next write puts the right count in the header.
+    if (m_h->nRecordLength > 0) {
+        const qint64 body = QFileInfo(m_path).size() - m_h->nHeaderLength;
+        const qint64 present = body > 0 ? body / m_h->nRecordLength : 0;
+        if (m_h->nRecords > present) m_h->nRecords = int(present);
+    }
 }
 
 QVariantList DbfBackend::readRow(qint64 id)

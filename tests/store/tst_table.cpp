@@ -3,6 +3,7 @@
 #include "store/Schemas.h"
 #include "store/Table.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -279,6 +280,28 @@ private slots:
         QCOMPARE(names(t, QStringLiteral("Libelle")), QStringList{QStringLiteral("Deux")});
         t.empty();
         QCOMPARE(t.recordCount(), 0);
+    }
+
+    // A header that counts millions of records in a file holding one (found by fuzzing: every
+    // walk read past the end for minutes): the record present is read, and a row added is
+    // stored after it with the header made right.
+    void aDbaseHeaderCountingTooManyRecords()
+    {
+        test::TempWorkDir dir;
+        QFile f(QStringLiteral(KERBO_TEST_SOURCE_DIR "/store/data/liens_count_past_end.dbf"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        dir.write(QStringLiteral("tables/liens.dbf"), f.readAll());
+        Table t(schemas::liens(), dir.path());
+        t.open();
+        QCOMPARE(t.recordCount(), 1);
+        t.append();
+        t.setValue(QStringLiteral("Libelle"), QStringLiteral("Ajouté"));
+        t.post();
+        t.close();
+        t.open();
+        QCOMPARE(t.recordCount(), 2);
+        t.last();
+        QCOMPARE(t.text(QStringLiteral("Libelle")), QStringLiteral("Ajouté"));
     }
 
     void aFileThatIsNotATableGivesAFrenchMessage()

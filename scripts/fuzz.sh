@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
+# their own build folder (build-fuzz/, or $KERBO_FUZZ_BUILD_DIR), then runs each for SECONDS
+# (default 60) from its seed corpus, one input at most 1 s. Prints per target the number of runs
+# and any crash or hang file. Targets may be named after the seconds to run only those.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+"$here/scripts/install-deps.sh" --fuzz
+build="${KERBO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_FUZZ=ON
+fi
+cmake --build "$build" --target kerbo_fuzz
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in "$here"/fuzz/fuzz_*.cpp; do
+    name="$(basename "$src" .cpp)"
+    targets+=("${name#fuzz_}")
+  done
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+status=0
+printf '%-14s %12s %8s  %s\n' target runs seconds findings
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  findings="$build/findings/$t"
+  mkdir -p "$corpus" "$findings"
+  # The seeds are copied in: what the run learns stays in the build folder, not in the sources.
+  [ -d "$here/fuzz/corpus/$t" ] && cp -n "$here/fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
+  log="$build/findings/$t.log"
+  start=$(date +%s)
+  "$build/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=1
+  took=$(( $(date +%s) - start ))
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  found="$(ls "$findings" 2>/dev/null | tr '\n' ' ')"
+  printf '%-14s %12s %8s  %s\n' "$t" "$runs" "$took" "${found:-none}"
+done
+exit $status
