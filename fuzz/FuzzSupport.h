@@ -1,8 +1,7 @@
 #pragma once
-// What every fuzz target shares: one Qt core application for the whole run (text codecs, the
+// What every fuzz target shares: one Qt application for the whole run (text codecs, the
 // temporary folder), a working folder of its own, and a check that fails loudly.
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -10,17 +9,9 @@
 
 namespace kerbo::fuzz {
 
-inline QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "kerbo-fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-// For the readers that lay out text (fonts need the GUI application); no display is used.
-inline QGuiApplication &guiApplication()
+// One application for the whole run. A GUI one without display: storing a sheet draws its
+// barcode and reading a letter lays out text, both of which need fonts.
+inline QGuiApplication &application()
 {
     static int argc = 1;
     static char name[] = "kerbo-fuzz";

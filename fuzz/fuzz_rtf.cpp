@@ -2,14 +2,13 @@
 #include "FuzzSupport.h"
 #include "letters/Rtf.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 using namespace kerbo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzz::guiApplication();
+    fuzz::application();
     QTextDocument doc;
     if (!rtf::read(fuzz::bytes(data, size), doc)) return 0;
     const QByteArray written = rtf::write(doc);
