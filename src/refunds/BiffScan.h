@@ -1,0 +1,46 @@
+#pragma once
+// A walk over the records of a BIFF8 "Workbook" stream before FreeXL reads it, for three jobs:
+// - refuse what FreeXL would mishandle or what would take too much memory or time: cell grids
+//   past a budget, malformed strings, date cells whose day count would never end;
+// - give FreeXL a clean stream: the substreams embedded in a sheet (charts) are left out, as
+//   FreeXL stops at them, and the sheet offsets follow;
+// - gather what FreeXL leaves out: the last values of formulas, which cells are booleans, and
+//   the number format of every number.
+#include "Workbook.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QVector>
+#include <vector>
+
+namespace kerbo::biff {
+
+// What FreeXL may allocate for cells, all sheets together (16 bytes each).
+constexpr quint64 kMaxCells = quint64(1) << 24;
+
+struct ScannedSheet {
+    quint32 offset = 0;   // where its BOF record is in the original stream
+    bool hidden = false;
+    quint8 type = 0;      // 0 worksheet, 1 macro sheet, 2 chart, 6 Visual Basic module
+    QHash<quint32, quint16> numberXf;                     // key(row, column) -> XF of each number
+    std::vector<std::pair<quint32, WorkbookCell>> extras; // formula results and booleans
+};
+
+struct Scan {
+    enum class Problem { None, NotBiff8, Password, TooBig, Damaged };
+    Problem problem = Problem::None;
+    QList<ScannedSheet> sheets; // in the order of their BOUNDSHEET records, as FreeXL lists them
+    QByteArray clean;           // the stream FreeXL gets
+    bool date1904 = false;
+
+    QString formatOfXf(int xf) const;  // the number format text an XF shows ("" for General)
+    bool isDateXf(int xf) const;       // FreeXL's rule for date, date-time and time cells
+
+    QVector<quint16> xfFormat;         // XF number -> FORMAT number
+    QHash<quint16, QString> formats;   // custom FORMAT texts
+};
+
+Scan scan(const QByteArray &stream);
+
+} // namespace kerbo::biff
