@@ -155,7 +155,12 @@ void writeSst(QByteArray &out, const Strings &strings)
         const QString &s = strings.list[i];
         const bool isWide = wide(s);
         const int charSize = isWide ? 2 : 1;
-        if (body.size() + 3 + charSize > biff::kMaxRecordData) flush();
+        // Its head and first character in this record, and the rest in at most one more: what
+        // every reader manages (FreeXL does not follow a string over a second CONTINUE).
+        const int bytes = int(s.size()) * charSize;
+        if (body.size() + 3 + charSize > biff::kMaxRecordData ||
+            bytes > biff::kMaxRecordData - body.size() - 3 + (biff::kMaxRecordData - 1))
+            flush();
         if (i % dsst == 0) ext.u32(quint32(out.size() + 4 + body.size())).u16(quint16(4 + body.size())).u16(0);
         Writer h;
         h.u16(quint16(s.size())).u8(isWide ? 1 : 0);
@@ -234,7 +239,7 @@ QByteArray sheetStream(const WorkbookSheet &sheet, bool first, const Formats &fo
                 .u16(formats.xfOf(cellFormat(c)));
             switch (c.kind) {
             case WorkbookCell::Kind::Text:
-                w.u32(strings.of(c.text.left(32767)));
+                w.u32(strings.of(c.text.left(kMaxTextLength)));
                 record(out, biff::LabelSst, w.bytes);
                 break;
             case WorkbookCell::Kind::Number:
@@ -388,7 +393,7 @@ std::optional<QByteArray> oleFile(QByteArray stream)
         const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
         bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(sink)));
     }
-    gsf_output_close(sink);
+    if (!gsf_output_is_closed(sink)) gsf_output_close(sink);
     g_object_unref(sink);
     return bytes;
 }

@@ -214,7 +214,13 @@ public:
         while (m_scan.problem == Scan::Problem::None && pos + 4 <= m_size) {
             const quint16 type = u16(m_data + pos);
             const int len = u16(m_data + pos + 2);
-            if ((type == 0 && len == 0) || len > kMaxRecordData || pos + 4 + len > m_size) break; // where FreeXL stops
+            if (type == 0 && len == 0) break; // the padding after the last substream
+            // A record past the end or longer than the format allows: the file was cut or spoilt,
+            // and FreeXL would quietly stop there, giving part of the workbook.
+            if (len > kMaxRecordData || pos + 4 + len > m_size) {
+                fail(Scan::Problem::Damaged);
+                break;
+            }
             if (record(pos, type, m_data + pos + 4, len))
                 m_scan.clean.append(reinterpret_cast<const char *>(m_data + pos), 4 + len);
             pos += 4 + len;
@@ -454,6 +460,10 @@ private:
     {
         if (m_scan.problem != Scan::Problem::None) return;
         if (!m_seenGlobals) return fail(Scan::Problem::NotBiff8);
+        // Every substream ends, and every worksheet's substream is there: nothing was cut off.
+        if (m_depth != 0) return fail(Scan::Problem::Damaged);
+        for (const ScannedSheet &sheet : m_scan.sheets)
+            if (sheet.type == 0 && !m_newOffsets.contains(sheet.offset)) return fail(Scan::Problem::Damaged);
         // A sheet without DIMENSION makes FreeXL allocate again for each: count the worst.
         for (int i = 0; i < m_scan.sheets.size(); ++i)
             if (!m_dimensioned.contains(i)) addCells(std::max(m_largest, quint64(m_maxRow + 1) * quint64(m_maxCol + 1)));

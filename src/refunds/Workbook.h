@@ -84,6 +84,8 @@ namespace workbook {
 inline const QString kDateFormat = QStringLiteral("dd/mm/yyyy");
 // Money: two decimals and the euro sign.
 inline const QString kEuroFormat = QStringLiteral("#,##0.00 \"€\"");
+// Longer texts are cut when written: a longer one would span more records than FreeXL follows.
+constexpr int kMaxTextLength = 8192;
 
 // Reads every worksheet of an `.xls` file (BIFF5 or BIFF8 in an OLE2 container). On failure:
 // nothing, and `error` gets a French message naming the file. Files past the size and cell
