@@ -10,10 +10,6 @@ namespace kerbo::biff {
 
 namespace {
 
-// FreeXL counts the days of a date cell one by one from 1900: their sum bounds its time.
-constexpr double kMaxDateDays = 2e10;
-constexpr double kLastSerial = 2958466; // 1 January 10000
-
 enum class DateKind { None, Date, DateTime, Time };
 
 // FreeXL's reading of a format text: letters of years, months, days, hours, seconds anywhere.
@@ -221,8 +217,14 @@ public:
                 fail(Scan::Problem::Damaged);
                 break;
             }
-            if (record(pos, type, m_data + pos + 4, len))
+            if (record(pos, type, m_data + pos + 4, len)) {
+                const qsizetype at = m_scan.clean.size();
                 m_scan.clean.append(reinterpret_cast<const char *>(m_data + pos), 4 + len);
+                // FreeXL turns a date into text by counting its days one by one from 1900, which
+                // takes seconds for a large archive and forever for a hostile one. It sees every
+                // format as General instead; the dates are made here from the numbers.
+                if (type == Xf && len >= 4) qToLittleEndian<quint16>(0, m_scan.clean.data() + at + 6);
+            }
             pos += 4 + len;
         }
         finish();
@@ -329,14 +331,9 @@ private:
         if (m_cells > kMaxCells) fail(Scan::Problem::TooBig);
     }
 
-    // A number FreeXL shows as a date counts its days: they must end.
-    void number(int row, int col, int xf, double value)
+    // Remembers the XF of each number: FreeXL reads them all as plain numbers (see run()).
+    void number(int row, int col, int xf)
     {
-        if (m_scan.isDateXf(xf)) {
-            if (!std::isfinite(value) || std::fabs(value) >= kLastSerial) return fail(Scan::Problem::Damaged);
-            m_dateDays += std::fabs(value);
-            if (m_dateDays > kMaxDateDays) return fail(Scan::Problem::TooBig);
-        }
         if (m_sheet >= 0 && row < WorkbookSheet::kMaxRows && col < WorkbookSheet::kMaxColumns &&
             !m_scan.formatOfXf(xf).isEmpty())
             m_scan.sheets[m_sheet].numberXf.insert(WorkbookSheet::key(row, col), quint16(xf));
@@ -367,16 +364,16 @@ private:
         switch (type) {
         case Number:
             if (len < 14) return fail(Scan::Problem::Damaged);
-            number(row, col, xf, f64(p + 6));
+            number(row, col, xf);
             break;
         case Rk:
             if (len < 10) return fail(Scan::Problem::Damaged);
-            number(row, col, xf, rk(u32(p + 6)));
+            number(row, col, xf);
             break;
         case MulRk: {
             // FreeXL's walk: six bytes a cell while more than six remain.
             int c = col;
-            for (int at = 4; at + 6 < len; at += 6, ++c) number(row, c, u16(p + at), rk(u32(p + at + 2)));
+            for (int at = 4; at + 6 < len; at += 6, ++c) number(row, c, u16(p + at));
             seen(row, c);
             break;
         }
@@ -483,7 +480,6 @@ private:
     QSet<int> m_dimensioned;
     quint64 m_cells = 0, m_largest = 0;
     int m_maxRow = 0, m_maxCol = 0;
-    double m_dateDays = 0;
     std::optional<std::pair<int, int>> m_stringFor;
 };
 

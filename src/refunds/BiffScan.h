@@ -1,9 +1,10 @@
 #pragma once
 // A walk over the records of a BIFF8 "Workbook" stream before FreeXL reads it, for three jobs:
-// - refuse what FreeXL would mishandle or what would take too much memory or time: cell grids
-//   past a budget, malformed strings, date cells whose day count would never end;
+// - refuse what FreeXL would mishandle or what would take too much memory: cell grids past a
+//   budget, malformed strings, a file cut short;
 // - give FreeXL a clean stream: the substreams embedded in a sheet (charts) are left out, as
-//   FreeXL stops at them, and the sheet offsets follow;
+//   FreeXL stops at them, and the sheet offsets follow; every XF shows General, so that FreeXL
+//   gives dates as numbers (it counts their days one by one);
 // - gather what FreeXL leaves out: the last values of formulas, which cells are booleans, and
 //   the number format of every number.
 #include "Workbook.h"
@@ -35,7 +36,7 @@ struct Scan {
     bool date1904 = false;
 
     QString formatOfXf(int xf) const;  // the number format text an XF shows ("" for General)
-    bool isDateXf(int xf) const;       // FreeXL's rule for date, date-time and time cells
+    bool isDateXf(int xf) const;       // date, date-time and time formats (FreeXL's rule)
 
     QVector<quint16> xfFormat;         // XF number -> FORMAT number
     QHash<quint16, QString> formats;   // custom FORMAT texts

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QTimeZone>
 #include <mutex>
 
 namespace kerbo::workbook {
@@ -63,50 +62,30 @@ struct FreeXl {
     }
 };
 
-QDateTime parseFreeXlDate(const char *text, unsigned char type)
-{
-    const QString s = QString::fromLatin1(text);
-    if (type == FREEXL_CELL_DATE)
-        return QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0), QTimeZone::utc());
-    if (type == FREEXL_CELL_DATETIME)
-        return QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")),
-                         QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss")), QTimeZone::utc());
-    return QDateTime(QDate(1899, 12, 30), QTime::fromString(s, QStringLiteral("HH:mm:ss")), QTimeZone::utc());
-}
-
 // One FreeXL cell into ours; false for an empty cell.
 bool convert(const FreeXL_CellValue &v, const biff::Scan &scan, int xf, WorkbookCell *out)
 {
     switch (v.type) {
     case FREEXL_CELL_INT:
-    case FREEXL_CELL_DOUBLE:
-        out->kind = WorkbookCell::Kind::Number;
-        out->number = v.type == FREEXL_CELL_INT ? double(v.value.int_value) : v.value.double_value;
+    case FREEXL_CELL_DOUBLE: {
+        const double value = v.type == FREEXL_CELL_INT ? double(v.value.int_value) : v.value.double_value;
         out->format = scan.formatOfXf(xf);
+        if (scan.isDateXf(xf)) {
+            out->date = fromSerial(scan.date1904 ? value + 1462 : value);
+            if (out->date.isValid()) {
+                out->kind = WorkbookCell::Kind::Date;
+                return true;
+            }
+        }
+        out->kind = WorkbookCell::Kind::Number; // a date out of every calendar stays a number
+        out->number = value;
         return true;
+    }
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
         if (!v.value.text_value) return false;
         out->text = QString::fromUtf8(v.value.text_value);
         return !out->text.isEmpty();
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: {
-        if (!v.value.text_value) return false;
-        out->kind = WorkbookCell::Kind::Date;
-        out->date = parseFreeXlDate(v.value.text_value, v.type);
-        out->format = scan.formatOfXf(xf);
-        if (out->format.isEmpty())
-            out->format = v.type == FREEXL_CELL_DATE       ? kDateFormat
-                          : v.type == FREEXL_CELL_DATETIME ? QStringLiteral("dd/mm/yyyy hh:mm:ss")
-                                                           : QStringLiteral("hh:mm:ss");
-        if (!out->date.isValid()) { // 29/02/1900, which never was
-            out->kind = WorkbookCell::Kind::Text;
-            out->text = QString::fromLatin1(v.value.text_value);
-            out->format.clear();
-        }
-        return true;
-    }
     default:
         return false;
     }

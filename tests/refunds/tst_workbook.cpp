@@ -245,12 +245,6 @@ private slots:
             qToLittleEndian<quint32>(65536, p + 4);
             qToLittleEndian<quint16>(200, p + 10);
         })) << tooBig;
-        // A date cell 10^15 days on: FreeXL would count them one by one.
-        QTest::newRow("endless date") << ole(patched(good, biff::Number, 3, [](uchar *p, int) {
-            biff::Writer w;
-            w.f64(1e15);
-            std::memcpy(p + 6, w.bytes.constData(), 8);
-        })) << damaged;
         QTest::newRow("string past its record") << ole(patched(good, biff::Sst, 0, [](uchar *p, int) {
             qToLittleEndian<quint16>(60000, p + 8);
         })) << damaged;
@@ -316,6 +310,50 @@ private slots:
         QCOMPARE(s.cell(5, 1)->number, 7.5);
         QCOMPARE(s.cell(5, 2)->kind, WorkbookCell::Kind::Boolean);
         QCOMPARE(s.cell(5, 3)->text, QStringLiteral("#DIV/0!"));
+    }
+
+    // A chart inside a sheet is a substream of its own, where FreeXL would stop: it is left out
+    // and the sheet read.
+    void embeddedChartIsLeftOut()
+    {
+        Workbook one;
+        one.sheets << WorkbookSheet(QStringLiteral("Feuil1"));
+        one.sheets[0].setText(0, 0, QStringLiteral("avant"));
+        one.sheets[0].setNumber(2, 1, 3.5);
+        biff::Writer chartBof;
+        chartBof.u16(0x0600).u16(0x0020).u16(0x0DBB).u16(0x07CC).u32(0).u32(6);
+        biff::Writer units;
+        units.u16(0);
+        QByteArray stream = workbook::biff8Stream(one);
+        stream = inserted(stream, biff::Dimension, biff::Eof, QByteArray());
+        stream = inserted(stream, biff::Dimension, 0x1001, units.bytes); // UNITS, a chart record
+        stream = inserted(stream, biff::Dimension, biff::Bof, chartBof.bytes);
+        TempWorkDir dir;
+        dir.write(QStringLiteral("graphique.xls"), *biff::oleFile(stream));
+        QString error;
+        const std::optional<Workbook> book = workbook::read(dir.file(QStringLiteral("graphique.xls")), &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheets.size(), 1);
+        QCOMPARE(book->sheets[0].cells(), one.sheets[0].cells());
+    }
+
+    // A date cell 10^15 days on (FreeXL alone would count them one by one) reads at once, as
+    // the number it is.
+    void impossibleDateStaysANumber()
+    {
+        const QByteArray stream = patched(workbook::biff8Stream(sample()), biff::Number, 3, [](uchar *p, int) {
+            biff::Writer w;
+            w.f64(1e15);
+            std::memcpy(p + 6, w.bytes.constData(), 8);
+        });
+        TempWorkDir dir;
+        dir.write(QStringLiteral("dates.xls"), *biff::oleFile(stream));
+        QString error;
+        const std::optional<Workbook> book = workbook::read(dir.file(QStringLiteral("dates.xls")), &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheets[0].cell(2, 0)->kind, WorkbookCell::Kind::Number);
+        QCOMPARE(book->sheets[0].cell(2, 0)->number, 1e15);
+        QCOMPARE(book->sheets[0].cell(2, 1)->date.date(), QDate(1999, 12, 31));
     }
 
     void oversizedFileIsNotRead()
