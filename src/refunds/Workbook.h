@@ -4,10 +4,10 @@
 // written by our own BIFF8 writer inside an OLE2 container made by libgsf. Nothing here knows
 // about refunds: the refund archives and the personal list both build on it.
 //
-// What a rewrite keeps: every worksheet (name, hidden or not), every value with its kind, date
-// formats. What it cannot keep: fonts, colours, borders, column widths and row heights, merged
-// cells, comments, pictures and charts, and the number format of plain numbers (FreeXL does not
-// tell it). A formula keeps the value it last showed, not the formula.
+// What a rewrite keeps: every worksheet (name, hidden or not), every value with its kind, the
+// number formats of numbers and dates. What it cannot keep: fonts, colours, borders, column
+// widths and row heights, merged cells, comments, pictures and charts. A formula keeps the value
+// it last showed, not the formula.
 #include <QDateTime>
 #include <QList>
 #include <QMap>

@@ -159,6 +159,24 @@ private slots:
         QCOMPARE(back->sheets[1].cells(), book.sheets[1].cells());
     }
 
+    // No text means no shared-string table; no sheet means one empty sheet.
+    void numbersOnlyAndEmptyWorkbooks()
+    {
+        TempWorkDir dir;
+        Workbook numbers;
+        numbers.sheets << WorkbookSheet(QStringLiteral("Chiffres"));
+        numbers.sheets[0].setNumber(0, 0, 1.5);
+        numbers.sheets[0].setDate(1, 0, QDate(2008, 3, 5));
+        QString error;
+        std::optional<Workbook> back = workbook::read(writeTo(dir, QStringLiteral("chiffres.xls"), numbers), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->sheets[0].cells(), numbers.sheets[0].cells());
+        back = workbook::read(writeTo(dir, QStringLiteral("vide.xls"), Workbook()), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->sheets.size(), 1);
+        QCOMPARE(back->sheets[0].cellCount(), 0);
+    }
+
     void xlrdReadsKindsAndFormats()
     {
         TempWorkDir dir;
