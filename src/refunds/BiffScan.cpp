@@ -245,35 +245,23 @@ private:
         // an array or a table record.
         static const QSet<quint16> beforeString{String, Continue, 0x04BC, 0x0221, 0x0236};
         if (!beforeString.contains(type)) m_stringFor.reset();
-        if (type == Bof) {
-            ++m_depth;
-            if (m_depth > 1) return false; // a chart inside a sheet: FreeXL would stop there
-            if (!m_seenGlobals) {
-                m_seenGlobals = true;
-                if (len < 4 || u16(p) != 0x0600) fail(Scan::Problem::NotBiff8);
-                m_sheet = -1;
-            } else {
-                m_newOffsets.insert(quint32(pos), quint32(m_scan.clean.size()));
-                m_sheet = -1;
-                for (int i = 0; i < m_scan.sheets.size(); ++i)
-                    if (m_scan.sheets[i].offset == quint32(pos)) {
-                        m_sheet = i;
-                        break;
-                    }
-            }
-            return true;
-        }
+        if (type == Bof) return bof(pos, p, len);
         if (type == Eof) {
-            const bool keep = m_depth <= 1;
+            const bool keep = m_depth <= 1 && !m_skipping;
             if (m_depth > 0) --m_depth;
-            if (m_depth == 0) m_sheet = -1;
+            if (m_depth == 0) {
+                if (m_sheet >= 0 && !m_sheetDimensioned) addDimension();
+                m_sheet = -1;
+                m_skipping = false;
+                m_inGlobals = false;
+            }
             return keep;
         }
-        if (m_depth > 1) return false;
+        if (m_depth > 1 || m_skipping) return false;
+        if (type == BoundSheet) return m_inGlobals && boundSheet(p, len);
         switch (type) {
         case FilePass: fail(Scan::Problem::Password); break;
         case DateMode: m_scan.date1904 = len >= 2 && u16(p) == 1; break;
-        case BoundSheet: boundSheet(p, len); break;
         case Format: format(p, len); break;
         case Xf:
             if (len < 4) fail(Scan::Problem::Damaged);
@@ -291,19 +279,60 @@ private:
         return true;
     }
 
-    void boundSheet(const uchar *p, int len)
+    // A substream's BOF: the globals first, then FreeXL sees the worksheets only (a chart or
+    // macro sheet before a worksheet makes it lose that worksheet's cells).
+    bool bof(qint64 pos, const uchar *p, int len)
+    {
+        ++m_depth;
+        if (m_depth > 1) return false; // a chart inside a sheet: FreeXL would stop there
+        if (!m_seenGlobals) {
+            m_seenGlobals = m_inGlobals = true;
+            if (len < 4 || u16(p) != 0x0600) fail(Scan::Problem::NotBiff8);
+            return true;
+        }
+        m_sheet = -1;
+        for (int i = 0; i < m_scan.sheets.size(); ++i)
+            if (m_scan.sheets[i].offset == quint32(pos)) {
+                m_sheet = i;
+                break;
+            }
+        if (m_sheet < 0) {
+            m_skipping = true;
+            return false;
+        }
+        m_newOffsets.insert(quint32(pos), quint32(m_scan.clean.size()));
+        m_sheetBofEnd = m_scan.clean.size() + 4 + len;
+        m_sheetDimensioned = false;
+        m_sheetMaxRow = m_sheetMaxCol = -1;
+        return true;
+    }
+
+    bool boundSheet(const uchar *p, int len)
     {
         // FreeXL copies the name without looking at the record's length.
         if (len < 8 || p[6] == 0 || 8 + p[6] * ((p[7] & 1) ? 2 : 1) > len) {
             fail(Scan::Problem::Damaged);
-            return;
+            return false;
         }
+        if (p[5] != 0) return false; // not a worksheet
         ScannedSheet s;
         s.offset = u32(p);
         s.hidden = (p[4] & 3) != 0;
-        s.type = p[5];
         m_boundSheetFields.append(int(m_scan.clean.size()) + 4);
         m_scan.sheets.append(s);
+        return true;
+    }
+
+    // A worksheet without DIMENSION gets one from its cells: without it FreeXL reads the whole
+    // workbook twice and mixes up the sheets' grids.
+    void addDimension()
+    {
+        const quint32 rows = quint32(m_sheetMaxRow + 1);
+        const quint16 cols = quint16(m_sheetMaxCol + 1);
+        Writer w;
+        w.u16(Dimension).u16(14).u32(0).u32(rows).u16(0).u16(cols).u16(0);
+        m_scan.clean.insert(m_sheetBofEnd, w.bytes);
+        addCells(quint64(rows) * cols);
     }
 
     void format(const uchar *p, int len)
@@ -319,15 +348,13 @@ private:
         if (len < 14) return fail(Scan::Problem::Damaged);
         if (m_sheet < 0) return;
         // FreeXL allocates its grid at each DIMENSION record it meets.
-        const quint64 cells = quint64(u32(p + 4)) * u16(p + 10);
-        m_dimensioned.insert(m_sheet);
-        addCells(cells);
+        m_sheetDimensioned = true;
+        addCells(quint64(u32(p + 4)) * u16(p + 10));
     }
 
     void addCells(quint64 cells)
     {
         m_cells += cells;
-        m_largest = std::max(m_largest, cells);
         if (m_cells > kMaxCells) fail(Scan::Problem::TooBig);
     }
 
@@ -347,8 +374,8 @@ private:
 
     void seen(int row, int col)
     {
-        m_maxRow = std::max(m_maxRow, row);
-        m_maxCol = std::max(m_maxCol, col);
+        m_sheetMaxRow = std::max(m_sheetMaxRow, row);
+        m_sheetMaxCol = std::max(m_sheetMaxCol, std::min(col, 0xFFFF));
     }
 
     void cell(quint16 type, const uchar *p, int len)
@@ -460,10 +487,7 @@ private:
         // Every substream ends, and every worksheet's substream is there: nothing was cut off.
         if (m_depth != 0) return fail(Scan::Problem::Damaged);
         for (const ScannedSheet &sheet : m_scan.sheets)
-            if (sheet.type == 0 && !m_newOffsets.contains(sheet.offset)) return fail(Scan::Problem::Damaged);
-        // A sheet without DIMENSION makes FreeXL allocate again for each: count the worst.
-        for (int i = 0; i < m_scan.sheets.size(); ++i)
-            if (!m_dimensioned.contains(i)) addCells(std::max(m_largest, quint64(m_maxRow + 1) * quint64(m_maxCol + 1)));
+            if (!m_newOffsets.contains(sheet.offset)) return fail(Scan::Problem::Damaged);
         for (int i = 0; i < m_scan.sheets.size(); ++i)
             qToLittleEndian(m_newOffsets.value(m_scan.sheets[i].offset, 0xFFFFFFFFu), m_scan.clean.data() + m_boundSheetFields[i]);
     }
@@ -474,12 +498,15 @@ private:
     SstCheck m_sst;
     int m_depth = 0;
     bool m_seenGlobals = false;
-    int m_sheet = -1;
+    bool m_inGlobals = false;
+    bool m_skipping = false; // inside a substream FreeXL is not to see
+    int m_sheet = -1;        // the worksheet being walked
+    qsizetype m_sheetBofEnd = 0;
+    bool m_sheetDimensioned = false;
+    int m_sheetMaxRow = -1, m_sheetMaxCol = -1;
     QHash<quint32, quint32> m_newOffsets; // BOF position: in the stream -> in the clean stream
     QList<int> m_boundSheetFields;        // where each BOUNDSHEET's offset is in the clean stream
-    QSet<int> m_dimensioned;
-    quint64 m_cells = 0, m_largest = 0;
-    int m_maxRow = 0, m_maxCol = 0;
+    quint64 m_cells = 0;
     std::optional<std::pair<int, int>> m_stringFor;
 };
 

@@ -2,9 +2,10 @@
 // A walk over the records of a BIFF8 "Workbook" stream before FreeXL reads it, for three jobs:
 // - refuse what FreeXL would mishandle or what would take too much memory: cell grids past a
 //   budget, malformed strings, a file cut short;
-// - give FreeXL a clean stream: the substreams embedded in a sheet (charts) are left out, as
-//   FreeXL stops at them, and the sheet offsets follow; every XF shows General, so that FreeXL
-//   gives dates as numbers (it counts their days one by one);
+// - give FreeXL a clean stream: worksheets only (charts, embedded or on sheets of their own, and
+//   macro sheets are left out: FreeXL mishandles them), each with its DIMENSION, the sheet
+//   offsets following; every XF shows General, so that FreeXL gives dates as numbers (it counts
+//   their days one by one);
 // - gather what FreeXL leaves out: the last values of formulas, which cells are booleans, and
 //   the number format of every number.
 #include "Workbook.h"
@@ -23,7 +24,6 @@ constexpr quint64 kMaxCells = quint64(1) << 24;
 struct ScannedSheet {
     quint32 offset = 0;   // where its BOF record is in the original stream
     bool hidden = false;
-    quint8 type = 0;      // 0 worksheet, 1 macro sheet, 2 chart, 6 Visual Basic module
     QHash<quint32, quint16> numberXf;                     // key(row, column) -> XF of each number
     std::vector<std::pair<quint32, WorkbookCell>> extras; // formula results and booleans
 };
@@ -31,7 +31,7 @@ struct ScannedSheet {
 struct Scan {
     enum class Problem { None, NotBiff8, Password, TooBig, Damaged };
     Problem problem = Problem::None;
-    QList<ScannedSheet> sheets; // in the order of their BOUNDSHEET records, as FreeXL lists them
+    QList<ScannedSheet> sheets; // the worksheets, in order, as FreeXL lists them
     QByteArray clean;           // the stream FreeXL gets
     bool date1904 = false;
 

@@ -161,7 +161,6 @@ std::optional<Workbook> fromBytes(const QByteArray &bytes, const QString &name, 
     Workbook book;
     for (int s = 0; s < scan.sheets.size(); ++s) {
         const biff::ScannedSheet &scanned = scan.sheets[s];
-        if (scanned.type != 0) continue; // charts and macros are not kept
         const char *sheetName = nullptr;
         unsigned int rows = 0;
         unsigned short columns = 0;

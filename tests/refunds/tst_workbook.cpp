@@ -374,6 +374,32 @@ private slots:
         QCOMPARE(book->sheets[0].cell(2, 1)->date.date(), QDate(1999, 12, 31));
     }
 
+    // A sheet without DIMENSION, or a chart sheet before a worksheet, would make FreeXL drop
+    // cells: the first gets a DIMENSION, the second is left out.
+    void sheetsFreeXlWouldMishandle()
+    {
+        const Workbook book = sample();
+        const QByteArray stream = workbook::biff8Stream(book);
+        TempWorkDir dir;
+        dir.write(QStringLiteral("sans.xls"), *biff::oleFile(patched(stream, biff::Dimension, 0, [](uchar *p, int) {
+            qToLittleEndian<quint16>(0x00EF, p - 4); // no longer a DIMENSION
+        })));
+        dir.write(QStringLiteral("graphique.xls"), *biff::oleFile(patched(stream, biff::BoundSheet, 0, [](uchar *p, int) {
+            p[5] = 2; // a chart sheet
+        })));
+        QString error;
+        std::optional<Workbook> back = workbook::read(dir.file(QStringLiteral("sans.xls")), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->sheets.size(), 2);
+        QCOMPARE(back->sheets[0].cells(), book.sheets[0].cells());
+        QCOMPARE(back->sheets[1].cells(), book.sheets[1].cells());
+        back = workbook::read(dir.file(QStringLiteral("graphique.xls")), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->sheets.size(), 1);
+        QCOMPARE(back->sheets[0].name, QStringLiteral("Notes"));
+        QCOMPARE(back->sheets[0].cells(), book.sheets[1].cells());
+    }
+
     void oversizedFileIsNotRead()
     {
         TempWorkDir dir;
