@@ -273,7 +273,7 @@ private:
         case Continue:
             if (m_sst.open() && !m_sst.more(p, len)) fail(Scan::Problem::Damaged);
             break;
-        case Dimension: dimension(p, len); break;
+        case Dimension: return dimension(p, len);
         default: cell(type, p, len); break;
         }
         return true;
@@ -343,13 +343,18 @@ private:
         m_scan.formats.insert(u16(p), s.text);
     }
 
-    void dimension(const uchar *p, int len)
+    // FreeXL allocates a new grid at each DIMENSION record it meets, forgetting the previous
+    // one: it sees a sheet's first only.
+    bool dimension(const uchar *p, int len)
     {
-        if (len < 14) return fail(Scan::Problem::Damaged);
-        if (m_sheet < 0) return;
-        // FreeXL allocates its grid at each DIMENSION record it meets.
+        if (len < 14) {
+            fail(Scan::Problem::Damaged);
+            return false;
+        }
+        if (m_sheet < 0 || m_sheetDimensioned) return false;
         m_sheetDimensioned = true;
         addCells(quint64(u32(p + 4)) * u16(p + 10));
+        return true;
     }
 
     void addCells(quint64 cells)
