@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 
 using namespace kerbo;
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kRows = 20000;
 constexpr int kClaims = 1000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 QDate dayOf(int i) { return QDate(2020, 1, 1).addDays(i % 2000); }
 
@@ -52,17 +53,6 @@ void copyFolder(const QString &from, const QString &to)
         QDir().mkpath(QFileInfo(dst).absolutePath());
         QFile::copy(src, dst);
     }
-}
-
-template <typename F> qint64 bestOf(F f)
-{
-    qint64 best = -1;
-    for (int r = 0; r < kRuns; ++r) {
-        const qint64 ns = f();
-        if (ns < 0) return -1;
-        best = best < 0 ? ns : std::min(best, ns);
-    }
-    return best;
 }
 
 double ms(qint64 ns) { return ns / 1e6; }
@@ -105,9 +95,12 @@ int main(int argc, char **argv)
     const QString workbookFile = QDir(master).filePath(QStringLiteral("archives.xls"));
     const qint64 size = QFileInfo(workbookFile).size();
 
-    // The floor: what any run must do at least, read the workbook and write it back.
-    qint64 readNs = 0, writeNs = 0;
-    const qint64 floor = bestOf([&]() -> qint64 {
+    // The floor: what any run must do at least, read the workbook and write it back. Floor and
+    // run take turns, so that both meet the same load of the machine; the best of each is kept.
+    qint64 readNs = 0, writeNs = 0, floor = -1, archive = -1;
+    int archived = 0;
+    int run = 0;
+    auto floorOnce = [&]() -> qint64 {
         QElapsedTimer t;
         t.start();
         const std::optional<Workbook> book = workbook::read(workbookFile, &error);
@@ -119,10 +112,8 @@ int main(int argc, char **argv)
             writeNs = all - read;
         }
         return all;
-    });
-    int archived = 0;
-    int run = 0;
-    const qint64 archive = bestOf([&]() -> qint64 {
+    };
+    auto runOnce = [&]() -> qint64 {
         const QString dir = root.filePath(QStringLiteral("run%1").arg(run++));
         copyFolder(master, dir);
         FakeServices fakes;
@@ -134,7 +125,16 @@ int main(int argc, char **argv)
         const qint64 ns = t.nsecsElapsed();
         if (archived != kClaims || ws.rembours3().recordCount() != 0) return -1;
         return ns;
-    });
+    };
+    for (int r = 0; r < kRuns; ++r) {
+        const qint64 f = floorOnce(), a = runOnce();
+        if (f < 0 || a < 0) {
+            floor = archive = -1;
+            break;
+        }
+        floor = floor < 0 ? f : std::min(floor, f);
+        archive = archive < 0 ? a : std::min(archive, a);
+    }
     if (floor < 0 || archive < 0) {
         std::fprintf(stderr, "bench_workbook: %s (archived %d)\n", qPrintable(error), archived);
         return 1;

@@ -196,6 +196,19 @@ QString sheetName(const QString &wanted, int index, QSet<QString> &taken)
     return candidate;
 }
 
+// A cell record: row, column and XF, then `size` bytes of value.
+void cellRecord(QByteArray &out, quint16 type, quint32 key, quint16 xf, const char *value, int size)
+{
+    char b[18];
+    qToLittleEndian(type, b);
+    qToLittleEndian(quint16(6 + size), b + 2);
+    qToLittleEndian(quint16(WorkbookSheet::rowOf(key)), b + 4);
+    qToLittleEndian(quint16(WorkbookSheet::columnOf(key)), b + 6);
+    qToLittleEndian(xf, b + 8);
+    std::memcpy(b + 10, value, size_t(size));
+    out.append(b, 10 + size);
+}
+
 // One worksheet's substream: widths, dimensions, rows and cells in blocks of 32 rows, window.
 QByteArray sheetStream(const WorkbookSheet &sheet, bool first, const Formats &formats, Strings &strings)
 {
@@ -216,6 +229,9 @@ QByteArray sheetStream(const WorkbookSheet &sheet, bool first, const Formats &fo
             .u16(quint16(sheet.columnCount())).u16(0);
     record(out, biff::Dimension, dim.bytes);
 
+    out.reserve(out.size() + qsizetype(cells.size()) * 20 + 1024);
+    QString cachedFormat = QStringLiteral("\n"); // no format: the first cell looks its XF up
+    quint16 cachedXf = 15;
     auto it = cells.begin();
     while (it != cells.end()) {
         // A block: the ROW records of up to 32 rows, then their cells.
@@ -234,25 +250,30 @@ QByteArray sheetStream(const WorkbookSheet &sheet, bool first, const Formats &fo
         }
         for (; it != blockEnd; ++it) {
             const WorkbookCell &c = it->second;
-            Writer w;
-            w.u16(quint16(WorkbookSheet::rowOf(it->first))).u16(quint16(WorkbookSheet::columnOf(it->first)))
-                .u16(formats.xfOf(cellFormat(c)));
+            const QString format = cellFormat(c);
+            if (format != cachedFormat) {
+                cachedFormat = format;
+                cachedXf = formats.xfOf(format);
+            }
+            char tail[8];
             switch (c.kind) {
             case WorkbookCell::Kind::Text:
-                w.u32(strings.of(c.text.left(kMaxTextLength)));
-                record(out, biff::LabelSst, w.bytes);
+                qToLittleEndian(strings.of(c.text.left(kMaxTextLength)), tail);
+                cellRecord(out, biff::LabelSst, it->first, cachedXf, tail, 4);
                 break;
             case WorkbookCell::Kind::Number:
-                w.f64(c.number);
-                record(out, biff::Number, w.bytes);
+            case WorkbookCell::Kind::Date: {
+                const double value = c.kind == WorkbookCell::Kind::Number ? c.number : serial(c.date);
+                quint64 bits;
+                std::memcpy(&bits, &value, 8);
+                qToLittleEndian(bits, tail);
+                cellRecord(out, biff::Number, it->first, cachedXf, tail, 8);
                 break;
-            case WorkbookCell::Kind::Date:
-                w.f64(serial(c.date));
-                record(out, biff::Number, w.bytes);
-                break;
+            }
             case WorkbookCell::Kind::Boolean:
-                w.u8(c.number != 0 ? 1 : 0).u8(0);
-                record(out, biff::BoolErr, w.bytes);
+                tail[0] = c.number != 0 ? 1 : 0;
+                tail[1] = 0;
+                cellRecord(out, biff::BoolErr, it->first, cachedXf, tail, 2);
                 break;
             }
         }

@@ -73,17 +73,31 @@ bool WorkbookSheet::insertCells(int row, int firstColumn, int lastColumn, int co
 {
     if (count <= 0) return count == 0;
     if (!inside(row, firstColumn) || !inside(row, lastColumn) || firstColumn > lastColumn) return false;
-    std::vector<quint32> moving;
+    int lastMoving = -1;
     for (auto it = m_cells.lower_bound(key(row, 0)); it != m_cells.end(); ++it) {
         const int c = columnOf(it->first);
-        if (c >= firstColumn && c <= lastColumn) moving.push_back(it->first);
+        if (c >= firstColumn && c <= lastColumn) lastMoving = rowOf(it->first);
     }
-    if (!moving.empty() && rowOf(moving.back()) + count >= kMaxRows) return false;
-    // From the bottom up, so that a cell never lands on one that has yet to move.
-    for (auto k = moving.rbegin(); k != moving.rend(); ++k) {
-        auto node = m_cells.extract(*k);
-        node.key() = key(rowOf(*k) + count, columnOf(*k));
-        m_cells.insert(std::move(node));
+    if (lastMoving < 0) return true;
+    if (lastMoving + count >= kMaxRows) return false;
+    // The cells from `row` on, taken out in two runs that stay in order, those that move down
+    // and those that stay, then merged back at the map's end: one pass, no cell copied.
+    using Node = std::map<quint32, WorkbookCell>::node_type;
+    std::vector<Node> moving, staying;
+    for (auto it = m_cells.lower_bound(key(row, 0)); it != m_cells.end();) {
+        Node node = m_cells.extract(it++);
+        const int c = columnOf(node.key());
+        if (c >= firstColumn && c <= lastColumn) {
+            node.key() = key(rowOf(node.key()) + count, c);
+            moving.push_back(std::move(node));
+        } else {
+            staying.push_back(std::move(node));
+        }
+    }
+    auto m = moving.begin(), s = staying.begin();
+    while (m != moving.end() || s != staying.end()) {
+        Node &next = (s == staying.end() || (m != moving.end() && m->key() < s->key())) ? *m++ : *s++;
+        m_cells.insert(m_cells.end(), std::move(next));
     }
     return true;
 }
