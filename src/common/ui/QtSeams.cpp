@@ -60,6 +60,7 @@ void QtClipboard::setImage(const QImage &image) { QGuiApplication::clipboard()->
 void QtClipboard::clear() { QGuiApplication::clipboard()->clear(); }
 
 bool QtDesktop::openUrl(const QString &address) { return QDesktopServices::openUrl(QUrl::fromUserInput(address)); }
+
 namespace {
 // On a free desktop, QDesktopServices answers yes as soon as xdg-open starts, even when no
 // program handles the file's type: ask xdg-mime for one first.
