@@ -1,6 +1,8 @@
 // Builds the delivered tables: sor/sor1.dbf ... sor4.dbf from the sentence lists
-// data/sor/sorN.txt (UTF-8, one row per line, columns separated by " | "), and the empty
-// account templates courriers/comptes.db and courriers/comptesocas.db from the schemas.
+// data/sor/sorN.txt (UTF-8, one row per line, columns separated by " | "), the empty
+// account templates courriers/comptes.db and courriers/comptesocas.db from the schemas, and the
+// blank refund workbooks courriers/archives.xls and courriers/copiearchives.xls.
+#include "refunds/SpreadsheetArchive.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 
@@ -47,6 +49,11 @@ int main(int argc, char **argv)
             Table t(schemas::accountTable(QString::fromLatin1(name), QString::fromLatin1(file)), out);
             if (t.exists()) t.drop();
             t.create();
+        }
+        for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copie}) {
+            QString error;
+            const QString path = QDir(out).filePath(QStringLiteral("courriers/") + workbookBackupName(which));
+            if (!workbook::write(blankWorkbook(which), path, &error)) throw StoreError(error);
         }
     } catch (const StoreError &e) {
         std::fprintf(stderr, "kerbo-datagen: %s\n", qPrintable(e.message()));

@@ -1,5 +1,7 @@
 #include "Shutdown.h"
 
+#include "refunds/SpreadsheetArchive.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -31,7 +33,11 @@ template <typename F> void isolated(F &&step)
 
 void SauvegardeTables(Workspace &ws, const Progress &progress)
 {
-    const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress);
+    // The refund workbooks go with the tables, so that "Restaurer" has something to bring back.
+    QList<BackupExtra> workbooks;
+    for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copie})
+        workbooks.append({workbookPath(ws, which), workbookBackupName(which)});
+    const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress, workbooks);
     if (!error.isEmpty()) ws.services().dialogs.message(QStringLiteral("Attention !"), error, Dialogs::Icon::Warning);
 }
 

@@ -14,7 +14,8 @@ struct ExitHooks {
     std::function<void()> closeWorkbook; // save and close the refund workbook, if one is open
 };
 
-// Copies the tables into <BackupDir>/sauvetables; a failure is told (the previous backup stays).
+// Copies the tables and the refund workbooks into <BackupDir>/sauvetables; a failure is told
+// (the previous backup stays).
 void SauvegardeTables(Workspace &ws, const Progress &progress);
 
 // The whole exit sequence, whatever closed the window.

@@ -3,6 +3,8 @@
 // `copie archives.xls` (claims copied, still in the ledger), both in the working folder, both
 // started from their blank templates in courriers/. The workbooks are read and written by the
 // program itself; the user's spreadsheet program only shows them.
+#include "refunds/Workbook.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -48,5 +50,16 @@ bool VoirClasseur(Workspace &ws, WorkbookFile which, bool fromUtilities);
 // template or the saved workbook over this workbook only, and beep. False when nothing changed.
 bool RazClasseur(Workspace &ws, WorkbookFile which);
 bool RestaureClasseur(Workspace &ws, WorkbookFile which);
+
+// The workbook's file in the working folder ("archives.xls", "copie archives.xls"), its blank
+// template under courriers/ and its name in the backup folder sauvetables (both
+// "archives.xls" and "copiearchives.xls").
+QString workbookPath(const Workspace &ws, WorkbookFile which);
+QString workbookTemplatePath(const Workspace &ws, WorkbookFile which);
+QString workbookBackupName(WorkbookFile which);
+
+// The blank workbook delivered as the template: a title in row 1, the ledger's column titles in
+// row 3, claims to come from row 4.
+Workbook blankWorkbook(WorkbookFile which);
 
 } // namespace kerbo

@@ -33,7 +33,8 @@ bool replaceFile(const QString &from, const QString &to)
     return QFile::rename(tmp, to);
 }
 
-QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress)
+QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress,
+                         const QList<BackupExtra> &extras)
 {
     const QDir base(backupDir);
     const QString target = base.filePath(QStringLiteral("sauvetables"));
@@ -41,15 +42,19 @@ QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, con
     const QString old = base.filePath(QStringLiteral("sauvetables.ancien"));
     Deltree(fresh);
     if (!QDir().mkpath(fresh)) return QStringLiteral("Impossible de créer ") + QDir::toNativeSeparators(fresh);
-    const QStringList files = QDir(tablesDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QList<BackupExtra> copies;
+    for (const QString &f : QDir(tablesDir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        copies.append({QDir(tablesDir).filePath(f), f});
+    for (const BackupExtra &e : extras)
+        if (QFileInfo(e.path).isFile()) copies.append(e);
     int done = 0;
-    if (progress) progress(0, int(files.size()));
-    for (const QString &f : files) {
-        if (!QFile::copy(QDir(tablesDir).filePath(f), QDir(fresh).filePath(f))) {
+    if (progress) progress(0, int(copies.size()));
+    for (const BackupExtra &c : copies) {
+        if (!QFile::copy(c.path, QDir(fresh).filePath(c.name))) {
             Deltree(fresh);
-            return QStringLiteral("La sauvegarde a échoué sur le fichier %1 ; la sauvegarde précédente est conservée.").arg(f);
+            return QStringLiteral("La sauvegarde a échoué sur le fichier %1 ; la sauvegarde précédente est conservée.").arg(c.name);
         }
-        if (progress) progress(++done, int(files.size()));
+        if (progress) progress(++done, int(copies.size()));
     }
     Deltree(old);
     if (QFileInfo::exists(target) && !QDir().rename(target, old)) {

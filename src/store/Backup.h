@@ -1,6 +1,7 @@
 #pragma once
 // Copies of the tables folder: the exit backup into <BackupDir>/sauvetables, the roll-back
 // from tables2, and the recursive delete they use.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -12,10 +13,18 @@ void Deltree(const QString &folder);
 // (files copied so far, files in all)
 using Progress = std::function<void(int, int)>;
 
-// Copies every file of `tablesDir` into `<backupDir>/sauvetables`. The new copy is built beside
-// the previous one and swapped in only when complete, so a failure part-way keeps the previous
-// backup whole. Returns an empty text on success, else a French message.
-QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress = {});
+// A file saved beside the tables: its path, and its name in the backup folder.
+struct BackupExtra {
+    QString path;
+    QString name;
+};
+
+// Copies every file of `tablesDir` into `<backupDir>/sauvetables`, and each of `extras` that
+// exists under its backup name. The new copy is built beside the previous one and swapped in
+// only when complete, so a failure part-way keeps the previous backup whole. Returns an empty
+// text on success, else a French message.
+QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress = {},
+                         const QList<BackupExtra> &extras = {});
 
 // A backup swap cut short (the program killed between moving the previous backup aside and
 // moving the new one in) leaves no `sauvetables`: the previous backup, whole, is put back.

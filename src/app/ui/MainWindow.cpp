@@ -10,6 +10,7 @@
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
 #include "letters/ui/LetterUtilityPanels.h"
+#include "refunds/ui/WorkbookMaintenancePanel.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/ArchivesTab.h"
 #include "sheets/ui/ProductsTab.h"
@@ -82,6 +83,7 @@ void MainWindow::buildTabs()
     m_utilities->addPanel(new StampPricePanel(m_ws));
     m_utilities->addPanel(new LetterViewPanel(m_ws, *m_editor));
     m_utilities->addPanel(new PostalTrackingPanel(m_ws));
+    m_utilities->addPanel(new WorkbookMaintenancePanel(m_ws));
     setCentralWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     m_help = new HelpMode(m_ws, this);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSoundEffect>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace kerbo {
@@ -58,7 +60,31 @@ void QtClipboard::setImage(const QImage &image) { QGuiApplication::clipboard()->
 void QtClipboard::clear() { QGuiApplication::clipboard()->clear(); }
 
 bool QtDesktop::openUrl(const QString &address) { return QDesktopServices::openUrl(QUrl::fromUserInput(address)); }
-bool QtDesktop::openFile(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+namespace {
+// On a free desktop, QDesktopServices answers yes as soon as xdg-open starts, even when no
+// program handles the file's type: ask xdg-mime for one first.
+bool hasDefaultProgram(const QString &path)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true; // nothing to ask: let the desktop try
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return false;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+} // namespace
+
+bool QtDesktop::openFile(const QString &path)
+{
+    return hasDefaultProgram(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 bool QtDesktop::startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder)
 {

@@ -37,6 +37,7 @@ public:
 class QtDesktop : public Desktop {
 public:
     bool openUrl(const QString &address) override;
+    // False when no program is set to open the file's type (xdg-mime is asked first).
     bool openFile(const QString &path) override;
     bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
 };
