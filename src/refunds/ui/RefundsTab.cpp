@@ -1,12 +1,14 @@
 #include "RefundsTab.h"
 
 #include "RefundsWindow.h"
+#include "common/Locale.h"
 #include "letters/ui/LetterEditor.h"
 #include "store/Table.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>
@@ -87,7 +89,7 @@ RefundsTab::RefundsTab(Workspace &ws, LetterEditor &editor, QWidget *parent)
     : QWidget(parent), m_ws(ws), m_editorPort(std::make_unique<EditorPort>(editor))
 {
     setObjectName(QStringLiteral("RefundsTab"));
-    setMinimumSize(1020, 630);
+    setMinimumSize(1020, 640);
     m_ledger = new Ledger(ws, this);
     connect(m_ledger, &Ledger::totalsChanged, this, &RefundsTab::showTotals);
 
@@ -97,8 +99,8 @@ RefundsTab::RefundsTab(Workspace &ws, LetterEditor &editor, QWidget *parent)
     buildFilterPanel()->setGeometry(8, 316, 420, 306);
     buildSortPanel()->setGeometry(436, 316, 190, 210);
     buildTotalsPanel()->setGeometry(634, 316, 230, 80);
-    buildTableurPanel()->setGeometry(872, 316, 140, 170);
-    buildTextePanel()->setGeometry(872, 490, 140, 170);
+    buildTableurPanel()->setGeometry(872, 316, 140, 160);
+    buildTextePanel()->setGeometry(872, 480, 140, 160);
     buildChart()->setGeometry(smallChart());
 
     m_window = new RefundsWindow(*m_ledger, *m_grid->tableModel(), this);
@@ -147,6 +149,7 @@ void RefundsTab::showColumns()
         header->moveSection(header->visualIndex(logical), visual++);
     }
     header->resizeSection(model->column(QStringLiteral("NomProduit")), 360);
+    header->resizeSection(model->column(QStringLiteral("DateRembours")), 110);
 }
 
 QWidget *RefundsTab::buildFilterPanel()
@@ -288,10 +291,18 @@ QWidget *RefundsTab::buildChart()
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     chart->addSeries(series);
+    // One category holding the two bars side by side; the axes only place them.
+    auto *category = new QBarCategoryAxis;
+    category->append(QStringLiteral(" "));
+    category->setVisible(false);
+    chart->addAxis(category, Qt::AlignBottom);
+    series->attachAxis(category);
     m_axis = new QValueAxis;
     m_axis->setVisible(false);
     chart->addAxis(m_axis, Qt::AlignLeft);
     series->attachAxis(m_axis);
+    chart->setLocalizeNumbers(true); // value labels with a decimal comma
+    chart->setLocale(frenchLocale());
     chart->legend()->setAlignment(Qt::AlignBottom);
 
     auto *view = new ChartView(chart, [this] { TailleGraphique(); }, this);
@@ -309,6 +320,7 @@ QPushButton *RefundsTab::panelButton(QGroupBox *panel, const char *name, const Q
     auto *b = new QPushButton(caption, panel);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
+    panel->layout()->setSpacing(2);
     panel->layout()->addWidget(b);
     return b;
 }
