@@ -317,6 +317,21 @@ private slots:
         QVERIFY(f.fakes.dialogs.log().isEmpty());
     }
 
+    void returnOnARowOpensItToo()
+    {
+        Fixture f;
+        f.grid()->setFocus();
+        f.grid()->setCurrentIndex(f.grid()->model()->index(1, f.grid()->tableModel()->column(QStringLiteral("NomProduit"))));
+        QString shown;
+        QTimer::singleShot(0, f.window(), [&] {
+            shown = f.edit("DBEditNomProduit")->text();
+            f.window()->close();
+        });
+        QTest::keyClick(f.grid(), Qt::Key_Return);
+        QCOMPARE(shown, f.gridColumn(QStringLiteral("NomProduit")).value(1));
+        QVERIFY(!shown.isEmpty());
+    }
+
     void validerStoresTheTypedFieldsAndThePickedDate()
     {
         Fixture f;

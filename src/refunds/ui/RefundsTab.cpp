@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -397,7 +398,7 @@ QWidget *RefundsTab::buildTextePanel()
 void RefundsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    TabSheet7Show();
+    if (!event->spontaneous()) TabSheet7Show(); // the tab brought up, not the window restored
 }
 
 void RefundsTab::TabSheet7Show()
@@ -499,9 +500,15 @@ void RefundsTab::TailleGraphique()
 
 bool RefundsTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
-        m_inlineEdit = true;
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Control) m_inlineEdit = true;
+        // Return on a row does what a click does, for the keyboard.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            gridClicked(m_grid->currentIndex(), m_inlineEdit);
+            return true;
+        }
+    }
     if (watched == m_grid->viewport()) {
         // Seen before the grid moves to the clicked cell, which may be in another column.
         if (event->type() == QEvent::MouseButtonPress)
