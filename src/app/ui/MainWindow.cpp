@@ -39,7 +39,12 @@ MainWindow::MainWindow(Workspace &ws, QWidget *parent) : QMainWindow(parent), m_
     buildTabs();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The tabs reach the sheet selection until they are gone; it was made first, so it would
+    // otherwise be deleted first.
+    delete m_tabs;
+}
 
 void MainWindow::buildTabs()
 {
