@@ -109,7 +109,10 @@ QString EditorSession::askName(Dialogs &dialogs)
 bool EditorSession::write(Dialogs &dialogs, const SaveFn &save, const QString &path)
 {
     QString error;
-    if (save(path, &error)) return true;
+    if (save(path, &error)) {
+        m_result.written << path;
+        return true;
+    }
     dialogs.message(QStringLiteral("Attention !"), saveFailure(path, error), Dialogs::Icon::Warning);
     return false;
 }

@@ -37,6 +37,7 @@ struct EditorResult {
     QString savedPath;       // where, when saved
     bool printed = false;    // printed through the toolbar's print button
     bool letterDone = false; // the prepared letter went out: saved on leaving or printed
+    QStringList written;     // every file written while shown, by any of the ways to save
 };
 
 class EditorSession {

@@ -169,6 +169,7 @@ public:
     void rollback() override { sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr); }
     void addTextField(const QString &field, int width) override;
     QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
+    QVariantList sums(const ViewSpec &view, const QList<int> &columns) override;
 
 private:
     [[noreturn]] void fail(const QString &what) const;
@@ -627,6 +628,27 @@ QList<QVariantList> SqliteBackend::query(const QString &sql, const QVariantList 
     }
     if (rc != SQLITE_DONE) fail(QStringLiteral("Table %1").arg(m_table));
     return rows;
+}
+
+QVariantList SqliteBackend::sums(const ViewSpec &view, const QList<int> &columns)
+{
+    if (columns.isEmpty()) return {};
+    QStringList terms;
+    for (int c : columns) terms << QStringLiteral("sum(%1)").arg(quoted(m_fields[c].name));
+    QVariantList params;
+    // The same WHERE clause as the view's row list: the sums cover exactly the rows shown.
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(terms.join(QStringLiteral(", ")), quoted(m_table)) +
+                        whereClause(view, params);
+    sqlite3_stmt *s = cached(sql);
+    for (int i = 0; i < params.size(); ++i) bindAny(s, i + 1, params[i]);
+    QVariantList out;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        for (int i = 0; i < columns.size(); ++i)
+            out << (sqlite3_column_type(s, i) == SQLITE_NULL ? QVariant() : QVariant(sqlite3_column_double(s, i)));
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW) fail(QStringLiteral("Table %1").arg(m_table));
+    return out;
 }
 
 } // namespace

@@ -112,6 +112,9 @@ public:
     // Read-only SQL over this table's file; the table is named by its name in the statement,
     // every outside value is a bound parameter.
     QList<QVariantList> query(const QString &sql, const QVariantList &params = {}) const;
+    // Sums of number or money fields over exactly the rows of the view (the filter in force),
+    // one per field, null when no row of the view has a value in that field.
+    QVariantList sums(const QStringList &fields) const;
 
 signals:
     void currentChanged();  // the current row moved, or its values changed

@@ -48,6 +48,9 @@ public:
 
     virtual void addTextField(const QString &field, int width) = 0;
     virtual QList<QVariantList> query(const QString &sql, const QVariantList &params) = 0;
+    // Sum of each column over the rows of the view, null when none of them has a value. This
+    // default reads the rows; an engine with SQL sums them itself.
+    virtual QVariantList sums(const ViewSpec &view, const QList<int> &columns);
 };
 
 std::unique_ptr<TableBackend> makeSqliteBackend(const QString &path, const QString &tableName);

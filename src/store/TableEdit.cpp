@@ -272,4 +272,30 @@ QList<QVariantList> Table::query(const QString &sql, const QVariantList &params)
     return m_backend->query(sql, params);
 }
 
+QVariantList Table::sums(const QStringList &fields) const
+{
+    requireOpen();
+    QList<int> columns;
+    for (const QString &f : fields) columns << fieldPos(f);
+    return m_backend->sums(viewSpec(), columns);
+}
+
+QVariantList TableBackend::sums(const ViewSpec &view, const QList<int> &columns)
+{
+    QVariantList out;
+    QList<double> totals(columns.size(), 0.0);
+    QList<bool> seen(columns.size(), false);
+    for (qint64 id : rowIds(view)) {
+        const QVariantList row = readRow(id);
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = row.value(columns[i]);
+            if (v.isNull()) continue;
+            totals[i] += v.toDouble();
+            seen[i] = true;
+        }
+    }
+    for (int i = 0; i < columns.size(); ++i) out << (seen[i] ? QVariant(totals[i]) : QVariant());
+    return out;
+}
+
 } // namespace kerbo

@@ -83,7 +83,10 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section < m_fields.size() ? m_fields[section].name : QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (section >= m_fields.size()) return QVariant();
+        return m_titles.value(m_fields[section].name.toLower(), m_fields[section].name);
+    }
     return section + 1;
 }
 
@@ -115,6 +118,13 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         emit errorOccurred(e.message());
         return false;
     }
+}
+
+void TableModel::setTitle(const QString &field, const QString &title)
+{
+    m_titles.insert(field.toLower(), title);
+    const int c = column(field);
+    if (c >= 0) emit headerDataChanged(Qt::Horizontal, c, c);
 }
 
 int TableModel::column(const QString &field) const

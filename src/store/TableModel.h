@@ -23,6 +23,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     int column(const QString &field) const; // -1 when absent
+    // The title shown above a field's column instead of the field's name.
+    void setTitle(const QString &field, const QString &title);
     int currentRow() const; // the row being inserted is the last one
     void setCurrentRow(int row);            // moves the table's current row
 
@@ -37,6 +39,7 @@ private:
 
     Table &m_table;
     QList<FieldDef> m_fields;
+    QHash<QString, QString> m_titles; // by field name in lower case
     mutable QHash<int, QVariantList> m_cache;
     mutable QVariantList m_editing;
     bool m_inserting = false;

@@ -338,6 +338,53 @@ private slots:
         QCOMPARE(like.size(), 1);
         QVERIFY_THROWS_EXCEPTION(StoreError, t.query(QStringLiteral("delete from Rembours3")));
     }
+    // Money and dates are compared as what they are: a decimal comma in an amount, dd/mm/yyyy in a
+    // date; the sums cover exactly the rows of the view, and are null when no row has a value.
+    void moneyAndDateFiltersAndTheirSums_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QVariantList>("sums");
+        QTest::newRow("none") << QString() << QStringList{"R1", "R2", "R3", "R4"} << QVariantList{23.0, 12.25};
+        QTest::newRow("amount with a comma") << "MontantPrevu >'10,5'" << QStringList{"R3"} << QVariantList{11.0, QVariant()};
+        QTest::newRow("bound equal is out") << "MontantPrevu <'10'" << QStringList{"R1", "R4"} << QVariantList{2.0, 2.0};
+        QTest::newRow("integer text") << "MontantReel >'2'" << QStringList{"R2"} << QVariantList{10.0, 10.25};
+        QTest::newRow("date") << "DateEnvoi ='05/03/2008'" << QStringList{"R1", "R2"} << QVariantList{11.5, 12.25};
+        QTest::newRow("date and amount") << "DateEnvoi ='05/03/2008' and MontantReel <'10,25'" << QStringList{"R1"}
+                                         << QVariantList{1.5, 2.0};
+        QTest::newRow("nothing") << "DateRembours ='01/01/2000'" << QStringList{} << QVariantList{QVariant(), QVariant()};
+    }
+    void moneyAndDateFiltersAndTheirSums()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        QFETCH(QVariantList, sums);
+        test::TempWorkDir dir;
+        Table t(schemas::rembours3(), dir.path());
+        t.create();
+        t.open();
+        const struct {
+            const char *key;
+            double prevu;
+            QVariant reel;
+            QDate envoi;
+        } rows[] = {{"R1", 1.5, 2.0, QDate(2008, 3, 5)},
+                    {"R2", 10.0, 10.25, QDate(2008, 3, 5)},
+                    {"R3", 11.0, QVariant(), QDate(2008, 3, 7)},
+                    {"R4", 0.5, QVariant(), QDate(2008, 4, 1)}};
+        for (const auto &r : rows) {
+            t.append();
+            t.setValue(QStringLiteral("NomRembours"), QLatin1String(r.key));
+            t.setValue(QStringLiteral("MontantPrevu"), r.prevu);
+            t.setValue(QStringLiteral("MontantReel"), r.reel);
+            t.setValue(QStringLiteral("DateEnvoi"), r.envoi);
+            t.post();
+        }
+        t.setFilter(filter);
+        t.setFiltered(true);
+        QCOMPARE(names(t, QStringLiteral("NomRembours")), expected);
+        QCOMPARE(t.sums({QStringLiteral("MontantPrevu"), QStringLiteral("MontantReel")}), sums);
+    }
 };
 KERBO_TEST(TestTable)
 #include "tst_table.moc"

@@ -10,6 +10,7 @@
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
 #include "letters/ui/LetterUtilityPanels.h"
+#include "refunds/ui/RefundsTab.h"
 #include "refunds/ui/WorkbookMaintenancePanel.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/ArchivesTab.h"
@@ -39,7 +40,12 @@ MainWindow::MainWindow(Workspace &ws, QWidget *parent) : QMainWindow(parent), m_
     buildTabs();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The tabs reach the sheet selection until they are gone; it was made first, so it would
+    // otherwise be deleted first.
+    delete m_tabs;
+}
 
 void MainWindow::buildTabs()
 {
@@ -74,6 +80,7 @@ void MainWindow::buildTabs()
     m_editor = new LetterEditor(m_ws.services(), this);
     m_letters = new LettersTab(m_ws, *m_selection, *m_editor, *findChild<QTimer *>(QStringLiteral("Timer1")));
     tab(3)->layout()->addWidget(m_letters);
+    tab(6)->layout()->addWidget(new RefundsTab(m_ws, *m_editor));
     tab(7)->layout()->addWidget(new AccountsTab(m_ws));
     m_archives = new ArchivesTab(m_ws, *m_selection);
     tab(8)->layout()->addWidget(m_archives);

@@ -321,6 +321,12 @@ bool LetterEditor::prepareFile(const QString &saveFolder, const QString &path)
     return true;
 }
 
+void LetterEditor::prepareDocument(const QString &saveFolder, const QString &savePath)
+{
+    setWindowTitle(kCaption);
+    m_session.startDocument(saveFolder, savePath);
+}
+
 void LetterEditor::beginShowing()
 {
     m_session.startShowing();

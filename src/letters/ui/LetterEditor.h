@@ -43,6 +43,9 @@ public:
     // Loads a saved file to view it; it is saved back under its own name. False, after a
     // message, when it cannot be read (the document is then untouched).
     bool prepareFile(const QString &saveFolder, const QString &path);
+    // The document already in the window is saved under `savePath` (absolute), as "Editeur de
+    // texte": an archive document built by its caller.
+    void prepareDocument(const QString &saveFolder, const QString &savePath);
 
     // Shows the window modally and returns what happened in it.
     EditorResult showModal() override;

@@ -1,7 +1,7 @@
 #pragma once
-// LibreOffice as an independent reader of the letters we write. It takes seconds to start, so
-// each test converts all its files in one run, and every run of this test program shares one
-// user profile (made on the first run).
+// LibreOffice as an independent reader of the rich-text files we write (letters, refund
+// archives). It takes seconds to start, so each test converts all its files in one run, and
+// every run of a test program shares one user profile (made on its first run).
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>

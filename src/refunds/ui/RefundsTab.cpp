@@ -1,0 +1,581 @@
+#include "RefundsTab.h"
+
+#include "RefundsWindow.h"
+#include "common/Locale.h"
+#include "letters/ui/LetterEditor.h"
+#include "store/Table.h"
+#include "store/ui/TableGrid.h"
+#include "workspace/Workspace.h"
+
+#include <QAction>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace kerbo {
+
+namespace {
+
+// The columns of the grid, in order: field and title.
+const struct {
+    const char *field, *title;
+} kColumns[] = {{"TyOffre", "Type"},         {"NomProduit", "Produit"},          {"DateEnvoi", "Date d'envoi"},
+                {"Nom", "Compte"},           {"MontantPrevu", "Mt Prevu"},       {"DateRembours", "Date Rembours"},
+                {"MontantReel", "Mt Réel"}};
+
+// TForm5 as the text runs see it.
+class EditorPort : public ArchiveEditorPort {
+public:
+    explicit EditorPort(LetterEditor &editor) : m_editor(editor) {}
+    QTextDocument &archiveDocument() override { return *m_editor.document(); }
+    void prepareDocument(const QString &folder, const QString &path) override { m_editor.prepareDocument(folder, path); }
+    void setSelectorFont(const QString &family, int size) override { m_editor.setSelectorFont(family, size); }
+    EditorResult showModal() override { return m_editor.showModal(); }
+
+private:
+    LetterEditor &m_editor;
+};
+
+// The chart changes size on a double click.
+class ChartView : public QChartView {
+public:
+    ChartView(QChart *chart, std::function<void()> onDoubleClick, QWidget *parent)
+        : QChartView(chart, parent), m_onDoubleClick(std::move(onDoubleClick))
+    {
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        m_onDoubleClick();
+    }
+
+private:
+    std::function<void()> m_onDoubleClick;
+};
+
+void setBar(QBarSet *set, const std::optional<double> &value)
+{
+    if (set->count() > 0) set->remove(0, set->count());
+    if (value) set->append(*value);
+}
+
+} // namespace
+
+QRect RefundsTab::smallChart() { return QRect(634, 490, 230, 130); }
+QRect RefundsTab::largeChart() { return QRect(128, 230, 740, 390); }
+
+RefundsTab::RefundsTab(Workspace &ws, LetterEditor &editor, QWidget *parent)
+    : QWidget(parent), m_ws(ws), m_editorPort(std::make_unique<EditorPort>(editor))
+{
+    setObjectName(QStringLiteral("RefundsTab"));
+    setMinimumSize(1020, 640);
+    m_ledger = new Ledger(ws, this);
+    connect(m_ledger, &Ledger::totalsChanged, this, &RefundsTab::showTotals);
+
+    // Placed as the form was drawn: the large chart covers the grid's lower part and the panels.
+    buildGrid();
+    m_grid->setGeometry(8, 8, 1004, 300);
+    buildFilterPanel()->setGeometry(8, 316, 420, 306);
+    buildSortPanel()->setGeometry(436, 316, 190, 210);
+    buildTotalsPanel()->setGeometry(634, 316, 230, 80);
+    buildTableurPanel()->setGeometry(872, 316, 140, 160);
+    buildTextePanel()->setGeometry(872, 480, 140, 160);
+    buildChart()->setGeometry(smallChart());
+
+    m_window = new RefundsWindow(*m_ledger, *m_grid->tableModel(), this);
+    m_window->setArchive([this](const RefundFields &f, const QDate &d) { return archiveFromWindow(f, d); });
+    showTotals();
+}
+
+RefundsTab::~RefundsTab() = default;
+
+void RefundsTab::buildGrid()
+{
+    m_grid = new TableGrid(m_ws.services().dialogs, this);
+    m_grid->setObjectName(QStringLiteral("GridRembours"));
+    m_grid->setAccessibleName(QStringLiteral("Remboursements"));
+    m_grid->setToolTip(
+        QStringLiteral("Pour modifier une valeur, appuyez sur la touche CTRL et cliquez , puis clic droit pour valider"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers); // in place only after Control
+    m_grid->setTable(&m_ledger->table());
+    for (const auto &c : kColumns) m_grid->tableModel()->setTitle(QLatin1String(c.field), QString::fromUtf8(c.title));
+    showColumns();
+    connect(m_grid->tableModel(), &QAbstractItemModel::modelReset, this, &RefundsTab::showColumns);
+    connect(m_grid, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { gridClicked(index, m_pressInPlace); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this] { m_inlineEdit = false; });
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+
+    auto *valider = new QAction(QStringLiteral("Valider la saisie"), m_grid);
+    valider->setObjectName(QStringLiteral("ValiderLaSaisie"));
+    connect(valider, &QAction::triggered, this, &RefundsTab::validerSaisie);
+    m_grid->addAction(valider);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void RefundsTab::showColumns()
+{
+    TableModel *model = m_grid->tableModel();
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c) header->setSectionHidden(c, true);
+    int visual = 0;
+    for (const auto &c : kColumns) {
+        const int logical = model->column(QLatin1String(c.field));
+        if (logical < 0) continue;
+        header->setSectionHidden(logical, false);
+        header->moveSection(header->visualIndex(logical), visual++);
+    }
+    header->resizeSection(model->column(QStringLiteral("NomProduit")), 360);
+    header->resizeSection(model->column(QStringLiteral("DateRembours")), 110);
+}
+
+QWidget *RefundsTab::buildFilterPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("Filtrer les remboursements"), this);
+    panel->setObjectName(QStringLiteral("PanelFiltre"));
+    auto *grid = new QGridLayout(panel);
+    int row = 0;
+    auto check = [&](const char *name, const QString &caption) {
+        auto *box = new QCheckBox(caption, panel);
+        box->setObjectName(QLatin1String(name));
+        grid->addWidget(box, row, 0);
+        return box;
+    };
+    // The tick box carries the criterion's label; its control is announced by the same words.
+    auto named = [](QWidget *control, const char *name, QCheckBox *box) {
+        control->setObjectName(QLatin1String(name));
+        QString label = box->text();
+        if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+        control->setAccessibleName(label.trimmed());
+    };
+    auto picker = [&](const char *name, QCheckBox *box) {
+        auto *p = new QDateEdit(panel);
+        p->setCalendarPopup(true);
+        p->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        named(p, name, box);
+        grid->addWidget(p, row++, 1);
+        return p;
+    };
+
+    m_checkDate = check("CheckBoxDate", QStringLiteral("Date d'envoi:"));
+    m_dateEnvoi = picker("PickerDateEnvoi", m_checkDate);
+    m_checkNom = check("CheckBoxNom", QStringLiteral("Compte:"));
+    m_compte = new QComboBox(panel);
+    named(m_compte, "ComboCompte", m_checkNom);
+    grid->addWidget(m_compte, row++, 1);
+    m_checkType = check("CheckBoxType", QStringLiteral("Type d'offre:"));
+    m_type = new QComboBox(panel);
+    m_type->setEditable(true);
+    m_type->addItems({QStringLiteral("ODR"), QStringLiteral("SOR"), QStringLiteral("PAR")});
+    m_type->setCurrentIndex(-1);
+    named(m_type, "ComboTyOffre", m_checkType);
+    grid->addWidget(m_type, row++, 1);
+    m_checkDate2 = check("CheckBoxDate2", QStringLiteral("Date rembours:"));
+    m_dateRembours = picker("PickerDateRembours", m_checkDate2);
+
+    auto bounds = [&](QCheckBox *box, const char *mini, const char *maxi, QLineEdit *&miniEdit, QLineEdit *&maxiEdit) {
+        auto *line = new QHBoxLayout;
+        for (auto [name, caption, edit] : {std::tuple{mini, "Mini", &miniEdit}, std::tuple{maxi, "Maxi", &maxiEdit}}) {
+            auto *label = new QLabel(QLatin1String(caption), panel);
+            *edit = new QLineEdit(panel);
+            (*edit)->setObjectName(QLatin1String(name));
+            (*edit)->setAccessibleDescription(box->text() + QLatin1Char(' ') + QLatin1String(caption));
+            label->setBuddy(*edit);
+            line->addWidget(label);
+            line->addWidget(*edit);
+            QLineEdit *e = *edit;
+            // Leaving a bound with something in it switches its criterion on.
+            connect(e, &QLineEdit::editingFinished, box, [e, box] {
+                if (!e->text().isEmpty()) box->setChecked(true);
+            });
+        }
+        grid->addLayout(line, row++, 1);
+    };
+    m_checkPrevu = check("CheckBoxmontant1", QStringLiteral("Montant prévu:"));
+    bounds(m_checkPrevu, "Edit3", "Edit5", m_prevuMini, m_prevuMaxi);
+    m_checkReel = check("CheckBoxMontant2", QStringLiteral("Montant réel :"));
+    bounds(m_checkReel, "Edit6", "Edit7", m_reelMini, m_reelMaxi);
+
+    // The user's own changes tick their criterion; the tab's resets are made with signals blocked.
+    connect(m_dateEnvoi, &QDateEdit::dateChanged, m_checkDate, [this] { m_checkDate->setChecked(true); });
+    connect(m_compte, &QComboBox::activated, m_checkNom, [this] { m_checkNom->setChecked(true); });
+    connect(m_type, &QComboBox::activated, m_checkType, [this] { m_checkType->setChecked(true); });
+    connect(m_type->lineEdit(), &QLineEdit::textEdited, m_checkType, [this] { m_checkType->setChecked(true); });
+    connect(m_dateRembours, &QDateEdit::dateChanged, m_checkDate2, [this] { m_checkDate2->setChecked(true); });
+
+    auto *filtrer = new QPushButton(QStringLiteral("Filtrer"), panel);
+    filtrer->setObjectName(QStringLiteral("BoutonFiltrer"));
+    connect(filtrer, &QPushButton::clicked, this, &RefundsTab::FiltrerRemboursements);
+    grid->addWidget(filtrer, row, 1, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    return panel;
+}
+
+QWidget *RefundsTab::buildSortPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("Triés par"), this);
+    panel->setObjectName(QStringLiteral("PanelTri"));
+    auto *layout = new QVBoxLayout(panel);
+    auto *group = new QButtonGroup(panel);
+    for (const LedgerSort &s : ledgerSorts()) {
+        auto *radio = new QRadioButton(s.caption, panel);
+        radio->setObjectName(QStringLiteral("Radio") + s.index.mid(3)); // RadioNomProduit...
+        group->addButton(radio);
+        layout->addWidget(radio);
+        const QString index = s.index;
+        connect(radio, &QRadioButton::clicked, this, [this, index] {
+            try {
+                m_ledger->trier(index);
+            } catch (const StoreError &e) {
+                m_ws.services().dialogs.error(e.message());
+            }
+        });
+    }
+    return panel;
+}
+
+QWidget *RefundsTab::buildTotalsPanel()
+{
+    auto *panel = new QGroupBox(this);
+    panel->setObjectName(QStringLiteral("PanelTotaux"));
+    auto *grid = new QGridLayout(panel);
+    m_totalPrevu = new QLabel(panel);
+    m_totalPrevu->setObjectName(QStringLiteral("TotalPrevu"));
+    m_totalReel = new QLabel(panel);
+    m_totalReel->setObjectName(QStringLiteral("TotalReel"));
+    int row = 0;
+    for (auto [caption, value] : {std::pair{"Total prévu:", m_totalPrevu}, std::pair{"Total réel:", m_totalReel}}) {
+        value->setTextFormat(Qt::PlainText);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), panel), row, 0);
+        grid->addWidget(value, row++, 1);
+    }
+    return panel;
+}
+
+QWidget *RefundsTab::buildChart()
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("Etat des remboursements"));
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    m_barPrevu = new QBarSet(QStringLiteral("Montant prévu"));
+    m_barPrevu->setColor(QColor(0, 255, 0)); // lime
+    m_barReel = new QBarSet(QStringLiteral("Montant réel"));
+    m_barReel->setColor(QColor(0, 128, 255));
+    auto *series = new QBarSeries;
+    series->append(m_barPrevu);
+    series->append(m_barReel);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    chart->addSeries(series);
+    // One category holding the two bars side by side; the axes only place them.
+    auto *category = new QBarCategoryAxis;
+    category->append(QStringLiteral(" "));
+    category->setVisible(false);
+    chart->addAxis(category, Qt::AlignBottom);
+    series->attachAxis(category);
+    m_axis = new QValueAxis;
+    m_axis->setVisible(false);
+    chart->addAxis(m_axis, Qt::AlignLeft);
+    series->attachAxis(m_axis);
+    chart->setLocalizeNumbers(true); // value labels with a decimal comma
+    chart->setLocale(frenchLocale());
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto *view = new ChartView(chart, [this] { TailleGraphique(); }, this);
+    view->setObjectName(QStringLiteral("ChartRembours"));
+    view->setAccessibleName(QStringLiteral("Etat des remboursements"));
+    view->setToolTip(QStringLiteral("Double-cliquez pour changer la taille du graphique"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFocusPolicy(Qt::StrongFocus);
+    m_chart = view;
+    return view;
+}
+
+QPushButton *RefundsTab::panelButton(QGroupBox *panel, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QPushButton(caption, panel);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    panel->layout()->setSpacing(2);
+    panel->layout()->addWidget(b);
+    return b;
+}
+
+QWidget *RefundsTab::buildTableurPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("Tableur"), this);
+    panel->setObjectName(QStringLiteral("PanelTableur"));
+    panel->setToolTip(QStringLiteral("Traitement des rembours vers tableur"));
+    new QVBoxLayout(panel);
+    const struct {
+        const char *name, *caption, *hint;
+        WorkbookRun run;
+    } runs[] = {
+        {"BoutonArchiverTableur", "Archiver rembours", "Transfère les rembours effectués dans le tableur",
+         WorkbookRun::ArchiveRefunded},
+        {"BoutonToutArchiverTableur", "Tout archiver    ", "Transfère tous les remboursements dans le tableur",
+         WorkbookRun::ArchiveAll},
+        {"BoutonCopierTableur", "Copier rembours  ", "Copie les rembours dans le tableur", WorkbookRun::Copy},
+    };
+    for (const auto &r : runs) {
+        const WorkbookRun run = r.run;
+        connect(panelButton(panel, r.name, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint)),
+                &QPushButton::clicked, this, [this, run] { runTableur(run); });
+    }
+    const struct {
+        const char *name, *caption, *hint;
+        WorkbookFile file;
+    } views[] = {{"BoutonArchTableur", "Arch.", "Ouvre les archives dans le tableur", WorkbookFile::Archives},
+                 {"BoutonCopTableur", "Cop.", "Ouvre la copie des rembours dans le tableur", WorkbookFile::Copie}};
+    for (const auto &v : views) {
+        const WorkbookFile file = v.file;
+        connect(panelButton(panel, v.name, QString::fromUtf8(v.caption), QString::fromUtf8(v.hint)),
+                &QPushButton::clicked, this, [this, file] { VoirClasseur(m_ws, file, false); });
+    }
+    return panel;
+}
+
+QWidget *RefundsTab::buildTextePanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("Texte"), this);
+    panel->setObjectName(QStringLiteral("PanelTexte"));
+    panel->setToolTip(QStringLiteral("Traitement des rembours vers traitement de texte"));
+    new QVBoxLayout(panel);
+    const struct {
+        const char *name, *caption, *hint;
+        TextRun run;
+    } runs[] = {
+        {"BoutonCopierTexte", "Copier rembours ", "Copie les rembours dans l'éditeur de texte", TextRun::Copy},
+        {"BoutonArchiverTexte", "Archiver rembours", "Transfère les rembours effectués dans l'éditeur de texte",
+         TextRun::ArchiveRefunded},
+        {"BoutonToutArchiverTexte", "Tout archiver   ", "Transfère tous les rembours dans l'éditeur de texte",
+         TextRun::ArchiveAll},
+    };
+    for (const auto &r : runs) {
+        const TextRun run = r.run;
+        connect(panelButton(panel, r.name, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint)),
+                &QPushButton::clicked, this, [this, run] { runTexte(run); });
+    }
+    const struct {
+        const char *name, *caption, *hint;
+        TextDocumentFile file;
+    } views[] = {
+        {"BoutonCopTexte", "Cop.", "Ouvre la copie des rembours dans l'éditeur de texte", TextDocumentFile::Copie},
+        {"BoutonArchTexte", "Arch.", "Ouvre les archives dans l'éditeur de texte", TextDocumentFile::Archives}};
+    for (const auto &v : views) {
+        const TextDocumentFile file = v.file;
+        connect(panelButton(panel, v.name, QString::fromUtf8(v.caption), QString::fromUtf8(v.hint)),
+                &QPushButton::clicked, this, [this, file] { openDocument(file); });
+    }
+    return panel;
+}
+
+void RefundsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) TabSheet7Show(); // the tab brought up, not the window restored
+}
+
+void RefundsTab::TabSheet7Show()
+{
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        try {
+            m_ledger->MiseAJourTotaux();
+        } catch (const StoreError &e) {
+            m_ws.services().dialogs.error(e.message());
+        }
+    }
+    resetPickers();
+    fillAccounts();
+}
+
+void RefundsTab::resetPickers()
+{
+    const QDate today = m_ws.services().clock.today();
+    for (QDateEdit *picker : {m_dateEnvoi, m_dateRembours}) {
+        const QSignalBlocker quiet(picker);
+        picker->setDate(today);
+    }
+}
+
+void RefundsTab::fillAccounts()
+{
+    QStringList names;
+    try {
+        names = m_ledger->comptesGeres();
+    } catch (const StoreError &) {
+        // the list stays as it was: the accounts table tells its own errors where it is edited
+        return;
+    }
+    const QString chosen = m_compte->currentText();
+    const QSignalBlocker quiet(m_compte);
+    m_compte->clear();
+    m_compte->addItems(names);
+    m_compte->setCurrentIndex(names.indexOf(chosen));
+}
+
+LedgerCriteria RefundsTab::criteria() const
+{
+    LedgerCriteria c;
+    c.dateEnvoiOn = m_checkDate->isChecked();
+    c.dateEnvoi = m_dateEnvoi->date();
+    c.nomOn = m_checkNom->isChecked();
+    c.nom = m_compte->currentText();
+    c.tyOffreOn = m_checkType->isChecked();
+    c.tyOffre = m_type->currentText();
+    c.dateRemboursOn = m_checkDate2->isChecked();
+    c.dateRembours = m_dateRembours->date();
+    c.montantPrevuOn = m_checkPrevu->isChecked();
+    c.prevuMini = m_prevuMini->text();
+    c.prevuMaxi = m_prevuMaxi->text();
+    c.montantReelOn = m_checkReel->isChecked();
+    c.reelMini = m_reelMini->text();
+    c.reelMaxi = m_reelMaxi->text();
+    return c;
+}
+
+void RefundsTab::FiltrerRemboursements()
+{
+    LedgerCriteria c = criteria();
+    try {
+        m_ledger->FiltrerRemboursements(c);
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+    showBounds(c);
+}
+
+void RefundsTab::showBounds(const LedgerCriteria &c)
+{
+    // A bound that is no number has been dropped: its box is emptied.
+    m_prevuMini->setText(c.prevuMini);
+    m_prevuMaxi->setText(c.prevuMaxi);
+    m_reelMini->setText(c.reelMini);
+    m_reelMaxi->setText(c.reelMaxi);
+}
+
+void RefundsTab::showTotals()
+{
+    m_totalPrevu->setText(m_ledger->totalPrevuTexte());
+    m_totalReel->setText(m_ledger->totalReelTexte());
+    const auto prevu = m_ledger->totalPrevu(), reel = m_ledger->totalReel();
+    setBar(m_barPrevu, prevu);
+    setBar(m_barReel, reel);
+    const double high = std::max({0.0, prevu.value_or(0), reel.value_or(0)});
+    const double low = std::min({0.0, prevu.value_or(0), reel.value_or(0)});
+    m_axis->setRange(low, high > 0 ? high * 1.15 : 1.0);
+}
+
+void RefundsTab::TailleGraphique()
+{
+    m_chart->setGeometry(m_chart->height() == smallChart().height() ? largeChart() : smallChart());
+    m_chart->raise();
+}
+
+bool RefundsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Control) m_inlineEdit = true;
+        // Return on a row does what a click does, for the keyboard.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            gridClicked(m_grid->currentIndex(), m_inlineEdit);
+            return true;
+        }
+    }
+    if (watched == m_grid->viewport()) {
+        // Seen before the grid moves to the clicked cell, which may be in another column.
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressInPlace = m_inlineEdit || (static_cast<QMouseEvent *>(event)->modifiers() & Qt::ControlModifier);
+        // An empty grid has no cell to click: the click still tells why nothing opens.
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            m_grid->model()->rowCount() == 0)
+            gridClicked(QModelIndex(), m_pressInPlace);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RefundsTab::gridClicked(const QModelIndex &index, bool inPlace)
+{
+    if (inPlace) {
+        if (index.isValid()) m_grid->edit(index);
+        return;
+    }
+    if (index.isValid()) m_grid->tableModel()->setCurrentRow(index.row());
+    openWindow();
+}
+
+void RefundsTab::openWindow()
+{
+    try {
+        if (!m_ledger->peutOuvrirRembours()) return;
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+        return;
+    }
+    m_window->showCurrent();
+    m_inlineEdit = false;
+}
+
+void RefundsTab::validerSaisie()
+{
+    // The focus leaving the cell's editor stores what it holds; the row is then written.
+    m_chart->setFocus();
+    try {
+        m_ledger->ValiderSaisie();
+    } catch (const StoreError &e) {
+        m_ws.services().dialogs.error(e.message());
+    }
+    m_chart->setFocus();
+}
+
+bool RefundsTab::archiveFromWindow(const RefundFields &fields, const QDate &dateRembours)
+{
+    LedgerCriteria c = criteria();
+    const bool done = m_ledger->ArchiveRembours(fields, dateRembours, c);
+    showBounds(c);
+    return done;
+}
+
+void RefundsTab::runTableur(WorkbookRun run)
+{
+    if (ArchiveVersTableur(m_ws, run) >= 0) FiltrerRemboursements();
+}
+
+void RefundsTab::runTexte(TextRun run)
+{
+    ArchiveVersTexte(*m_ledger, *m_editorPort, run);
+}
+
+void RefundsTab::openDocument(TextDocumentFile which)
+{
+    OuvreDocumentTexte(m_ws, *m_editorPort, which);
+}
+
+} // namespace kerbo
