@@ -100,7 +100,7 @@ QString Table::text(const QString &field) const
     if (v.isNull()) return QString();
     switch (fields()[col].type) {
     case FieldType::Date: return formatDate(v.toDate());
-    case FieldType::Money: return frenchLocale().toString(v.toDouble());
+    case FieldType::Money: return frenchLocale().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
     case FieldType::Picture: return QString();
     default: return v.toString();
     }

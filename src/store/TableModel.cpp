@@ -74,7 +74,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     if (v.isNull()) return role == Qt::EditRole ? QVariant(QString()) : QVariant();
     switch (m_fields[index.column()].type) {
     case FieldType::Date: return formatDate(v.toDate());
-    case FieldType::Money: return role == Qt::EditRole ? frenchLocale().toString(v.toDouble()) : formatMoney(v.toDouble());
+    case FieldType::Money: return role == Qt::EditRole ? frenchLocale().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest) : formatMoney(v.toDouble());
     case FieldType::Picture: return role == Qt::DisplayRole ? QStringLiteral("(image)") : QVariant();
     default: return v;
     }

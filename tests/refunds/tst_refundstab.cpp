@@ -2,6 +2,7 @@
 #include "LedgerFixture.h"
 #include "TestMain.h"
 #include "letters/ui/LetterEditor.h"
+#include "refunds/Workbook.h"
 #include "refunds/ui/RefundsTab.h"
 #include "refunds/ui/RefundsWindow.h"
 #include "store/ui/TableGrid.h"
@@ -426,6 +427,30 @@ private slots:
         QCOMPARE(f.fakes.dialogs.texts(),
                  QStringList{QStringLiteral("Ce produit n'a pas été encore remboursé, voulez-vous l'archiver ?")});
         QCOMPARE(f.claims().recordCount(), 6);
+    }
+
+    // "Archive rembours" puts what the window shows into the workbook (the typed amount too,
+    // not yet stored), then the claim leaves the ledger and the totals follow.
+    void archivingFromTheWindowWritesWhatItShows()
+    {
+        Fixture f;
+        const QString totalBefore = f.total("TotalPrevu");
+        f.clickRow(QStringLiteral("Café moulu 250 g"), [&] {
+            f.edit("DBEditMontantReel")->setText(QStringLiteral("3,10"));
+            f.button("BoutonArchiveRembours")->click();
+            QVERIFY(!f.window()->isVisible());
+        });
+        QCOMPARE(f.claims().recordCount(), 5);
+        QVERIFY(f.sql(QStringLiteral("SELECT 1 FROM Rembours3 WHERE NomProduit = 'Café moulu 250 g'")).isEmpty());
+        QVERIFY(f.total("TotalPrevu") != totalBefore);
+        QString error;
+        const std::optional<Workbook> book = workbook::read(f.dir.file(QStringLiteral("archives.xls")), &error);
+        QVERIFY2(book, qPrintable(error));
+        const WorkbookSheet &sheet = book->sheets.first();
+        QVERIFY(sheet.cell(3, 1) && sheet.cell(3, 6));
+        QCOMPARE(sheet.cell(3, 1)->text, QStringLiteral("Café moulu 250 g"));
+        QCOMPARE(sheet.cell(3, 6)->number, 3.1);
+        QVERIFY(!sheet.cell(4, 1)); // one row written, below the template's three
     }
 
     void aClaimNotMadeByALetterIsNotOpened()

@@ -192,6 +192,13 @@ private slots:
         QCOMPARE(t.text(QStringLiteral("DateLimite")), QStringLiteral("31/12/2026"));
         QCOMPARE(t.money(QStringLiteral("PrixEuro")), 2.5);
         QCOMPARE(t.picture(QStringLiteral("ImageGencod")).size(), QSize(10, 5));
+        // An amount reads back whole, cents included, however large.
+        for (const auto &[value, text] : {std::pair{2.5, "2,5"}, {123456.78, "123456,78"}, {1500000.0, "1500000"}}) {
+            t.edit();
+            t.setValue(QStringLiteral("PrixEuro"), value);
+            t.post();
+            QCOMPARE(t.text(QStringLiteral("PrixEuro")), QString::fromLatin1(text));
+        }
     }
 
     void duplicateKeyIsAnErrorAndTheRowStaysInEdition()
