@@ -1,8 +1,10 @@
 #include "FakeNotifications.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
-#include "common/Cp1252.h"
-#include "sheets/AlertFile.h"
+#include "app/Startup.h"
+#include "common/Doubles.h"
+#include "sheets/ProductAlert.h"
+#include "workspace/Workspace.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -99,6 +101,26 @@ private slots:
         QVERIFY(first.actions.contains(QStringLiteral("Ouvrir Kerbo")));
         QCOMPARE(m_service.calls[1].body, QStringLiteral("Dans 3 jour(s) à Carrefour\nCafé"));
         QVERIFY(QFileInfo::exists(dir->file(QStringLiteral("rividavi.etat"))));
+    }
+
+    void anAlertSetInTheAlertWindowReachesTheService()
+    {
+        test::TempWorkDir dir;
+        {
+            FakeServices fakes;
+            fakes.clock.set(QDateTime::currentDateTime());
+            Workspace ws(dir.path(), fakes.services());
+            prepareWorkspace(ws);
+            ws.produits().append();
+            ws.produits().setValue(QStringLiteral("NomProduit"), QStringLiteral("Gel douche"));
+            ws.produits().setValue(QStringLiteral("Enseigne"), QStringLiteral("Leclerc"));
+            ws.produits().post();
+            ProductAlert window(ws);
+            window.reset();
+            QVERIFY(window.valider());
+        }
+        QCOMPARE(runCompanion(dir.path()).exitCode, 0);
+        QCOMPARE(bodies(), QStringList{QStringLiteral("Aujourd'hui %1 à Leclerc\nGel douche").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))});
     }
 
     void missedDaysAreShownInOrder_data()
