@@ -14,7 +14,6 @@
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QPixmap>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
@@ -129,9 +128,8 @@ int main(int argc, char **argv)
         }
         window.tabs()->setCurrentIndex(index);
         settle(800);
-        // What the display shows, the way a user would capture it.
-        QPixmap picture = window.screen()->grabWindow(window.winId());
-        if (picture.isNull()) picture = window.grab();
+        // The window as the display draws it, without the frame a window manager would add.
+        const QPixmap picture = window.grab();
         if (!picture.save(file)) status = 1;
     }
     // Exits without the closing question: the demo folder is thrown away.
