@@ -9,7 +9,7 @@ build="${KERBO_PACKAGE_DIR:-$here/build-package}"
 rm -rf "$build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 # Only what the package holds; the tests are not part of it.
-cmake --build "$build" --target kerbo kerbo-import rividavi kerbo_data kerbo_changelog
+cmake --build "$build" --target kerbo kerbo-import rividavi kerbo_data kerbo_changelog kerbo_manuals
 (cd "$build" && cpack -G DEB)
 deb="$(ls "$build"/kerbo_*.deb)"
 lintian --fail-on error --info "$deb"

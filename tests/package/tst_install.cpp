@@ -109,6 +109,8 @@ private slots:
         QVERIFY(QFileInfo(installed(QStringLiteral("share/metainfo/fr.kerbo_odr.Kerbo.metainfo.xml"))).isFile());
         QVERIFY(QFileInfo(installed(QStringLiteral("share/doc/kerbo/copyright"))).isFile());
         QVERIFY(QFileInfo(installed(QStringLiteral("share/doc/kerbo/changelog.gz"))).isFile());
+        for (const char *page : {"kerbo", "rividavi", "kerbo-import"})
+            QVERIFY2(QFileInfo(installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))).isFile(), page);
     }
 
     void theDesktopJudgesAgree()
