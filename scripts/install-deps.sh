@@ -29,6 +29,15 @@ PACKAGES=(
   libreoffice-calc-nogui python3-xlrd
   # opening a workbook or letter with the user's own program
   xdg-utils
+  # the alert companion's tests: a private session bus (dbus-run-session) for a notification
+  # service of their own
+  dbus-daemon
+  # judges of the menu entry and the AppStream metainfo, run by the tests
+  desktop-file-utils appstream
+  # the Debian package: dpkg-shlibdeps computes its run-time dependencies, lintian judges it
+  dpkg-dev lintian
+  # screenshots of the real program under a virtual display; the icon's PNGs drawn from its SVG
+  xvfb xauth librsvg2-bin
 )
 
 # Fuzzing only (scripts/fuzz.sh): clang with libFuzzer. Never needed to build, run or test.

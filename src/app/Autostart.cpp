@@ -1,7 +1,9 @@
 #include "Autostart.h"
 
+#include "app/Installation.h"
 #include "store/Backup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +56,7 @@ bool CreFicLien(const QString &target, const QString &workingFolder, const QStri
 bool AjouterRaccourci(const QString &workDir)
 {
     const QString local = QDir(workDir).filePath(kLinkName);
-    if (!CreFicLien(QDir(workDir).filePath(QStringLiteral("rividavi")), workDir, local)) return false;
+    if (!CreFicLien(companionProgram(workDir, QCoreApplication::applicationDirPath()), workDir, local)) return false;
     const QString folder = SpecialFolder();
     QDir().mkpath(folder);
     const QString dest = QDir(folder).filePath(kLinkName);

@@ -10,7 +10,8 @@ QString SpecialFolder();
 // Writes a launcher for `target` started in `workingFolder` at `linkPath`; ".desktop" is
 // appended when the name lacks it. False when it cannot be written.
 bool CreFicLien(const QString &target, const QString &workingFolder, const QString &linkPath);
-// Writes voruvivo.desktop in the working folder, then moves it into the autostart folder.
+// Writes voruvivo.desktop in the working folder, then moves it into the autostart folder. It
+// starts the companion that Kerbo itself would launch (companionProgram) in that folder.
 bool AjouterRaccourci(const QString &workDir);
 bool SupprimerRaccourci();
 // True when the shortcut is in the autostart folder.

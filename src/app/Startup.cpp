@@ -1,9 +1,11 @@
 #include "Startup.h"
 
+#include "app/Installation.h"
 #include "common/Sites.h"
 #include "store/Backup.h"
 #include "store/Schemas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -123,7 +125,7 @@ void ChargeIdentiteCommunaute(Workspace &ws)
     ws.community.smtp = one("params/Smtp.txt");
 }
 
-void lancerividavi(Workspace &ws, StartupState &state)
+void lancerividavi(Workspace &ws, StartupState &state, const QString &programDir)
 {
     const auto lines = ws.settings().read(QStringLiteral("tagalerte.txt"));
     if (!lines) {
@@ -134,7 +136,7 @@ void lancerividavi(Workspace &ws, StartupState &state)
     if (SettingsFiles::line(*lines, 0) == QLatin1String("oui")) {
         state.companionActive = true;
         state.companionLaunched =
-            ws.services().desktop.startProgram(ws.path(QStringLiteral("rividavi")), {}, ws.workDir());
+            ws.services().desktop.startProgram(companionProgram(ws.workDir(), programDir), {}, ws.workDir());
         return;
     }
     ws.settings().write(QStringLiteral("tagalerte.txt"), {QStringLiteral("non")});
@@ -202,7 +204,7 @@ StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIde
     ws.capture.popupBlock = true;
     state.startAddress = InitialiseAdresse(ws);
     ChargeIdentiteCommunaute(ws);
-    lancerividavi(ws, state);
+    lancerividavi(ws, state, QCoreApplication::applicationDirPath());
     return state;
 }
 

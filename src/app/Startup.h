@@ -52,8 +52,9 @@ QString InitialiseAdresse(Workspace &ws);
 // Pseudonym, department, mail settings: read or leave (never written at start).
 void ChargeIdentiteCommunaute(Workspace &ws);
 
-// The companion: reads tagalerte.txt and launches `rividavi` from the working folder.
-void lancerividavi(Workspace &ws, StartupState &state);
+// The companion: reads tagalerte.txt and launches `rividavi` in the working folder, the folder's
+// own first, else the one installed in `programDir` (the folder of this program).
+void lancerividavi(Workspace &ws, StartupState &state, const QString &programDir = {});
 // Records whether the companion is launched at start.
 void CheckBox2Click(Workspace &ws, bool ticked);
 

@@ -1,26 +1,11 @@
 #include "ProductAlert.h"
 
-#include "common/Cp1252.h"
 #include "common/Locale.h"
 #include "workspace/Workspace.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace kerbo {
 
 namespace alert {
-
-namespace {
-QString oneLine(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-} // namespace
 
 QStringList dayChoices()
 {
@@ -40,41 +25,6 @@ QStringList messageLines(const QDate &alertDate, int daysBefore, const QString &
 QDate alertDate(const QDate &date, int daysBefore)
 {
     return date.addDays(-daysBefore);
-}
-
-QString fileName(const QDate &alertDate)
-{
-    return alertDate.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".txt");
-}
-
-bool appendLines(const QString &path, const QStringList &lines, QString *error)
-{
-    auto fail = [error](const QString &reason) {
-        if (error) *error = reason;
-        return false;
-    };
-    QByteArray bytes;
-    QFile existing(path);
-    if (QFileInfo::exists(path)) {
-        if (QFileInfo(path).isDir()) return fail(QStringLiteral("Is a directory"));
-        if (!existing.open(QIODevice::ReadOnly)) return fail(existing.errorString());
-        bytes = existing.readAll();
-        if (existing.error() != QFileDevice::NoError) return fail(existing.errorString());
-        existing.close();
-        if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
-    }
-    for (const QString &line : lines) bytes += cp1252::encode(oneLine(line)) + "\r\n";
-    // The whole file is written aside and put in place at once: the companion never reads half
-    // an alert, and a full disk leaves the earlier alerts as they were.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(reason);
-    }
-    if (!out.commit()) return fail(out.errorString());
-    return true;
 }
 
 } // namespace alert

@@ -2,6 +2,8 @@
 // A dated product alert: two lines appended to the file of the day the alert companion must
 // show them (ddMMyyyy.txt in the working folder, Windows-1252, CRLF). The first line tells
 // when and where the offer is, the second names the product.
+#include "sheets/AlertFile.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -15,16 +17,11 @@ constexpr int kMaxDaysBefore = 14;
 // "0" to "14", the choices of the days-before box.
 QStringList dayChoices();
 // "Dans 3 jour(s) à Leclerc" or, on the day itself, "Aujourd'hui 05/03/2007 à Leclerc"; then the
-// product name. A line break inside a text would split a pair in the file: it becomes a blank.
+// product name, each made one line.
 QStringList messageLines(const QDate &alertDate, int daysBefore, const QString &shops, const QString &product);
 // The day the alert is shown: `daysBefore` days ahead of `date`.
 QDate alertDate(const QDate &date, int daysBefore);
-// 05032007.txt for 5 March 2007, whatever the locale.
-QString fileName(const QDate &alertDate);
-// Appends each line with CRLF, creating the file when needed. The file is replaced whole and
-// atomically, so a failed write leaves it as it was; a last line without its line end gets one
-// first. False on failure, with the system's reason in `error`.
-bool appendLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+// fileName(), appendLines(): the file itself, in AlertFile.h.
 } // namespace alert
 
 // What the alert window edits: the sheet it was opened on, the chosen date and days before.

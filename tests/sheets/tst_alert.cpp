@@ -117,6 +117,38 @@ private slots:
                  cp("Dans 1 jour(s) \xE0 Lidl\r\nTh\xE9\r\nAujourd'hui 13/12/2026 \xE0 \r\n\x8C" "ufs \x80\r\n"));
     }
 
+    // What the companion reads back: the pairs as written, or a reason to skip the file.
+    void readingAnAlertFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("pairs"); // message and product, flattened; empty when refused
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("written pairs") << cp("Dans 1 jour(s) \xE0 Lidl\r\nTh\xE9\r\nAujourd'hui \xE0 \r\n\x8C" "ufs \x80\r\n")
+                                       << QStringList{"Dans 1 jour(s) à Lidl", "Thé", "Aujourd'hui à ", "Œufs €"} << QString();
+        QTest::newRow("empty") << QByteArray() << QStringList() << QString();
+        QTest::newRow("no last line end, LF only") << QByteArray("Dans 2 jour(s) a Lidl\nCafe")
+                                                   << QStringList{"Dans 2 jour(s) a Lidl", "Cafe"} << QString();
+        QTest::newRow("empty product") << QByteArray("Aujourd'hui a Lidl\r\n\r\n") << QStringList{"Aujourd'hui a Lidl", ""} << QString();
+        QTest::newRow("odd") << QByteArray("Dans 2 jour(s) a Lidl\r\n") << QStringList() << "nombre de lignes impair";
+        QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0", 6) << QStringList() << "contenu binaire";
+        QTest::newRow("bare CR") << QByteArray("a\rb\r\nc\r\n") << QStringList() << "contenu binaire";
+        QTest::newRow("no message") << QByteArray("  \r\nCafe\r\n") << QStringList() << "sans message";
+        QTest::newRow("too large") << QByteArray(alert::kMaxFileSize + 1, 'x') << QStringList() << "trop gros";
+    }
+    void readingAnAlertFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, pairs);
+        QFETCH(QString, reason);
+        QList<alert::Alert> alerts;
+        QString why;
+        QCOMPARE(alert::parse(bytes, &alerts, &why), reason.isEmpty());
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QStringList flat;
+        for (const auto &a : std::as_const(alerts)) flat << a.message << a.product;
+        QCOMPARE(flat, pairs);
+    }
+
     void windowWritesTheAlertOfTheChosenDay()
     {
         Folder f;

@@ -1,6 +1,6 @@
 #include "TempWorkDir.h"
+#include "app/Installation.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,15 +23,8 @@ QByteArray TempWorkDir::read(const QString &relative) const
 
 void TempWorkDir::seedDelivered() const
 {
-    const QString from = qEnvironmentVariable("KERBO_DELIVERED_DATA", QStringLiteral(KERBO_BUILD_DATA_DIR));
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString rel = QDir(from).relativeFilePath(src);
-        if (rel.startsWith(QLatin1Char('.'))) continue;
-        QDir().mkpath(QFileInfo(file(rel)).absolutePath());
-        QFile::copy(src, file(rel));
-    }
+    // The program's own seeding, as `kerbo --dossier` does it.
+    seedWorkFolder(path(), qEnvironmentVariable("KERBO_DELIVERED_DATA", QStringLiteral(KERBO_BUILD_DATA_DIR)));
 }
 
 } // namespace kerbo::test
