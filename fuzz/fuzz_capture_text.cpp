@@ -2,26 +2,18 @@
 // page's heading, on each of the sites, driven through the capture button and the save.
 // The input is split on NUL bytes: selection, frame 0 text, frame 1 text, frame 1 markup; its
 // first byte picks the address.
-#include "FuzzSupport.h"
-#include "app/Startup.h"
+#include "FuzzWorkspace.h"
 #include "capture/CaptureFlow.h"
 #include "capture/ScriptedBrowser.h"
 #include "capture/SheetText.h"
-#include "common/Doubles.h"
 #include "community/CommunityLink.h"
-#include "store/Table.h"
-#include "workspace/Workspace.h"
-
-#include <QDir>
 
 using namespace kerbo;
 
 namespace {
 struct Screen {
-    Screen() : ws(fuzz::workDir(), fakes.services()), browser(fakes.clipboard), flow(ws, browser, community)
+    Screen() : browser(folder.fakes.clipboard), flow(folder.ws, browser, community)
     {
-        QDir(fuzz::workDir()).mkpath(QStringLiteral("params"));
-        prepareWorkspace(ws);
         flow.addressText = [this] { return browser.address(); };
         flow.popupBoxTicked = [] { return true; };
         flow.selectAlphabetical = [] {};
@@ -30,8 +22,7 @@ struct Screen {
         flow.fetchPrincipalPicture = [](const QString &) {};
         flow.startPopupTimer = [] {};
     }
-    FakeServices fakes;
-    Workspace ws;
+    fuzz::FuzzFolder folder;
     ScriptedBrowser browser;
     NoCommunityLink community;
     CaptureFlow flow;
@@ -41,7 +32,6 @@ struct Screen {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Screen *screen = new Screen;
-    static int runs = 0;
     if (size < 1) return 0;
     static const QString addresses[] = {
         QStringLiteral("http://www.kerbo-odr.fr/odr/fiche.php?n=1234"),
@@ -59,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (parts.size() > 1) b.texts[0] = part(1);
     if (parts.size() > 2) b.texts[1] = part(2);
     if (parts.size() > 3) b.markups[1] = part(3);
-    screen->fakes.dialogs.clear();
+    screen->folder.fakes.dialogs.clear();
     try {
         screen->flow.clear();
         screen->flow.showName(part(1).left(200));
@@ -68,9 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         screen->flow.showPageText(part(2));
     } catch (const StoreError &) {
     }
-    if (++runs % 200 == 0) {
-        for (Table *t : {&screen->ws.produits(), &screen->ws.archives(), &screen->ws.memoire()}) t->empty();
-        screen->ws.produits().refresh();
-    }
+    screen->folder.keepSmall();
     return 0;
 }

@@ -1,31 +1,16 @@
 // kerbo-import's logic on raw file bytes: decoding, the site's checks, the name, the claim
 // history, the parser and the store, in a working folder of the fuzzer's own. The first byte
 // picks the site, the second whether an existing sheet is replaced.
-#include "FuzzSupport.h"
-#include "app/Startup.h"
+#include "FuzzWorkspace.h"
 #include "capture/SheetImport.h"
 #include "capture/SheetText.h"
-#include "common/Doubles.h"
-#include "store/Table.h"
-#include "workspace/Workspace.h"
 
 using namespace kerbo;
 
-namespace {
-struct Folder {
-    Folder() : ws(fuzz::workDir(), fakes.services())
-    {
-        prepareWorkspace(ws);
-    }
-    FakeServices fakes;
-    Workspace ws;
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static Folder *folder = new Folder;
-    static int runs = 0;
+    static fuzz::FuzzFolder *folder = new fuzz::FuzzFolder;
     if (size < 2) return 0;
     const OfferSite sites[] = {OfferSite::Maker, OfferSite::Principal, OfferSite::Secondary};
     ImportRequest request;
@@ -41,10 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const StoreError &) {
         // A refusal of the engine is an answer, not a crash.
     }
-    // Keep the tables small so that every run costs about the same.
-    if (++runs % 200 == 0) {
-        for (Table *t : {&folder->ws.produits(), &folder->ws.archives(), &folder->ws.memoire()}) t->empty();
-        folder->ws.produits().refresh();
-    }
+    folder->keepSmall();
     return 0;
 }

@@ -241,15 +241,9 @@ bool Ledger::ArchiveRembours(const RefundFields &fields, const QDate &dateRembou
         t.edit();
         putFields(t, fields);
         key = t.text(QStringLiteral("NomRembours"));
-        claim.tyOffre = t.text(QStringLiteral("TyOffre"));
-        claim.nomProduit = t.text(QStringLiteral("NomProduit"));
-        claim.nom = t.text(QStringLiteral("Nom"));
-        claim.dateEnvoi = t.date(QStringLiteral("DateEnvoi"));
-        if (!t.isNull(QStringLiteral("MontantPrevu"))) claim.montantPrevu = t.money(QStringLiteral("MontantPrevu"));
-        if (!t.isNull(QStringLiteral("MontantReel"))) claim.montantReel = t.money(QStringLiteral("MontantReel"));
         // The refund date stored by an earlier "Valider"; for a refund typed just now, the date
         // the window proposes.
-        claim.dateRembours = t.date(QStringLiteral("DateRembours"));
+        claim = claimOfRow(t);
         if (!claim.dateRembours.isValid() && claim.montantReel) claim.dateRembours = dateRembours;
         t.cancel();
     } catch (const StoreError &e) {

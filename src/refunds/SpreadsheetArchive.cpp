@@ -55,18 +55,6 @@ struct Visit {
     ArchivedClaim claim;
 };
 
-ArchivedClaim currentClaim(const Table &t)
-{
-    ArchivedClaim c;
-    c.tyOffre = t.text(QStringLiteral("TyOffre"));
-    c.nomProduit = t.text(QStringLiteral("NomProduit"));
-    c.nom = t.text(QStringLiteral("Nom"));
-    c.dateEnvoi = t.date(QStringLiteral("DateEnvoi"));
-    c.dateRembours = t.date(QStringLiteral("DateRembours"));
-    if (!t.isNull(QStringLiteral("MontantPrevu"))) c.montantPrevu = t.money(QStringLiteral("MontantPrevu"));
-    if (!t.isNull(QStringLiteral("MontantReel"))) c.montantReel = t.money(QStringLiteral("MontantReel"));
-    return c;
-}
 
 // The claims in view, in order: every one, or those with a received amount.
 QList<Visit> claimsInView(Table &t, bool refundedOnly)
@@ -75,7 +63,7 @@ QList<Visit> claimsInView(Table &t, bool refundedOnly)
     QList<Visit> out;
     for (t.first(); !t.eof(); t.next()) {
         if (refundedOnly && t.isNull(QStringLiteral("MontantReel"))) continue;
-        out.append({t.text(QStringLiteral("NomRembours")), t.recNo(), currentClaim(t)});
+        out.append({t.text(QStringLiteral("NomRembours")), t.recNo(), claimOfRow(t)});
     }
     return out;
 }
@@ -191,6 +179,19 @@ void report(Dialogs &d, WorkbookRun run, int n)
 }
 
 } // namespace
+
+ArchivedClaim claimOfRow(const Table &t)
+{
+    ArchivedClaim c;
+    c.tyOffre = t.text(QStringLiteral("TyOffre"));
+    c.nomProduit = t.text(QStringLiteral("NomProduit"));
+    c.nom = t.text(QStringLiteral("Nom"));
+    c.dateEnvoi = t.date(QStringLiteral("DateEnvoi"));
+    c.dateRembours = t.date(QStringLiteral("DateRembours"));
+    if (!t.isNull(QStringLiteral("MontantPrevu"))) c.montantPrevu = t.money(QStringLiteral("MontantPrevu"));
+    if (!t.isNull(QStringLiteral("MontantReel"))) c.montantReel = t.money(QStringLiteral("MontantReel"));
+    return c;
+}
 
 QString workbookPath(const Workspace &ws, WorkbookFile which)
 {

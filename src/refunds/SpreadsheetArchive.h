@@ -11,6 +11,7 @@
 
 namespace kerbo {
 
+class Table;
 class Workspace;
 
 enum class WorkbookRun {
@@ -27,6 +28,9 @@ struct ArchivedClaim {
     QDate dateEnvoi, dateRembours;
     std::optional<double> montantPrevu, montantReel;
 };
+
+// The workbook row of the current claim of `claims` (a Rembours3 view, its edit buffer included).
+ArchivedClaim claimOfRow(const Table &claims);
 
 // A run over the claims in view of Rembours3 (its current filter and order): one read and one
 // write of the workbook, then the archived claims leave the table together. Shows the report
