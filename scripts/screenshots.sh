@@ -29,5 +29,5 @@ samples="$here/tests/capture/data"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 (cd "$demo" && xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb \
   "$build/tools/screenshots/kerbo-screenshots" "$out" \
-  Produits=produits.png Courriers=courriers.png Comptes=comptes.png)
+  Produits=produits.png Courriers=courriers.png Rembours.=rembours.png Comptes=comptes.png)
 ls -l "$out"
