@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::require(written.has_value(), "what we read writes");
     const std::optional<Workbook> again = workbook::fromBytes(*written, QStringLiteral("fuzz.xls"), &error);
     fuzz::require(again.has_value(), "what we write reads");
+    // A workbook needs one sheet: one without any worksheet is written with a blank one.
+    if (book->sheets.isEmpty()) {
+        fuzz::require(again->sheets.size() == 1 && again->sheets.first().cellCount() == 0, "a blank sheet is added");
+        return 0;
+    }
     fuzz::require(again->sheets.size() == book->sheets.size(), "every sheet survives");
     for (qsizetype i = 0; i < book->sheets.size(); ++i)
         fuzz::require(again->sheets[i].cells() == book->sheets[i].cells(), "every cell survives");

@@ -24,6 +24,9 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# The targets that store sheets sync their tables: on a memory file system a busy disk cannot
+# pass for a hang.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR="${TMPDIR:-/dev/shm}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 status=0
