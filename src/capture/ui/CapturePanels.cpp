@@ -177,6 +177,12 @@ void CapturePanels::hidePanels()
     if (m_flow.view().namePanelShown) m_flow.Image22Click();
 }
 
+CapturePanels::~CapturePanels()
+{
+    // The page's boxes go after this object: their focus changes must not reach it.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+}
+
 bool CapturePanels::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_name && event->type() == QEvent::KeyPress) {
@@ -187,15 +193,16 @@ bool CapturePanels::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == m_sheetPanel) {
-        // The panel moves with the mouse, by the pointer's position inside it.
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The panel moves with the mouse, by the pointer's position inside it. Only mouse
+        // events are mouse events: the cast comes after the type is known.
+        const auto at = [event] { return static_cast<QMouseEvent *>(event)->position().toPoint(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             m_dragging = true;
-            m_dragFrom = mouse->position().toPoint();
+            m_dragFrom = at();
             return true;
         case QEvent::MouseMove:
-            if (m_dragging) m_sheetPanel->move(m_sheetPanel->pos() + mouse->position().toPoint() - m_dragFrom);
+            if (m_dragging) m_sheetPanel->move(m_sheetPanel->pos() + at() - m_dragFrom);
             return m_dragging;
         case QEvent::MouseButtonRelease:
             m_dragging = false;

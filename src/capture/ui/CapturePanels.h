@@ -25,6 +25,7 @@ public:
     // The controls are made children of `page` (the Web tab); `hideTimer` and `showTimer` make
     // the name panel's label blink.
     CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer, QTimer &showTimer);
+    ~CapturePanels() override;
 
     QPushButton *captureButton() const { return m_capture; }
     QPushButton *nameButton() const { return m_nameButton; }

@@ -70,7 +70,11 @@ WebTab::WebTab(Workspace &ws, SheetSelection &selection, CommunityLink &communit
     connect(qApp, &QApplication::focusChanged, this, &WebTab::focusMoved);
 }
 
-WebTab::~WebTab() = default;
+WebTab::~WebTab()
+{
+    // Boxes going away move the focus: the signal must not reach a tab already half destroyed.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+}
 
 Browser &WebTab::browser()
 {
