@@ -5,7 +5,8 @@
 // The program opens the window itself from KERBO_TEST_STEPS (src/app/ui/TestSteps.h) and says on
 // its standard output which modal window is shown; the test then sends SIGTERM, or lets the
 // steps end with the main window's close. Backups at exit are made without asking
-// (params/save.txt holds 1), so that the exit sequence itself waits for nobody.
+// (params/save.txt holds 1), so that the exit sequence itself waits for nobody. KERBO_CHILD_ERR
+// names a file that collects the children's standard error, for a case that fails.
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
