@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "workspace/Workspace.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/TestSteps.h"
 #include "common/Locale.h"
 #include "common/SystemClock.h"
 #include "common/ui/QtSeams.h"
@@ -69,9 +70,14 @@ int main(int argc, char **argv)
     ExitSignals signals_;
     QObject::connect(&signals_, &ExitSignals::requested, &window, &QWidget::close);
 
-    // A box left open by another window must not keep the process alive once the exit ran.
-    QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Once the exit sequence has run the process ends, whatever window or box is still open:
+    // exit() leaves every event loop at once, where quit() would first ask each window to close,
+    // and a window that asks a question then (the letter editor's "save?") kept the process
+    // alive with its tables closed.
+    QObject::connect(&window, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     window.show();
     if (!window.FormShow()) return 1;
+    // Only for the tests that close the program with a window open (see TestSteps.h).
+    if (qEnvironmentVariableIsSet("KERBO_TEST_STEPS")) runTestSteps(window, qEnvironmentVariable("KERBO_TEST_STEPS"));
     return app.exec();
 }

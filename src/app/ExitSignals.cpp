@@ -23,7 +23,9 @@ ExitSignals::ExitSignals(QObject *parent) : QObject(parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char b;
         [[maybe_unused]] auto n = ::read(g_fds[1], &b, 1);
-        emit requested();
+        // The exit sequence may ask about the backup and shows its progress: it runs from the
+        // event loop, never inside this socket's handler.
+        QMetaObject::invokeMethod(this, &ExitSignals::requested, Qt::QueuedConnection);
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;

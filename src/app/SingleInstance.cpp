@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace kerbo {
@@ -48,13 +50,20 @@ bool SingleInstance::tryRun(const QStringList &arguments)
     m_server->listen(m_key);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+            // The second start writes its command line and hangs up: it is read whole once the
+            // line is down, and each connection tells its try once.
+            auto received = std::make_shared<QByteArray>();
+            connect(s, &QLocalSocket::readyRead, s, [s, received] { received->append(s->readAll()); });
+            connect(s, &QLocalSocket::disconnected, this, [this, s, received] {
+                received->append(s->readAll());
                 QStringList args;
-                const QByteArray bytes = s->readAll();
-                QDataStream in(bytes);
+                QDataStream in(*received);
                 in >> args;
-                emit otherTryToRun(args);
+                s->deleteLater();
+                // The running instance answers with a message box: posted, never shown inside
+                // this socket's handler, since the socket is deleted while the box is open (a
+                // SIGTERM then ended the program by returning into it).
+                QMetaObject::invokeMethod(this, [this, args] { emit otherTryToRun(args); }, Qt::QueuedConnection);
             });
         }
     });

@@ -32,6 +32,9 @@ public:
     // `done(false)` when nothing was selected (the clipboard then keeps what it held) or it did
     // not arrive in time.
     virtual void copySelection(std::function<void(bool)> done) = 0;
+    // An answer that comes from the page reaches `done` through the event loop, never from
+    // inside the browser's callback, a timer or the clipboard's signal: what follows may open
+    // a message box or wait for a picture.
 
 signals:
     void navigationStarting(const QUrl &url); // the main frame leaves for another page

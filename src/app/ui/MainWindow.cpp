@@ -131,7 +131,8 @@ void MainWindow::buildTimers()
     make("Timer4", 1000, false);
     make("Timer5", 1000, true);
     QTimer *quiet = make("Timer6", 3000, false);
-    connect(quiet, &QTimer::timeout, this, &MainWindow::Timer6Timer);
+    // Posted: the exit sequence it starts may show a message, never from inside a timer's handler.
+    connect(quiet, &QTimer::timeout, this, &MainWindow::Timer6Timer, Qt::QueuedConnection);
 }
 
 QWidget *MainWindow::tab(int index) const

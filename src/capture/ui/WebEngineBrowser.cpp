@@ -103,6 +103,15 @@ QString frameScript(int frame, Browser::Content what)
         .arg(property);
 }
 
+// The capture goes on from an answer: it may show a message, ask a question or wait for a
+// picture. None of that may run inside the browser's callback, a timer or the clipboard's
+// signal, whose sender can be gone once it returns (the exit sequence runs meanwhile), so the
+// answer is posted to the event loop.
+void post(QObject *context, std::function<void()> answer)
+{
+    QMetaObject::invokeMethod(context, std::move(answer), Qt::QueuedConnection);
+}
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(Workspace &ws, QWidget *viewParent, QWebEngineProfile *profile, QObject *parent)
@@ -170,16 +179,17 @@ void WebEngineBrowser::readFrame(int frame, Content what, Reply done)
 {
     // Whichever comes first, the answer or the time-out, answers; the other is dropped.
     auto answered = std::make_shared<bool>(false);
-    m_view->page()->runJavaScript(frameScript(frame, what), [answered, done](const QVariant &v) {
+    m_view->page()->runJavaScript(frameScript(frame, what), [this, answered, done](const QVariant &v) {
         if (*answered) return;
         *answered = true;
-        if (v.typeId() == QMetaType::QString) done(v.toString());
-        else done(std::nullopt);
+        const std::optional<QString> read =
+            v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
+        post(this, [done, read] { done(read); });
     });
-    QTimer::singleShot(kReplyTimeoutMs, this, [answered, done] {
+    QTimer::singleShot(kReplyTimeoutMs, this, [this, answered, done] {
         if (*answered) return;
         *answered = true;
-        done(std::nullopt);
+        post(this, [done] { done(std::nullopt); });
     });
 }
 
@@ -193,19 +203,19 @@ void WebEngineBrowser::copySelection(std::function<void(bool)> done)
     // The copied text reaches the clipboard later, from the browser's own process.
     auto answered = std::make_shared<bool>(false);
     auto watch = std::make_shared<QMetaObject::Connection>();
-    *watch = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [answered, watch, done] {
+    *watch = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this, answered, watch, done] {
         // An emptying of the clipboard that lands late is not the copy.
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         if (*answered || !data || !data->hasText()) return;
         *answered = true;
         QObject::disconnect(*watch);
-        done(true);
+        post(this, [done] { done(true); });
     });
-    QTimer::singleShot(kReplyTimeoutMs, this, [answered, watch, done] {
+    QTimer::singleShot(kReplyTimeoutMs, this, [this, answered, watch, done] {
         if (*answered) return;
         *answered = true;
         QObject::disconnect(*watch);
-        done(false);
+        post(this, [done] { done(false); });
     });
     page->triggerAction(QWebEnginePage::Copy);
 }

@@ -26,6 +26,7 @@ void QtDialogs::message(const QString &title, const QString &text, Icon icon)
                     : icon == Icon::Warning ? QMessageBox::Warning
                                             : QMessageBox::Information,
                     title, text, QMessageBox::Ok, m_parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText); // texts may carry product names typed or captured
     box.exec();
 }
@@ -33,6 +34,7 @@ void QtDialogs::message(const QString &title, const QString &text, Icon icon)
 bool QtDialogs::question(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
