@@ -102,15 +102,16 @@ QImage AfficheLeGencod(const QString &gencodDefaut)
     if (digits.isEmpty() || digits == kNoBarcode) return QImage();
     const QString modules = CalculeGencod(digits);
 
-    QImage image(kGencodWidth, kGencodHeight, QImage::Format_RGB32);
+    // Black, white and the grey edges of the digits: a grey picture is smaller to store and
+    // quicker to encode. Drawn grey from the start, the very same pixels as drawn in colour and
+    // converted, without the conversion (which cost more than the drawing).
+    QImage image(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     QPainter p(&image);
     traceLignes(p, modules);
     afficheNombres(p, digits);
     p.end();
-    // Black, white and the grey edges of the digits: a grey picture is half the size to store
-    // and quicker to encode.
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return image;
 }
 
 void StockeImageGencod(Table &sheets)

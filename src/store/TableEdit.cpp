@@ -1,5 +1,6 @@
 // Row editing, field access and bulk copy of Table.
 #include "Table.h"
+#include "common/GrayPng.h"
 #include "TableBackend.h"
 #include "common/Locale.h"
 
@@ -170,10 +171,13 @@ void Table::setPicture(const QString &field, const QImage &image)
         setValue(field, QVariant());
         return;
     }
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
+    // Grey pictures (the barcodes of every captured sheet) take the quick path.
+    QByteArray png = grayPng(image);
+    if (png.isEmpty()) {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        image.save(&buf, "PNG");
+    }
     setValue(field, png);
 }
 
