@@ -71,7 +71,8 @@ QByteArray grayPng(const QImage &image)
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     appendChunk(png, "IHDR", header);
     // qCompress writes a zlib stream after four bytes of length of its own.
-    appendChunk(png, "IDAT", qCompress(raw).mid(4));
+    // The fastest level: the filtered rows are mostly runs of zeros, which it packs as well.
+    appendChunk(png, "IDAT", qCompress(raw, 1).mid(4));
     appendChunk(png, "IEND", QByteArray());
     return png;
 }

@@ -58,6 +58,37 @@ bool isAscii(const unsigned char *p, int n)
     return true;
 }
 
+// Folds ASCII and the Latin-1 letters of French words (À to Þ, but ×) on the UTF-8 bytes, as
+// QString::toCaseFolded does; false at the first other character (µ, Œ, Greek...), left to it.
+// A name looked up ignoring case is compared with every name of the table: this keeps that
+// scan in the bytes for the names of French products.
+bool foldLatin1(const unsigned char *u, int n, QByteArray &out)
+{
+    out.resize(n);
+    char *o = out.data();
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = u[i];
+        if (c < 0x80) {
+            o[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            continue;
+        }
+        if (i + 1 >= n) return false;
+        const unsigned char next = u[i + 1];
+        if (c == 0xC3 && next >= 0x80 && next <= 0xBF) {
+            // U+00C0..U+00FF: the capitals but the multiplication sign move up by 0x20.
+            o[i] = char(c);
+            o[i + 1] = char(next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0xBF && next != 0xB5) {
+            o[i] = char(c); // U+0080..U+00BF have no case, the micro sign aside
+            o[i + 1] = char(next);
+        } else {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -66,11 +97,9 @@ void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const auto *u = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
-    if (isAscii(u, n)) {
-        QByteArray lower(reinterpret_cast<const char *>(u), n);
-        for (char &c : lower)
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        sqlite3_result_text(ctx, lower.constData(), n, SQLITE_TRANSIENT);
+    thread_local QByteArray bytes;
+    if (foldLatin1(u, n, bytes)) {
+        sqlite3_result_text(ctx, bytes.constData(), n, SQLITE_TRANSIENT);
         return;
     }
     const QByteArray folded = QString::fromUtf8(reinterpret_cast<const char *>(u), n).toCaseFolded().toUtf8();

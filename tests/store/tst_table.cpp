@@ -147,6 +147,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, t.locate(QStringLiteral("Absent"), QStringLiteral("x")));
     }
 
+    void locateIgnoringCaseFoldsEveryLatinLetter()
+    {
+        // Every character of Latin-1 (and a few beyond, folded another way), between letters,
+        // is found from its capital and only from it.
+        test::TempWorkDir dir;
+        Table t(schemas::memoire(), dir.path());
+        t.create();
+        t.open();
+        QList<QChar> chars;
+        for (char16_t c = 0x20; c <= 0xFF; ++c)
+            if (c != 0x7F && c != 0xDF) chars << QChar(c); // ß has no one-letter capital
+        for (char16_t c : {u'Œ', u'œ', u'Ÿ', u'Σ', u'ς', u'ſ'}) chars << QChar(c);
+        t.beginTransaction();
+        for (QChar c : chars) {
+            t.append();
+            t.setValue(QStringLiteral("NomProduit"), QStringLiteral("a") + c + QStringLiteral("b"));
+            t.post();
+        }
+        t.commitTransaction();
+        for (QChar c : chars) {
+            const QString wanted = QStringLiteral("a") + c + QStringLiteral("b");
+            QVERIFY2(t.locate(QStringLiteral("NomProduit"), wanted.toUpper(), Table::IgnoreCase), qPrintable(wanted));
+            QCOMPARE(t.text(QStringLiteral("NomProduit")).toCaseFolded(), wanted.toCaseFolded());
+        }
+    }
+
     void editingRules()
     {
         test::TempWorkDir dir;
