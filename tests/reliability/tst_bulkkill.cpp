@@ -1,8 +1,10 @@
-// kerbo-import killed at any moment has stored every sheet it printed as saved. It runs on a few
-// hundred offer files in a working folder of its own, every other run replacing the sheets
-// already there, and is killed with SIGKILL at random (seeded) moments. After each kill the next
-// start must find every table whole, no journal left, every sheet printed "enregistrée" or
-// "remplacée" in Produits and every replaced one's old sheet in Archives.
+// kerbo-import killed at any moment has stored every sheet it printed as saved. It runs with
+// --replace on a few hundred offer files in a working folder of its own (a first run, left to
+// end, saves them and tells how long a run takes), and is killed with SIGKILL at random (seeded)
+// moments of each later run, every sheet of which replaces one already there: the old sheet to
+// the archives and the undo buffer, its picture set aside, the new sheet written. After each kill
+// the next start must find every table whole, no journal left, every sheet printed "enregistrée"
+// or "remplacée" in Produits and every replaced one's old sheet in Archives.
 // KERBO_CRASH_KILLS (default 10) and KERBO_CRASH_SEED (default 1) set the run.
 #include "KillChecks.h"
 #include "TempWorkDir.h"
@@ -12,6 +14,7 @@
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -41,6 +44,15 @@ QStringList writeOfferFiles(const TempWorkDir &dir)
     return files;
 }
 
+void start(QProcess &child, const QString &workDir, const QStringList &args)
+{
+    child.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(KERBO_IMPORT), args);
+}
+
 } // namespace
 
 class TestBulkImportKill : public QObject {
@@ -54,31 +66,42 @@ private slots:
         const QStringList files = writeOfferFiles(dir);
         QCOMPARE(files.size(), kFiles);
         QSet<QString> saved, replaced;
+        const auto collect = [&](const QByteArray &out) {
+            for (const QByteArray &raw : out.split('\n')) {
+                const QString line = QString::fromUtf8(raw);
+                for (const bool replacement : {false, true}) {
+                    const QString verb = replacement ? QStringLiteral(" : remplacée : ") : QStringLiteral(" : enregistrée : ");
+                    const qsizetype at = line.indexOf(verb);
+                    if (at < 0) continue;
+                    saved << line.mid(at + verb.size());
+                    if (replacement) replaced << line.mid(at + verb.size());
+                }
+            }
+        };
+        const QStringList args = QStringList{QStringLiteral("--replace")} + files;
+        QElapsedTimer firstRun;
+        firstRun.start();
+        {
+            QProcess child;
+            start(child, dir.path(), args);
+            QVERIFY(child.waitForFinished(120000));
+            QCOMPARE(child.exitCode(), 0);
+            collect(child.readAllStandardOutput());
+            QCOMPARE(saved.size(), kFiles);
+        }
+        const int runMs = std::max(50, int(firstRun.elapsed()));
         int killedRunning = 0;
         for (int k = 0; k < kills; ++k) {
             QProcess child;
-            child.setWorkingDirectory(dir.path());
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            child.setProcessEnvironment(env);
-            child.start(QStringLiteral(KERBO_IMPORT), (k % 2 ? QStringList{QStringLiteral("--replace")} : QStringList()) + files);
+            start(child, dir.path(), args);
             QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
-            // The first kills land in the folder's preparation, later ones mostly in the import.
-            const int delay = 20 + int(random.bounded(k < 2 ? 150 : 900));
+            const int delay = 10 + int(random.bounded(runMs));
             if (!child.waitForFinished(delay)) {
                 ++killedRunning;
                 child.kill();
                 QVERIFY(child.waitForFinished(10000));
             }
-            for (const QByteArray &raw : child.readAllStandardOutput().split('\n')) {
-                const QString line = QString::fromUtf8(raw);
-                for (const QString &verb : {QStringLiteral(" : enregistrée : "), QStringLiteral(" : remplacée : ")}) {
-                    const qsizetype at = line.indexOf(verb);
-                    if (at < 0) continue;
-                    saved << line.mid(at + verb.size());
-                    if (verb.contains(QLatin1String("remplacée"))) replaced << line.mid(at + verb.size());
-                }
-            }
+            collect(child.readAllStandardOutput());
 
             {
                 // The next start: the tables open and hold every sheet printed as saved.
@@ -98,8 +121,8 @@ private slots:
             for (const QString &f : test::tableFiles(tables))
                 if (f.endsWith(QLatin1String(".db"))) QCOMPARE(f + QLatin1Char(' ') + test::integrity(tables + QLatin1Char('/') + f), f + QStringLiteral(" ok"));
         }
-        // The runs must have printed sheets, and been killed in the middle of their work.
-        QVERIFY2(!saved.isEmpty(), "no sheet printed as saved");
+        // The runs must have been killed in the middle of their work, after printing some lines.
+        QVERIFY2(!replaced.isEmpty(), "no sheet printed as replaced");
         QVERIFY2(killedRunning * 2 > kills, qPrintable(QStringLiteral("%1 of %2 runs killed").arg(killedRunning).arg(kills)));
     }
 };
