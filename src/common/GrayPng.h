@@ -3,6 +3,7 @@
 // captured sheet. Qt's PNG writer spends most of its time choosing a filter for every row and
 // converting the picture; here every row but the first is stored as its difference from the
 // row above ("Up"), which turns the barcode's upright bars into zeros that compress at once.
+// Those zeros are written as runs in deflate's fixed codes, in one pass.
 #include <QByteArray>
 
 class QImage;

@@ -20,7 +20,10 @@ void Table::edit()
 {
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert) return;
-    if (m_currentId < 0 || ids().isEmpty()) {
+    // Without a filter the current row is in the view, which is then not empty: the list of
+    // ids is not read again for that (after a post it would be, for every sheet of an import).
+    const bool viewMayLackCurrent = m_filtered && !m_filter.trimmed().isEmpty();
+    if (m_currentId < 0 || (viewMayLackCurrent && ids().isEmpty())) {
         insert();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
 
 using namespace kerbo;
 
@@ -27,7 +28,16 @@ private slots:
             for (int y = 2; y < 90; ++y) bars.scanLine(y)[x] = 0;
         QImage dot(1, 1, QImage::Format_Grayscale8);
         dot.fill(Qt::black);
+        // Runs of every length from 1 to 46, and rows of one value (runs cut in 258s).
+        QImage runs(1081, 2, QImage::Format_Grayscale8);
+        for (int x = 0, length = 1, value = 0; x < runs.width(); ++length, value = 255 - value)
+            for (int k = 0; k < length && x < runs.width(); ++k, ++x) runs.scanLine(0)[x] = uchar(value);
+        std::memset(runs.scanLine(1), 7, size_t(runs.width()));
+        QImage flat(1000, 3, QImage::Format_Grayscale8);
+        flat.fill(200);
         QTest::newRow("noise") << noise;
+        QTest::newRow("runs") << runs;
+        QTest::newRow("flat") << flat;
         QTest::newRow("bars") << bars;
         QTest::newRow("one pixel") << dot;
     }

@@ -171,6 +171,11 @@ private slots:
             QVERIFY2(t.locate(QStringLiteral("NomProduit"), wanted.toUpper(), Table::IgnoreCase), qPrintable(wanted));
             QCOMPARE(t.text(QStringLiteral("NomProduit")).toCaseFolded(), wanted.toCaseFolded());
         }
+        // A name is not found by a name it begins with, nor finds a longer one.
+        QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("AÉ"), Table::IgnoreCase));
+        QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("AÉBC"), Table::IgnoreCase));
+        QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("AŒB"), Table::IgnoreCase));
+        QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("aŒb"));
     }
 
     void editingRules()
