@@ -253,6 +253,7 @@ public:
     void updateRow(qint64 id, const QVariantList &values) override;
     void deleteRow(qint64 id) override;
     std::optional<qint64> findKey(const QVariant &key) override;
+    std::optional<int> positionOf(const ViewSpec &view, qint64 id, const QVariant &key) override;
     // Savepoints nest: a bulk copy inside a caller's transaction stays one unit with it.
     void begin() override { exec(QStringLiteral("SAVEPOINT kerbo")); }
     void commit() override { exec(QStringLiteral("RELEASE kerbo")); }
@@ -711,6 +712,32 @@ std::optional<qint64> SqliteBackend::findKey(const QVariant &key)
     if (sqlite3_step(s) == SQLITE_ROW) found = sqlite3_column_int64(s, 0);
     sqlite3_reset(s);
     return found;
+}
+
+std::optional<int> SqliteBackend::positionOf(const ViewSpec &view, qint64 id, const QVariant &key)
+{
+    // The view's order is the key's (NULL keys first, then the keys as the column compares
+    // them; the key's index is unique) or the rowid's: the rows before `id` are counted on the
+    // key's index.
+    if (view.order || !view.terms.isEmpty()) return std::nullopt;
+    const QString table = quoted(m_table);
+    const auto count = [&](const QString &sql, const QVariant &value, bool withId) -> std::optional<int> {
+        sqlite3_stmt *s = cached(sql);
+        int pos = 1;
+        if (value.isValid()) bindAny(s, pos++, value);
+        if (withId) sqlite3_bind_int64(s, pos, id);
+        std::optional<int> n;
+        if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int(s, 0);
+        sqlite3_reset(s);
+        return n;
+    };
+    if (m_keyField.isEmpty()) return count(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid < ?").arg(table), {}, true);
+    const QString k = quoted(m_keyField);
+    if (key.isNull()) return count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL AND rowid < ?").arg(table, k), {}, true);
+    const auto nulls = count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL").arg(table, k), {}, false);
+    const auto below = count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < ?").arg(table, k), key, false);
+    if (!nulls || !below) return std::nullopt;
+    return *nulls + *below;
 }
 
 void SqliteBackend::addTextField(const QString &field, int width)

@@ -65,6 +65,7 @@ void Table::close()
 {
     if (!isOpen()) return;
     m_backend->close();
+    m_transactionDepth = 0; // closing the file ends its transaction
     m_state = State::Inactive;
     m_ids.clear();
     m_idsValid = false;
@@ -75,11 +76,17 @@ void Table::close()
     emit currentChanged();
 }
 
+bool Table::viewReadInThisTransaction() const
+{
+    return m_schema.kind != TableKind::Keyless && m_transactionDepth > 0 && m_idsValid &&
+           m_idsSerial == m_transactionSerial;
+}
+
 void Table::refresh()
 {
     requireOpen();
     const qint64 keep = m_currentId;
-    invalidateView();
+    if (!viewReadInThisTransaction()) invalidateView();
     const QVector<qint64> &v = ids();
     const int pos = int(v.indexOf(keep));
     if (pos >= 0) setPosition(pos);
@@ -144,6 +151,7 @@ const QVector<qint64> &Table::ids() const
     if (!m_idsValid) {
         m_ids = m_backend->rowIds(viewSpec());
         m_idsValid = true;
+        m_idsSerial = m_transactionDepth > 0 ? m_transactionSerial : 0;
         m_pos = -2;
     }
     return m_ids;

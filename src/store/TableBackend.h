@@ -41,6 +41,9 @@ public:
     virtual void updateRow(qint64 id, const QVariantList &values) = 0;
     virtual void deleteRow(qint64 id) = 0;
     virtual std::optional<qint64> findKey(const QVariant &key) = 0;
+    // Where row `id`, whose key is `key`, stands in the view, counted without reading the view;
+    // nothing when this engine cannot tell for this view (the view is then read again).
+    virtual std::optional<int> positionOf(const ViewSpec &, qint64, const QVariant &) { return std::nullopt; }
 
     virtual void begin() {}
     virtual void commit() {}

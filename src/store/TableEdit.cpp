@@ -29,6 +29,8 @@ void Table::edit()
     }
     m_buffer = m_backend->readRow(m_currentId);
     m_state = State::Edit;
+    const QString key = m_backend->keyField();
+    if (!key.isEmpty()) m_editKey = value(key);
 }
 
 void Table::insert()
@@ -48,15 +50,37 @@ void Table::post()
     if (m_state == State::Insert) {
         const qint64 id = m_backend->insertRow(m_buffer); // on error the row stays in insertion
         m_state = State::Browse;
-        invalidateView();
+        placeNewRow(id);
         setCurrentId(id);
     } else {
         m_backend->updateRow(m_currentId, m_buffer);
         m_state = State::Browse;
-        invalidateView();
+        // A row whose key is unchanged keeps its place in a view in key order without filter.
+        const QString key = m_backend->keyField();
+        const bool keptInPlace = m_indexName.isEmpty() && !(m_filtered && !m_filter.trimmed().isEmpty()) &&
+                                 !key.isEmpty() && m_editKey && *m_editKey == value(key);
+        if (!keptInPlace) invalidateView();
         loadCurrent();
     }
+    m_editKey.reset();
     emit contentChanged();
+}
+
+void Table::placeNewRow(qint64 id)
+{
+    // Reading the whole view again after each insertion makes an import of n sheets cost the
+    // square of n: when the engine can tell where the row goes, it is put there.
+    if (m_idsValid && m_schema.kind != TableKind::Keyless) {
+        const QString key = m_backend->keyField();
+        const QVariant keyValue = key.isEmpty() ? QVariant() : value(key);
+        const std::optional<int> pos = m_backend->positionOf(viewSpec(), id, keyValue);
+        if (pos && *pos >= 0 && *pos <= m_ids.size()) {
+            m_ids.insert(*pos, id);
+            m_pos = -2;
+            return;
+        }
+    }
+    invalidateView();
 }
 
 void Table::cancel()
@@ -192,12 +216,14 @@ void Table::beginTransaction()
 {
     requireOpen();
     m_backend->begin();
+    if (m_transactionDepth++ == 0) ++m_transactionSerial;
 }
 
 void Table::commitTransaction()
 {
     requireOpen();
     m_backend->commit();
+    if (m_transactionDepth > 0) --m_transactionDepth;
 }
 
 void Table::rollbackTransaction()
@@ -205,6 +231,7 @@ void Table::rollbackTransaction()
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert) cancel();
     m_backend->rollback();
+    if (m_transactionDepth > 0) --m_transactionDepth;
     invalidateView();
     if (m_currentId >= 0 && !ids().contains(m_currentId)) m_currentId = -1;
     if (m_currentId < 0) setPosition(0);
