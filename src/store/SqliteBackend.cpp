@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <algorithm>
+#include <cstring>
 
 namespace kerbo {
 namespace {
@@ -253,7 +255,8 @@ public:
     void updateRow(qint64 id, const QVariantList &values) override;
     void deleteRow(qint64 id) override;
     std::optional<qint64> findKey(const QVariant &key) override;
-    std::optional<int> positionOf(const ViewSpec &view, qint64 id, const QVariant &key) override;
+    std::optional<int> positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
+                                  const QVariant &key) override;
     // Savepoints nest: a bulk copy inside a caller's transaction stays one unit with it.
     void begin() override { exec(QStringLiteral("SAVEPOINT kerbo")); }
     void commit() override { exec(QStringLiteral("RELEASE kerbo")); }
@@ -714,30 +717,42 @@ std::optional<qint64> SqliteBackend::findKey(const QVariant &key)
     return found;
 }
 
-std::optional<int> SqliteBackend::positionOf(const ViewSpec &view, qint64 id, const QVariant &key)
+std::optional<int> SqliteBackend::positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
+                                             const QVariant &key)
 {
-    // The view's order is the key's (NULL keys first, then the keys as the column compares
-    // them; the key's index is unique) or the rowid's: the rows before `id` are counted on the
-    // key's index.
+    // The view's order is the rowid's, or the key's: NULL keys first, then the texts as the
+    // column compares them (bytes of UTF-8, the shorter first), equal keys by rowid. The place
+    // is found by halving, reading the key of one row at each step.
     if (view.order || !view.terms.isEmpty()) return std::nullopt;
-    const QString table = quoted(m_table);
-    const auto count = [&](const QString &sql, const QVariant &value, bool withId) -> std::optional<int> {
-        sqlite3_stmt *s = cached(sql);
-        int pos = 1;
-        if (value.isValid()) bindAny(s, pos++, value);
-        if (withId) sqlite3_bind_int64(s, pos, id);
-        std::optional<int> n;
-        if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int(s, 0);
+    if (m_keyField.isEmpty()) return int(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+    if (key.typeId() != QMetaType::QString) return std::nullopt;
+    const QByteArray wanted = key.toString().toUtf8();
+    sqlite3_stmt *s = cached(QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(quoted(m_table), quoted(m_keyField)));
+    qsizetype low = 0, high = ids.size();
+    while (low < high) {
+        const qsizetype mid = (low + high) / 2;
+        sqlite3_bind_int64(s, 1, ids[mid]);
+        const int rc = sqlite3_step(s);
+        const int type = rc == SQLITE_ROW ? sqlite3_column_type(s, 0) : SQLITE_NULL;
+        bool before; // the row at mid comes before the new one
+        if (rc != SQLITE_ROW || (type != SQLITE_NULL && type != SQLITE_TEXT)) {
+            sqlite3_reset(s);
+            return std::nullopt; // a row gone, or a key that is no text: the view is read again
+        }
+        if (type == SQLITE_NULL) {
+            before = true;
+        } else {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+            const int size = sqlite3_column_bytes(s, 0);
+            const int common = int(std::min<qsizetype>(size, wanted.size()));
+            const int c = std::memcmp(text, wanted.constData(), size_t(common));
+            before = c < 0 || (c == 0 && (size < wanted.size() || (size == wanted.size() && ids[mid] < id)));
+        }
         sqlite3_reset(s);
-        return n;
-    };
-    if (m_keyField.isEmpty()) return count(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid < ?").arg(table), {}, true);
-    const QString k = quoted(m_keyField);
-    if (key.isNull()) return count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL AND rowid < ?").arg(table, k), {}, true);
-    const auto nulls = count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL").arg(table, k), {}, false);
-    const auto below = count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < ?").arg(table, k), key, false);
-    if (!nulls || !below) return std::nullopt;
-    return *nulls + *below;
+        if (before) low = mid + 1;
+        else high = mid;
+    }
+    return int(low);
 }
 
 void SqliteBackend::addTextField(const QString &field, int width)

@@ -54,6 +54,7 @@ void Table::open()
 {
     if (isOpen()) return;
     m_backend->open();
+    m_fieldPositions.clear(); // the file's fields now, not the schema's
     m_state = State::Browse;
     // An index name that the file does not have falls back to the natural order.
     invalidateView();
@@ -65,6 +66,7 @@ void Table::close()
 {
     if (!isOpen()) return;
     m_backend->close();
+    m_fieldPositions.clear();
     m_transactionDepth = 0; // closing the file ends its transaction
     m_state = State::Inactive;
     m_ids.clear();
@@ -108,9 +110,15 @@ bool Table::hasField(const QString &field) const
 
 int Table::fieldPos(const QString &field) const
 {
+    // Names come spelt the same way again and again (every field of every sheet stored):
+    // each spelling is looked up among the fields once.
+    if (const auto it = m_fieldPositions.constFind(field); it != m_fieldPositions.constEnd()) return *it;
     const QList<FieldDef> f = fields();
     for (int i = 0; i < f.size(); ++i)
-        if (f[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
+        if (f[i].name.compare(field, Qt::CaseInsensitive) == 0) {
+            m_fieldPositions.insert(field, i);
+            return i;
+        }
     throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(field, name()));
 }
 
@@ -225,6 +233,7 @@ int Table::recNo() const
 void Table::loadCurrent()
 {
     m_buffer = m_currentId >= 0 ? m_backend->readRow(m_currentId) : QVariantList();
+    m_bufferSerial = m_transactionDepth > 0 ? m_transactionSerial : 0;
     emit currentChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "Schema.h"
 #include "StoreError.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QVariant>
@@ -149,6 +150,8 @@ private:
     void placeNewRow(qint64 id);
     int m_transactionDepth = 0;
     std::optional<QVariant> m_editKey; // the key of the row being edited, as it was read
+    quint64 m_bufferSerial = 0;        // the transaction the current row was read in, 0 for none
+    mutable QHash<QString, int> m_fieldPositions;
     quint64 m_transactionSerial = 0;
     mutable quint64 m_idsSerial = 0;
 

@@ -27,7 +27,10 @@ void Table::edit()
         insert();
         return;
     }
-    m_buffer = m_backend->readRow(m_currentId);
+    // A row read in this transaction is still the row on disk: no other program can change it.
+    const bool fresh = m_schema.kind != TableKind::Keyless && m_transactionDepth > 0 &&
+                       m_bufferSerial == m_transactionSerial && m_buffer.size() == fields().size();
+    if (!fresh) m_buffer = m_backend->readRow(m_currentId);
     m_state = State::Edit;
     const QString key = m_backend->keyField();
     if (!key.isEmpty()) m_editKey = value(key);
@@ -73,7 +76,7 @@ void Table::placeNewRow(qint64 id)
     if (m_idsValid && m_schema.kind != TableKind::Keyless) {
         const QString key = m_backend->keyField();
         const QVariant keyValue = key.isEmpty() ? QVariant() : value(key);
-        const std::optional<int> pos = m_backend->positionOf(viewSpec(), id, keyValue);
+        const std::optional<int> pos = m_backend->positionOf(viewSpec(), m_ids, id, keyValue);
         if (pos && *pos >= 0 && *pos <= m_ids.size()) {
             m_ids.insert(*pos, id);
             m_pos = -2;
@@ -292,6 +295,7 @@ void Table::addTextField(const QString &field, int width)
     if (!wasOpen) m_backend->open();
     try {
         m_backend->addTextField(field, width);
+        m_fieldPositions.clear();
     } catch (...) {
         if (!wasOpen) m_backend->close();
         throw;

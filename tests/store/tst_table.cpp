@@ -210,7 +210,6 @@ private slots:
             QCOMPARE(t.rowAt(t.recNo()).value(0), QVariant(name)); // the current row where it is
             for (int k = 0; k < order.size(); k += 7) QCOMPARE(t.rowAt(k).value(0).toString(), order[k].value(0).toString());
         }
-        // An edit keeps the row's place unless its key changes.
         const auto inOrder = [&t] {
             const QList<QVariantList> order = t.query(QStringLiteral("SELECT NomProduit FROM Produits ORDER BY NomProduit, rowid"));
             if (t.recordCount() != order.size()) return false;
@@ -218,6 +217,18 @@ private slots:
                 if (t.rowAt(k).value(0).toString() != order[k].value(0).toString()) return false;
             return true;
         };
+        // A row without a name goes first; the rows after it still find their place.
+        t.append();
+        t.setValue(QStringLiteral("Rayon"), QStringLiteral("sans nom"));
+        t.post();
+        for (const char *name : {"Bb", "aa", "ÉCLAIR"}) {
+            t.append();
+            t.setValue(QStringLiteral("NomProduit"), QString::fromUtf8(name));
+            t.post();
+        }
+        QVERIFY(inOrder());
+        QCOMPARE(t.rowAt(0).value(0), QVariant());
+        // An edit keeps the row's place unless its key changes.
         t.moveTo(40);
         t.edit();
         t.setValue(QStringLiteral("Rayon"), QStringLiteral("Rayon frais"));
@@ -239,9 +250,8 @@ private slots:
             other.post();
         }
         t.refresh();
-        QCOMPARE(t.recordCount(), 121);
-        t.first();
-        QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("0 premier"));
+        QCOMPARE(t.recordCount(), 125);
+        QCOMPARE(t.rowAt(1).value(0).toString(), QStringLiteral("0 premier")); // after the row without a name
     }
 
     void editingRules()
