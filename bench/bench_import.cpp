@@ -1,11 +1,12 @@
-// Time to import 1,000 maker's sheets into an empty working folder, against the floor of
-// inserting the very same rows (read back from the imported table) with the sqlite3 shell.
-// Both sides commit each sheet on its own, as a capture does; the shell's single-transaction
-// time is shown too, as the lower bound of any row-by-row store.
+// Time to import 1,000 maker's sheets with kerbo-import, against the floor of inserting the very
+// same rows (read back from the imported table) with the sqlite3 shell in one transaction, the
+// lower bound of any store. The command writes its sheets in groups (200 sheets or 250 ms); the
+// shell's one-transaction-per-row time is shown too, what a store making each sheet safe on its
+// own, as the program's capture does, cannot go below.
 #include "SheetTexts.h"
 #include "app/Startup.h"
 #include "workspace/Workspace.h"
-#include "capture/SheetImport.h"
+#include "capture/BulkImport.h"
 #include "common/Doubles.h"
 #include "common/Locale.h"
 #include "community/Identif.h"
@@ -58,21 +59,19 @@ int main(int argc, char **argv)
     const QString sheets = root.filePath(QStringLiteral("fiches"));
     QDir().mkpath(sheets);
     QStringList files;
-    QStringList texts;
     for (int i = 0; i < kSheets; ++i) {
-        texts << bench::makerSheet(i);
         files << QDir(sheets).filePath(QStringLiteral("fiche%1.txt").arg(i, 4, 10, QLatin1Char('0')));
-        writeFile(files.last(), texts.last().toUtf8());
+        writeFile(files.last(), bench::makerSheet(i).toUtf8());
     }
 
     // Each measure is taken three times, into fresh folders, and the best time kept: the disk's
     // flush times vary a lot from one run to the next.
     constexpr int kRounds = 3;
-    qint64 logicMs = -1, commandMs = -1, autocommitMs = -1, transactionMs = -1;
+    qint64 logicMs = -1, commandMs = -1, preparedMs = -1, autocommitMs = -1, transactionMs = -1;
     auto best = [](qint64 &slot, qint64 ms) { slot = slot < 0 ? ms : std::min(slot, ms); };
     QString imported;
     for (int round = 0; round < kRounds; ++round) {
-        // 1. The logic alone, in this process, into an empty working folder.
+        // 1. The logic alone, in this process, into a prepared working folder.
         const QString inProcess = root.filePath(QStringLiteral("logique%1").arg(round));
         QDir().mkpath(inProcess);
         {
@@ -81,27 +80,35 @@ int main(int argc, char **argv)
             prepareWorkspace(ws, MajProduitsIdentif);
             QElapsedTimer t;
             t.start();
-            for (const QString &text : texts) {
-                const ImportOutcome o = importSheetText(ws, text, {});
-                if (!o.saved) std::fprintf(stderr, "refusée : %s\n", qPrintable(o.refusal));
-            }
+            BulkImport import(ws, {}, [](const QString &file, const ImportOutcome &o) {
+                if (!o.saved) std::fprintf(stderr, "%s refusée : %s\n", qPrintable(file), qPrintable(o.refusal));
+            });
+            for (const QString &file : files) import.add(file);
+            import.finish();
             best(logicMs, t.elapsed());
         }
         imported = QDir(inProcess).filePath(QStringLiteral("tables/produits.db"));
 
-        // 2. The command, as a user runs it, into another empty working folder.
-        const QString command = root.filePath(QStringLiteral("commande%1").arg(round));
-        QDir().mkpath(command);
-        {
+        // 2. The command, as a user runs it: into an empty working folder (its tables are made
+        //    first), and into a working folder whose tables are there, empty, as the floor's is.
+        for (const bool prepared : {false, true}) {
+            const QString command = root.filePath(QStringLiteral("commande%1%2").arg(round).arg(prepared ? "p" : "v"));
+            QDir().mkpath(command);
+            if (prepared) {
+                FakeServices fakes;
+                Workspace ws(command, fakes.services());
+                prepareWorkspace(ws, MajProduitsIdentif);
+            }
             QProcess p;
             p.setWorkingDirectory(command);
-            p.setStandardOutputFile(QProcess::nullDevice());
             QElapsedTimer t;
             t.start();
             p.start(QStringLiteral(KERBO_IMPORT_PATH), files);
             p.waitForFinished(-1);
-            best(commandMs, t.elapsed());
+            best(prepared ? preparedMs : commandMs, t.elapsed());
             if (p.exitCode() != 0) std::fprintf(stderr, "kerbo-import: status %d\n", p.exitCode());
+            const int saved = int(p.readAllStandardOutput().count(" : enregistrée : "));
+            if (saved != kSheets) std::fprintf(stderr, "kerbo-import: %d sheets saved\n", saved);
         }
 
         // 3. The floor: the same rows, as the import stored them, inserted by the sqlite3 shell
@@ -121,11 +128,15 @@ int main(int argc, char **argv)
     const QByteArray count = sqlite3(imported, {QStringLiteral("SELECT count(*) FROM Produits;")}).trimmed();
 
     std::printf("%d maker's sheets (%s rows imported), best of %d rounds\n", kSheets, count.constData(), kRounds);
-    std::printf("%-58s %8lld ms\n", "kerbo-import command (start, folder preparation, import)", commandMs);
-    std::printf("%-58s %8lld ms\n", "import logic in process (importSheetText)", logicMs);
-    std::printf("%-58s %8lld ms\n", "floor: sqlite3 shell, one transaction per row", autocommitMs);
-    std::printf("%-58s %8lld ms\n", "floor: sqlite3 shell, one transaction for all", transactionMs);
-    const double ratio = autocommitMs > 0 ? double(commandMs) / double(autocommitMs) : 0;
-    std::printf("command / floor (one transaction per row): %.2f  (aim: 2 or less) %s\n", ratio, ratio <= 2 ? "ok" : "ABOVE");
-    return ratio <= 2 ? 0 : 1;
+    std::printf("%-62s %8lld ms\n", "kerbo-import, empty working folder (start, tables made, import)", commandMs);
+    std::printf("%-62s %8lld ms\n", "kerbo-import, working folder with its tables (start, import)", preparedMs);
+    std::printf("%-62s %8lld ms\n", "import logic in process (BulkImport)", logicMs);
+    std::printf("%-62s %8lld ms\n", "floor: sqlite3 shell, one transaction per row", autocommitMs);
+    std::printf("%-62s %8lld ms\n", "floor: sqlite3 shell, one transaction for all", transactionMs);
+    const auto times = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
+    std::printf("empty folder / floor (one transaction for all): %.2f\n", times(commandMs, transactionMs));
+    std::printf("command / floor (one transaction per row): %.2f\n", times(preparedMs, autocommitMs));
+    const double ratio = times(preparedMs, transactionMs);
+    std::printf("command / floor (one transaction for all): %.2f  (aim: 3 or less) %s\n", ratio, ratio <= 3 ? "ok" : "ABOVE");
+    return ratio <= 3 ? 0 : 1;
 }

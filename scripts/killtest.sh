@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The kill test at length: the child that stores sheets, claims and backups is killed with
-# SIGKILL KILLS times (default 300) at moments drawn from SEED (default 1), and every start after
-# a kill is checked (tables whole, no journal left, nothing reported stored lost, backup whole).
+# The kill tests at length: the child that stores sheets, claims and backups, and kerbo-import on
+# many offer files, are each killed with SIGKILL KILLS times (default 300) at moments drawn from
+# SEED (default 1), and every start after a kill is checked (tables whole, no journal left,
+# nothing reported stored lost, backup whole).
 #   scripts/killtest.sh [KILLS] [SEED]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

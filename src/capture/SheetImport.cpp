@@ -224,6 +224,14 @@ ImportOutcome captureSheet(Workspace &ws, QStringList lines, OfferSite site, con
     return {};
 }
 
+QList<Table *> captureTables(Workspace &ws)
+{
+    const QList<Table *> tables{&ws.archives(), &ws.produits2(), &ws.visuels2(), &ws.visuels(), &ws.produits()};
+    for (Table *t : tables)
+        if (!t->isOpen()) t->open();
+    return tables;
+}
+
 ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRequest &request)
 {
     QStringList lines = splitSheetLines(text);

@@ -75,6 +75,11 @@ public:
 ImportOutcome captureSheet(Workspace &ws, QStringList lines, OfferSite site, const QString &name,
                            CaptureChoices &choices);
 
+// Every table a capture writes (the sheet; on a replacement the archives, the undo buffers and
+// the pictures), opened, in the order their writes are made safe when they are committed
+// together: the copies before the tables they are taken from, the sheets last.
+QList<Table *> captureTables(Workspace &ws);
+
 // Runs the capture of one offer text into the working folder's tables (open, upgraded).
 ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRequest &request);
 

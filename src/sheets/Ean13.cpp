@@ -44,14 +44,20 @@ bool isGuardModule(int module) // from 0
 }
 
 // Bars: one 2-pixel column per module from x = 15, guards down to y = 97, digits to y = 88
-// (end points excluded). A 2-pixel pen centred on x covers the columns x - 1 and x.
-void traceLignes(QPainter &p, const QString &modules)
+// (end points excluded): a dark module darkens the columns x - 1 and x. Written straight into
+// the grey rows, the very pixels a painter's filled rectangles give, at a fraction of the cost.
+void traceLignes(QImage &image, const QString &modules)
 {
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     int x = 15;
     for (int m = 0; m < modules.size(); ++m, x += 2) {
+        if (modules.at(m) != QLatin1Char('n')) continue; // light: the white ground
         const int bottom = isGuardModule(m) ? 97 : 88;
-        const QColor colour = modules.at(m) == QLatin1Char('n') ? Qt::black : Qt::white;
-        p.fillRect(QRect(x - 1, 2, 2, bottom - 2), colour);
+        for (int y = 2; y < bottom; ++y) {
+            uchar *row = bits + y * stride;
+            row[x - 1] = row[x] = 0;
+        }
     }
 }
 
@@ -102,15 +108,16 @@ QImage AfficheLeGencod(const QString &gencodDefaut)
     if (digits.isEmpty() || digits == kNoBarcode) return QImage();
     const QString modules = CalculeGencod(digits);
 
-    QImage image(kGencodWidth, kGencodHeight, QImage::Format_RGB32);
+    // Black, white and the grey edges of the digits: a grey picture is smaller to store and
+    // quicker to encode. Drawn grey from the start, the very same pixels as drawn in colour and
+    // converted, without the conversion (which cost more than the drawing).
+    QImage image(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
     image.fill(Qt::white);
+    traceLignes(image, modules);
     QPainter p(&image);
-    traceLignes(p, modules);
     afficheNombres(p, digits);
     p.end();
-    // Black, white and the grey edges of the digits: a grey picture is half the size to store
-    // and quicker to encode.
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    return image;
 }
 
 void StockeImageGencod(Table &sheets)

@@ -4,6 +4,7 @@
 #include "common/Locale.h"
 #include "community/Identif.h"
 #include "store/Table.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QHash>
@@ -16,12 +17,12 @@ namespace {
 
 const QString kNomProduit = QStringLiteral("NomProduit");
 
-// Empties a buffer table and leaves it open for the copy.
+// Empties a buffer table and leaves it open for the copy. An open buffer is emptied in place:
+// closing it would drop a transaction it is part of (kerbo-import's groups).
 void emptyBuffer(Table &buffer)
 {
-    buffer.close();
+    if (!buffer.isOpen()) buffer.open();
     buffer.empty();
-    buffer.open();
 }
 
 } // namespace
@@ -76,32 +77,6 @@ void openIfClosed(Table &t)
 {
     if (!t.isOpen()) t.open();
 }
-
-// Undoes the transactions begun on a set of tables when a batch fails half-way.
-class Batch {
-public:
-    explicit Batch(std::initializer_list<Table *> tables) : m_tables(tables)
-    {
-        for (Table *t : m_tables) t->beginTransaction();
-    }
-    ~Batch()
-    {
-        if (m_done) return;
-        for (Table *t : m_tables) try {
-                t->rollbackTransaction();
-            } catch (const StoreError &) {
-            }
-    }
-    void commit()
-    {
-        for (Table *t : m_tables) t->commitTransaction();
-        m_done = true;
-    }
-
-private:
-    QList<Table *> m_tables;
-    bool m_done = false;
-};
 
 } // namespace
 
@@ -201,7 +176,8 @@ int SupprimeFichesPerimees(Workspace &ws)
         // Only the last sheet deleted is kept in the undo buffers: they are filled once, at the end.
         std::optional<QString> lastSheet, lastPicture;
         {
-            Batch batch{&produits, &visuels, &archives};
+            // The archives are made safe first: a sheet is never gone from both tables.
+            TableBatch batch{{&archives, &produits, &visuels}};
             for (const QVariantList &row : expired) {
                 const QString name = row.value(0).toString();
                 if (!produits.locate(kNomProduit, name)) continue;
@@ -357,7 +333,7 @@ bool RestaureFicheArchivee(Workspace &ws)
     if (archives.isEmpty()) return false;
     const QString archivedName = archives.text(kNomProduit);
     if (!produits.locate(kNomProduit, archivedName, Table::IgnoreCase)) {
-        Batch batch{&produits, &archives};
+        TableBatch batch{{&archives, &produits}};
         produits.copyFrom(archives, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
         archives.remove();
         batch.commit();
@@ -371,7 +347,7 @@ bool RestaureFicheArchivee(Workspace &ws)
     const QVariantList archived = archives.currentRow();
     const QList<FieldDef> fields = archives.fields();
     {
-        Batch batch{&produits, &archives};
+        TableBatch batch{{&archives, &produits}};
         archives.copyFrom(produits, Table::CopyScope::CurrentRow, Table::CopyMode::AppendUpdate);
         produits.edit();
         for (int i = 0; i < fields.size() && i < archived.size(); ++i) {

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <algorithm>
+#include <cstring>
 
 namespace kerbo {
 namespace {
@@ -58,23 +60,113 @@ bool isAscii(const unsigned char *p, int n)
     return true;
 }
 
+// Folds the character at u[i] when it is ASCII or Latin-1 (the letters of French words), as
+// QString::toCaseFolded does: À to Þ but × move up by 0x20, the micro sign (which folds to a
+// Greek letter) and every other character are left to QString (false). `size` is the length
+// of the character in bytes, the same folded or not. A name looked up ignoring case is
+// compared with every name of the table: this keeps that scan in the bytes.
+inline bool foldedLatin1At(const unsigned char *u, int n, int i, unsigned &code, int &size)
+{
+    const unsigned char c = u[i];
+    if (c < 0x80) {
+        code = c >= 'A' && c <= 'Z' ? c + 32u : c;
+        size = 1;
+        return true;
+    }
+    if (i + 1 >= n) return false;
+    const unsigned char next = u[i + 1];
+    if (next < 0x80 || next > 0xBF) return false;
+    if (c == 0xC3) {
+        code = 0xC0u + (next - 0x80u);
+        if (code <= 0xDE && code != 0xD7) code += 0x20;
+    } else if (c == 0xC2 && next != 0xB5) {
+        code = next; // U+0080..U+00BF have no case
+    } else {
+        return false;
+    }
+    size = 2;
+    return true;
+}
+
+bool foldLatin1(const unsigned char *u, int n, QByteArray &out)
+{
+    out.resize(n);
+    char *o = out.data();
+    unsigned code;
+    int size;
+    for (int i = 0; i < n; i += size) {
+        if (!foldedLatin1At(u, n, i, code, size)) return false;
+        if (size == 1) {
+            o[i] = char(code);
+        } else {
+            o[i] = char(0xC0 | (code >> 6));
+            o[i + 1] = char(0x80 | (code & 0x3F));
+        }
+    }
+    return true;
+}
+
+const unsigned char *textOf(sqlite3_value *v, int &n)
+{
+    static const unsigned char empty[] = "";
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        n = 0;
+        return empty;
+    }
+    const unsigned char *u = sqlite3_value_text(v);
+    n = sqlite3_value_bytes(v);
+    return u ? u : empty;
+}
+
+QString folded(const unsigned char *u, int n)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(u), n).toCaseFolded();
+}
+
 void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    int n = 0;
+    const unsigned char *u = textOf(argv[0], n);
+    thread_local QByteArray bytes;
+    if (foldLatin1(u, n, bytes)) {
+        sqlite3_result_text(ctx, bytes.constData(), n, SQLITE_TRANSIENT);
         return;
     }
-    const auto *u = sqlite3_value_text(argv[0]);
-    const int n = sqlite3_value_bytes(argv[0]);
-    if (isAscii(u, n)) {
-        QByteArray lower(reinterpret_cast<const char *>(u), n);
-        for (char &c : lower)
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        sqlite3_result_text(ctx, lower.constData(), n, SQLITE_TRANSIENT);
-        return;
+    const QByteArray f = folded(u, n).toUtf8();
+    sqlite3_result_text(ctx, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+}
+
+// kmatch(a, b) is kfold(a) = kfold(b), without making either: the characters are folded one by
+// one and the first difference ends it (most names differ from the one looked for at once).
+// Folding maps each character to one character, so a difference between two characters both
+// folded here is a difference of the folded texts.
+void matchFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    int na = 0, nb = 0;
+    const unsigned char *a = textOf(argv[0], na);
+    const unsigned char *b = textOf(argv[1], nb);
+    int i = 0, j = 0;
+    unsigned ca, cb;
+    int sa, sb;
+    while (i < na && j < nb) {
+        if (a[i] == b[j] && a[i] < 0x80) { // the same ASCII character: nothing to fold
+            ++i;
+            ++j;
+            continue;
+        }
+        if (!foldedLatin1At(a, na, i, ca, sa) || !foldedLatin1At(b, nb, j, cb, sb)) {
+            sqlite3_result_int(ctx, folded(a + i, na - i) == folded(b + j, nb - j));
+            return;
+        }
+        if (ca != cb) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        i += sa;
+        j += sb;
     }
-    const QByteArray folded = QString::fromUtf8(reinterpret_cast<const char *>(u), n).toCaseFolded().toUtf8();
-    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    // One text ended: the other is equal only when it ended too (no character folds to nothing).
+    sqlite3_result_int(ctx, i == na && j == nb);
 }
 
 int nocaseCollation(void *, int l1, const void *s1, int l2, const void *s2)
@@ -163,6 +255,8 @@ public:
     void updateRow(qint64 id, const QVariantList &values) override;
     void deleteRow(qint64 id) override;
     std::optional<qint64> findKey(const QVariant &key) override;
+    std::optional<int> positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
+                                  const QVariant &key) override;
     // Savepoints nest: a bulk copy inside a caller's transaction stays one unit with it.
     void begin() override { exec(QStringLiteral("SAVEPOINT kerbo")); }
     void commit() override { exec(QStringLiteral("RELEASE kerbo")); }
@@ -192,6 +286,13 @@ private:
     QList<IndexDef> m_indexes;
     int m_autoColumn = -1;
     QHash<QString, sqlite3_stmt *> m_cache;
+    // The texts of the statements of one row, made once per description of the file rather
+    // than at each of the thousands of rows an import writes.
+    struct RowStatements {
+        QString read, insert, insertWithAuto, update, remove;
+    };
+    mutable std::optional<RowStatements> m_rowSql;
+    const RowStatements &rowSql() const;
 };
 
 Statement::Statement(sqlite3 *db, const QString &sql)
@@ -216,6 +317,7 @@ sqlite3 *SqliteBackend::connect(int flags) const
     }
     sqlite3_busy_timeout(db, 3000);
     sqlite3_create_function(db, "kfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "kmatch", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, matchFunction, nullptr, nullptr);
     sqlite3_create_collation(db, "KFOLD", SQLITE_UTF8, nullptr, nocaseCollation);
     return db;
 }
@@ -322,6 +424,7 @@ void SqliteBackend::close()
 
 void SqliteBackend::describe()
 {
+    m_rowSql.reset();
     m_fields.clear();
     m_indexes.clear();
     m_keyField.clear();
@@ -509,7 +612,8 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
         const QString v = value.toString();
         QString lhs = QStringLiteral("ifnull(%1,'')").arg(quoted(f.name));
         if (prefix) lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(v.size());
-        if (ignoreCase) cond = QStringLiteral("kfold(%1) = kfold(?)").arg(lhs);
+        if (ignoreCase && !prefix) cond = QStringLiteral("kmatch(%1, ?)").arg(lhs);
+        else if (ignoreCase) cond = QStringLiteral("kfold(%1) = kfold(?)").arg(lhs);
         // A value that is not empty never matches NULL: compared bare, the field's index is used.
         else if (!prefix && !v.isEmpty()) cond = quoted(f.name) + QStringLiteral(" = ?");
         else cond = lhs + QStringLiteral(" = ?");
@@ -530,9 +634,34 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
     return found;
 }
 
+const SqliteBackend::RowStatements &SqliteBackend::rowSql() const
+{
+    if (m_rowSql) return *m_rowSql;
+    RowStatements r;
+    const QString table = quoted(m_table);
+    QStringList cols, marks, sets;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (i == m_autoColumn) continue;
+        cols << quoted(m_fields[i].name);
+        marks << QStringLiteral("?");
+        sets << quoted(m_fields[i].name) + QStringLiteral(" = ?");
+    }
+    r.read = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table);
+    r.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (m_autoColumn >= 0) {
+        cols.insert(m_autoColumn, quoted(m_fields[m_autoColumn].name));
+        marks << QStringLiteral("?");
+    }
+    r.insertWithAuto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    r.update = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QLatin1Char(',')));
+    r.remove = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table);
+    m_rowSql = std::move(r);
+    return *m_rowSql;
+}
+
 QVariantList SqliteBackend::readRow(qint64 id)
 {
-    sqlite3_stmt *s = cached(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(m_table)));
+    sqlite3_stmt *s = cached(rowSql().read);
     sqlite3_bind_int64(s, 1, id);
     QVariantList row;
     if (sqlite3_step(s) == SQLITE_ROW) {
@@ -545,14 +674,8 @@ QVariantList SqliteBackend::readRow(qint64 id)
 
 qint64 SqliteBackend::insertRow(const QVariantList &values)
 {
-    QStringList cols, marks;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (i == m_autoColumn && (i >= values.size() || values[i].isNull())) continue;
-        cols << quoted(m_fields[i].name);
-        marks << QStringLiteral("?");
-    }
-    sqlite3_stmt *s = cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(quoted(m_table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const bool withAuto = m_autoColumn >= 0 && m_autoColumn < values.size() && !values[m_autoColumn].isNull();
+    sqlite3_stmt *s = cached(withAuto ? rowSql().insertWithAuto : rowSql().insert);
     int pos = 1;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (i == m_autoColumn && (i >= values.size() || values[i].isNull())) continue;
@@ -564,11 +687,7 @@ qint64 SqliteBackend::insertRow(const QVariantList &values)
 
 void SqliteBackend::updateRow(qint64 id, const QVariantList &values)
 {
-    QStringList sets;
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (i != m_autoColumn) sets << quoted(m_fields[i].name) + QStringLiteral(" = ?");
-    sqlite3_stmt *s =
-        cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
+    sqlite3_stmt *s = cached(rowSql().update);
     int pos = 1;
     for (int i = 0; i < m_fields.size(); ++i)
         if (i != m_autoColumn) bind(s, pos++, i < values.size() ? values[i] : QVariant(), m_fields[i].type);
@@ -578,7 +697,7 @@ void SqliteBackend::updateRow(qint64 id, const QVariantList &values)
 
 void SqliteBackend::deleteRow(qint64 id)
 {
-    sqlite3_stmt *s = cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_table)));
+    sqlite3_stmt *s = cached(rowSql().remove);
     sqlite3_bind_int64(s, 1, id);
     step(s);
 }
@@ -596,6 +715,44 @@ std::optional<qint64> SqliteBackend::findKey(const QVariant &key)
     if (sqlite3_step(s) == SQLITE_ROW) found = sqlite3_column_int64(s, 0);
     sqlite3_reset(s);
     return found;
+}
+
+std::optional<int> SqliteBackend::positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
+                                             const QVariant &key)
+{
+    // The view's order is the rowid's, or the key's: NULL keys first, then the texts as the
+    // column compares them (bytes of UTF-8, the shorter first), equal keys by rowid. The place
+    // is found by halving, reading the key of one row at each step.
+    if (view.order || !view.terms.isEmpty()) return std::nullopt;
+    if (m_keyField.isEmpty()) return int(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+    if (key.typeId() != QMetaType::QString) return std::nullopt;
+    const QByteArray wanted = key.toString().toUtf8();
+    sqlite3_stmt *s = cached(QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(quoted(m_table), quoted(m_keyField)));
+    qsizetype low = 0, high = ids.size();
+    while (low < high) {
+        const qsizetype mid = (low + high) / 2;
+        sqlite3_bind_int64(s, 1, ids[mid]);
+        const int rc = sqlite3_step(s);
+        const int type = rc == SQLITE_ROW ? sqlite3_column_type(s, 0) : SQLITE_NULL;
+        bool before; // the row at mid comes before the new one
+        if (rc != SQLITE_ROW || (type != SQLITE_NULL && type != SQLITE_TEXT)) {
+            sqlite3_reset(s);
+            return std::nullopt; // a row gone, or a key that is no text: the view is read again
+        }
+        if (type == SQLITE_NULL) {
+            before = true;
+        } else {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+            const int size = sqlite3_column_bytes(s, 0);
+            const int common = int(std::min<qsizetype>(size, wanted.size()));
+            const int c = std::memcmp(text, wanted.constData(), size_t(common));
+            before = c < 0 || (c == 0 && (size < wanted.size() || (size == wanted.size() && ids[mid] < id)));
+        }
+        sqlite3_reset(s);
+        if (before) low = mid + 1;
+        else high = mid;
+    }
+    return int(low);
 }
 
 void SqliteBackend::addTextField(const QString &field, int width)

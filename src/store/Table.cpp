@@ -54,6 +54,7 @@ void Table::open()
 {
     if (isOpen()) return;
     m_backend->open();
+    m_fieldPositions.clear(); // the file's fields now, not the schema's
     m_state = State::Browse;
     // An index name that the file does not have falls back to the natural order.
     invalidateView();
@@ -65,6 +66,8 @@ void Table::close()
 {
     if (!isOpen()) return;
     m_backend->close();
+    m_fieldPositions.clear();
+    m_transactionDepth = 0; // closing the file ends its transaction
     m_state = State::Inactive;
     m_ids.clear();
     m_idsValid = false;
@@ -75,11 +78,17 @@ void Table::close()
     emit currentChanged();
 }
 
+bool Table::viewReadInThisTransaction() const
+{
+    return m_schema.kind != TableKind::Keyless && m_transactionDepth > 0 && m_idsValid &&
+           m_idsSerial == m_transactionSerial;
+}
+
 void Table::refresh()
 {
     requireOpen();
     const qint64 keep = m_currentId;
-    invalidateView();
+    if (!viewReadInThisTransaction()) invalidateView();
     const QVector<qint64> &v = ids();
     const int pos = int(v.indexOf(keep));
     if (pos >= 0) setPosition(pos);
@@ -101,9 +110,15 @@ bool Table::hasField(const QString &field) const
 
 int Table::fieldPos(const QString &field) const
 {
+    // Names come spelt the same way again and again (every field of every sheet stored):
+    // each spelling is looked up among the fields once.
+    if (const auto it = m_fieldPositions.constFind(field); it != m_fieldPositions.constEnd()) return *it;
     const QList<FieldDef> f = fields();
     for (int i = 0; i < f.size(); ++i)
-        if (f[i].name.compare(field, Qt::CaseInsensitive) == 0) return i;
+        if (f[i].name.compare(field, Qt::CaseInsensitive) == 0) {
+            m_fieldPositions.insert(field, i);
+            return i;
+        }
     throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(field, name()));
 }
 
@@ -144,6 +159,7 @@ const QVector<qint64> &Table::ids() const
     if (!m_idsValid) {
         m_ids = m_backend->rowIds(viewSpec());
         m_idsValid = true;
+        m_idsSerial = m_transactionDepth > 0 ? m_transactionSerial : 0;
         m_pos = -2;
     }
     return m_ids;
@@ -217,6 +233,7 @@ int Table::recNo() const
 void Table::loadCurrent()
 {
     m_buffer = m_currentId >= 0 ? m_backend->readRow(m_currentId) : QVariantList();
+    m_bufferSerial = m_transactionDepth > 0 ? m_transactionSerial : 0;
     emit currentChanged();
 }
 

@@ -6,11 +6,13 @@
 #include "Schema.h"
 #include "StoreError.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace kerbo {
 
@@ -140,6 +142,18 @@ private:
     QString m_filter;
     bool m_filtered = false;
     bool m_filterIgnoreCase = false;
+
+    // Inside a transaction of a native table no other program can change the file: a view read
+    // in it stays right until this table changes it (refresh then keeps it; an insertion puts
+    // its row in place). m_idsSerial is the transaction the view was read in, 0 for none.
+    bool viewReadInThisTransaction() const;
+    void placeNewRow(qint64 id);
+    int m_transactionDepth = 0;
+    std::optional<QVariant> m_editKey; // the key of the row being edited, as it was read
+    quint64 m_bufferSerial = 0;        // the transaction the current row was read in, 0 for none
+    mutable QHash<QString, int> m_fieldPositions;
+    quint64 m_transactionSerial = 0;
+    mutable quint64 m_idsSerial = 0;
 
     mutable QVector<qint64> m_ids;
     mutable bool m_idsValid = false;

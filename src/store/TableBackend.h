@@ -41,6 +41,13 @@ public:
     virtual void updateRow(qint64 id, const QVariantList &values) = 0;
     virtual void deleteRow(qint64 id) = 0;
     virtual std::optional<qint64> findKey(const QVariant &key) = 0;
+    // Where a new row `id`, whose key is `key`, goes in the view `ids` (read before the row was
+    // added), found without reading the view again; nothing when this engine cannot tell for
+    // this view (the view is then read again).
+    virtual std::optional<int> positionOf(const ViewSpec &, const QVector<qint64> &, qint64, const QVariant &)
+    {
+        return std::nullopt;
+    }
 
     virtual void begin() {}
     virtual void commit() {}

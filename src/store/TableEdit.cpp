@@ -1,5 +1,6 @@
 // Row editing, field access and bulk copy of Table.
 #include "Table.h"
+#include "common/GrayPng.h"
 #include "TableBackend.h"
 #include "common/Locale.h"
 
@@ -19,12 +20,20 @@ void Table::edit()
 {
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert) return;
-    if (m_currentId < 0 || ids().isEmpty()) {
+    // Without a filter the current row is in the view, which is then not empty: the list of
+    // ids is not read again for that (after a post it would be, for every sheet of an import).
+    const bool viewMayLackCurrent = m_filtered && !m_filter.trimmed().isEmpty();
+    if (m_currentId < 0 || (viewMayLackCurrent && ids().isEmpty())) {
         insert();
         return;
     }
-    m_buffer = m_backend->readRow(m_currentId);
+    // A row read in this transaction is still the row on disk: no other program can change it.
+    const bool fresh = m_schema.kind != TableKind::Keyless && m_transactionDepth > 0 &&
+                       m_bufferSerial == m_transactionSerial && m_buffer.size() == fields().size();
+    if (!fresh) m_buffer = m_backend->readRow(m_currentId);
     m_state = State::Edit;
+    const QString key = m_backend->keyField();
+    if (!key.isEmpty()) m_editKey = value(key);
 }
 
 void Table::insert()
@@ -44,15 +53,37 @@ void Table::post()
     if (m_state == State::Insert) {
         const qint64 id = m_backend->insertRow(m_buffer); // on error the row stays in insertion
         m_state = State::Browse;
-        invalidateView();
+        placeNewRow(id);
         setCurrentId(id);
     } else {
         m_backend->updateRow(m_currentId, m_buffer);
         m_state = State::Browse;
-        invalidateView();
+        // A row whose key is unchanged keeps its place in a view in key order without filter.
+        const QString key = m_backend->keyField();
+        const bool keptInPlace = m_indexName.isEmpty() && !(m_filtered && !m_filter.trimmed().isEmpty()) &&
+                                 !key.isEmpty() && m_editKey && *m_editKey == value(key);
+        if (!keptInPlace) invalidateView();
         loadCurrent();
     }
+    m_editKey.reset();
     emit contentChanged();
+}
+
+void Table::placeNewRow(qint64 id)
+{
+    // Reading the whole view again after each insertion makes an import of n sheets cost the
+    // square of n: when the engine can tell where the row goes, it is put there.
+    if (m_idsValid && m_schema.kind != TableKind::Keyless) {
+        const QString key = m_backend->keyField();
+        const QVariant keyValue = key.isEmpty() ? QVariant() : value(key);
+        const std::optional<int> pos = m_backend->positionOf(viewSpec(), m_ids, id, keyValue);
+        if (pos && *pos >= 0 && *pos <= m_ids.size()) {
+            m_ids.insert(*pos, id);
+            m_pos = -2;
+            return;
+        }
+    }
+    invalidateView();
 }
 
 void Table::cancel()
@@ -170,10 +201,13 @@ void Table::setPicture(const QString &field, const QImage &image)
         setValue(field, QVariant());
         return;
     }
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
+    // Grey pictures (the barcodes of every captured sheet) take the quick path.
+    QByteArray png = grayPng(image);
+    if (png.isEmpty()) {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        image.save(&buf, "PNG");
+    }
     setValue(field, png);
 }
 
@@ -185,12 +219,14 @@ void Table::beginTransaction()
 {
     requireOpen();
     m_backend->begin();
+    if (m_transactionDepth++ == 0) ++m_transactionSerial;
 }
 
 void Table::commitTransaction()
 {
     requireOpen();
     m_backend->commit();
+    if (m_transactionDepth > 0) --m_transactionDepth;
 }
 
 void Table::rollbackTransaction()
@@ -198,6 +234,7 @@ void Table::rollbackTransaction()
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert) cancel();
     m_backend->rollback();
+    if (m_transactionDepth > 0) --m_transactionDepth;
     invalidateView();
     if (m_currentId >= 0 && !ids().contains(m_currentId)) m_currentId = -1;
     if (m_currentId < 0) setPosition(0);
@@ -258,6 +295,7 @@ void Table::addTextField(const QString &field, int width)
     if (!wasOpen) m_backend->open();
     try {
         m_backend->addTextField(field, width);
+        m_fieldPositions.clear();
     } catch (...) {
         if (!wasOpen) m_backend->close();
         throw;

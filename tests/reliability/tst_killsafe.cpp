@@ -3,6 +3,7 @@
 // (seeded) moments. After each kill the next start must find every table whole, no journal left
 // once it has run, every reported row there, and a backup that is either the previous one or
 // the new one, whole. KERBO_CRASH_KILLS (default 20) and KERBO_CRASH_SEED (default 1) set the run.
+#include "KillChecks.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -15,52 +16,20 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace kerbo;
 using kerbo::test::TempWorkDir;
 
-namespace {
-
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    QString result;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        result = QStringLiteral("cannot open");
-    } else {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        else
-            result = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
-QStringList tableFiles(const QString &folder)
-{
-    return QDir(folder).entryList({QStringLiteral("*.db"), QStringLiteral("*.dbf")}, QDir::Files, QDir::Name);
-}
-
-int setting(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-} // namespace
+using kerbo::test::integrity;
+using kerbo::test::tableFiles;
 
 class TestKillSafe : public QObject {
     Q_OBJECT
 private slots:
     void killedAtRandom()
     {
-        const int kills = setting("KERBO_CRASH_KILLS", 20);
-        QRandomGenerator random(quint32(setting("KERBO_CRASH_SEED", 1)));
+        const int kills = test::crashSetting("KERBO_CRASH_KILLS", 20);
+        QRandomGenerator random(quint32(test::crashSetting("KERBO_CRASH_SEED", 1)));
         TempWorkDir dir;
         const QString sheet = QStringLiteral(KERBO_TEST_SOURCE_DIR "/capture/data/maker_worked_example.txt");
         QSet<QString> sheets, claims;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace kerbo;
@@ -145,6 +146,112 @@ private slots:
         QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("lessive"), Table::IgnoreCase | Table::Prefix));
         QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("Lessive Éclat"));
         QVERIFY_THROWS_EXCEPTION(StoreError, t.locate(QStringLiteral("Absent"), QStringLiteral("x")));
+    }
+
+    void locateIgnoringCaseFoldsEveryLatinLetter()
+    {
+        // Every character of Latin-1 (and a few beyond, folded another way), between letters,
+        // is found from its capital and only from it.
+        test::TempWorkDir dir;
+        Table t(schemas::memoire(), dir.path());
+        t.create();
+        t.open();
+        QList<QChar> chars;
+        for (char16_t c = 0x20; c <= 0xFF; ++c)
+            if (c != 0x7F && c != 0xDF) chars << QChar(c); // ß has no one-letter capital
+        for (char16_t c : {u'Œ', u'œ', u'Ÿ', u'Σ', u'ς', u'ſ'}) chars << QChar(c);
+        t.beginTransaction();
+        for (QChar c : chars) {
+            t.append();
+            t.setValue(QStringLiteral("NomProduit"), QStringLiteral("a") + c + QStringLiteral("b"));
+            t.post();
+        }
+        t.commitTransaction();
+        for (QChar c : chars) {
+            const QString wanted = QStringLiteral("a") + c + QStringLiteral("b");
+            QVERIFY2(t.locate(QStringLiteral("NomProduit"), wanted.toUpper(), Table::IgnoreCase), qPrintable(wanted));
+            QCOMPARE(t.text(QStringLiteral("NomProduit")).toCaseFolded(), wanted.toCaseFolded());
+        }
+        // A name is not found by a name it begins with, nor finds a longer one.
+        QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("AÉ"), Table::IgnoreCase));
+        QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("AÉBC"), Table::IgnoreCase));
+        QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("AŒB"), Table::IgnoreCase));
+        QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("aŒb"));
+    }
+
+    void insertionsKeepTheViewInOrder_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("one write each") << false;
+        QTest::newRow("in a transaction") << true;
+    }
+    void insertionsKeepTheViewInOrder()
+    {
+        // The view's list is kept up to date after each insertion rather than read again: it
+        // must stay exactly what the engine's order gives.
+        QFETCH(bool, inTransaction);
+        test::TempWorkDir dir;
+        Table t(schemas::produits(), dir.path());
+        t.create();
+        t.open();
+        QRandomGenerator random(3);
+        if (inTransaction) t.beginTransaction();
+        for (int i = 0; i < 120; ++i) {
+            t.refresh();
+            t.append();
+            QString name = QString::number(random.bounded(100000));
+            if (i % 3 == 0) name = name.toUpper() + QStringLiteral(" Éclair");
+            if (i % 5 == 0) name = QStringLiteral("é") + name;
+            t.setValue(QStringLiteral("NomProduit"), name);
+            t.post();
+            QCOMPARE(t.text(QStringLiteral("NomProduit")), name);
+            const QList<QVariantList> order = t.query(QStringLiteral("SELECT NomProduit FROM Produits ORDER BY NomProduit, rowid"));
+            QCOMPARE(t.recordCount(), int(order.size()));
+            QCOMPARE(t.rowAt(t.recNo()).value(0), QVariant(name)); // the current row where it is
+            for (int k = 0; k < order.size(); k += 7) QCOMPARE(t.rowAt(k).value(0).toString(), order[k].value(0).toString());
+        }
+        const auto inOrder = [&t] {
+            const QList<QVariantList> order = t.query(QStringLiteral("SELECT NomProduit FROM Produits ORDER BY NomProduit, rowid"));
+            if (t.recordCount() != order.size()) return false;
+            for (int k = 0; k < order.size(); ++k)
+                if (t.rowAt(k).value(0).toString() != order[k].value(0).toString()) return false;
+            return true;
+        };
+        // A row without a name goes first; the rows after it still find their place.
+        t.append();
+        t.setValue(QStringLiteral("Rayon"), QStringLiteral("sans nom"));
+        t.post();
+        for (const char *name : {"Bb", "aa", "ÉCLAIR"}) {
+            t.append();
+            t.setValue(QStringLiteral("NomProduit"), QString::fromUtf8(name));
+            t.post();
+        }
+        QVERIFY(inOrder());
+        QCOMPARE(t.rowAt(0).value(0), QVariant());
+        // An edit keeps the row's place unless its key changes.
+        t.moveTo(40);
+        t.edit();
+        t.setValue(QStringLiteral("Rayon"), QStringLiteral("Rayon frais"));
+        t.post();
+        QVERIFY(inOrder());
+        QCOMPARE(t.recNo(), 40);
+        t.edit();
+        t.setValue(QStringLiteral("NomProduit"), QStringLiteral("zzz dernier"));
+        t.post();
+        QVERIFY(inOrder());
+        QCOMPARE(t.rowAt(t.recNo()).value(0).toString(), QStringLiteral("zzz dernier"));
+        if (inTransaction) t.commitTransaction();
+        // Another program's row is seen at the next refresh outside a transaction.
+        {
+            Table other(schemas::produits(), dir.path());
+            other.open();
+            other.append();
+            other.setValue(QStringLiteral("NomProduit"), QStringLiteral("0 premier"));
+            other.post();
+        }
+        t.refresh();
+        QCOMPARE(t.recordCount(), 125);
+        QCOMPARE(t.rowAt(1).value(0).toString(), QStringLiteral("0 premier")); // after the row without a name
     }
 
     void editingRules()

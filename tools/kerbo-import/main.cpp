@@ -2,9 +2,11 @@
 // with the checks of the capture: the acceptance rules of the offer's site, the product name,
 // earlier claims, a sheet of the same name. One line per file on standard output; the status is
 // not 0 when a file was refused. No network: no picture is fetched, nothing is shared.
+// The sheets are written in groups (see capture/BulkImport.h): a file's line comes once its
+// group is on disk.
 #include "app/Startup.h"
 #include "workspace/Workspace.h"
-#include "capture/SheetImport.h"
+#include "capture/BulkImport.h"
 #include "common/Locale.h"
 #include "common/SystemClock.h"
 #include "community/Identif.h"
@@ -174,11 +176,10 @@ int main(int argc, char **argv)
         return 3;
     }
 
+    // The sheets are written in groups; a file's line is printed once its group is on disk, so
+    // that a line saying a sheet is saved can be trusted even if the run is killed after it.
     bool anyRefused = false;
-    for (const QString &file : args.files) {
-        QString error;
-        const auto text = readSheetFile(file, &error);
-        const ImportOutcome outcome = text ? importSheetText(ws, *text, args.request) : ImportOutcome{false, {}, false, error, {}, {}};
+    BulkImport import(ws, args.request, [&](const QString &file, const ImportOutcome &outcome) {
         for (const QString &w : outcome.warnings) out(stderr, file + QStringLiteral(" : Attention ! ") + w);
         if (outcome.saved) {
             out(stdout, file + (outcome.replaced ? QStringLiteral(" : remplacée : ") : QStringLiteral(" : enregistrée : ")) + outcome.name);
@@ -186,6 +187,8 @@ int main(int argc, char **argv)
             anyRefused = true;
             out(stdout, file + QStringLiteral(" : refusée : ") + outcome.refusal);
         }
-    }
+    });
+    for (const QString &file : args.files) import.add(file);
+    import.finish();
     return anyRefused ? 1 : 0;
 }
