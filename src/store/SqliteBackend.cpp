@@ -145,7 +145,17 @@ void matchFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     int na = 0, nb = 0;
     const unsigned char *a = textOf(argv[0], na);
     const unsigned char *b = textOf(argv[1], nb);
-    int i = 0, j = 0;
+    // The bytes both texts share from their start need no folding; the comparison of
+    // characters starts with the character in which they part.
+    int i = 0;
+    while (i < na && i < nb && a[i] == b[i]) ++i;
+    if (i == na && i == nb) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const auto continues = [](const unsigned char *t, int n, int k) { return k < n && (t[k] & 0xC0) == 0x80; };
+    while (i > 0 && (continues(a, na, i) || continues(b, nb, i))) --i; // back to that character's start
+    int j = i;
     unsigned ca, cb;
     int sa, sb;
     while (i < na && j < nb) {
