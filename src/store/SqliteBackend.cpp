@@ -268,8 +268,9 @@ public:
     std::optional<int> positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
                                   const QVariant &key) override;
     // Savepoints nest: a bulk copy inside a caller's transaction stays one unit with it.
-    void begin() override { exec(QStringLiteral("SAVEPOINT kerbo")); }
-    void commit() override { exec(QStringLiteral("RELEASE kerbo")); }
+    // Prepared once: an import opens and releases a savepoint on five tables for every sheet.
+    void begin() override { run(QStringLiteral("SAVEPOINT kerbo")); }
+    void commit() override { run(QStringLiteral("RELEASE kerbo")); }
     void rollback() override { sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr); }
     void addTextField(const QString &field, int width) override;
     QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
@@ -279,6 +280,7 @@ private:
     [[noreturn]] void fail(const QString &what) const;
     sqlite3 *connect(int flags) const;
     void exec(const QString &sql);
+    void run(const QString &sql); // a cached statement without parameters nor rows
     void describe();
     void dropStaleJournal();
     sqlite3_stmt *cached(const QString &sql);
@@ -340,6 +342,18 @@ void SqliteBackend::exec(const QString &sql)
         const QString msg = engineMessage(m_db);
         throw StoreError(QStringLiteral("Table %1 : %2").arg(m_table, msg));
     }
+}
+
+void SqliteBackend::run(const QString &sql)
+{
+    sqlite3_stmt *s = cached(sql);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString msg = engineMessage(m_db);
+        sqlite3_reset(s);
+        throw StoreError(QStringLiteral("Table %1 : %2").arg(m_table, msg));
+    }
+    sqlite3_reset(s);
 }
 
 void SqliteBackend::create(const TableSchema &schema)
@@ -622,7 +636,7 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
         const QString v = value.toString();
         QString lhs = QStringLiteral("ifnull(%1,'')").arg(quoted(f.name));
         if (prefix) lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(v.size());
-        if (ignoreCase && !prefix) cond = QStringLiteral("kmatch(%1, ?)").arg(lhs);
+        if (ignoreCase && !prefix) cond = QStringLiteral("kmatch(%1, ?)").arg(quoted(f.name)); // a NULL name is '' to it
         else if (ignoreCase) cond = QStringLiteral("kfold(%1) = kfold(?)").arg(lhs);
         // A value that is not empty never matches NULL: compared bare, the field's index is used.
         else if (!prefix && !v.isEmpty()) cond = quoted(f.name) + QStringLiteral(" = ?");
