@@ -132,7 +132,8 @@ QByteArray deflated(const QByteArray &raw)
     w.bits(1, 1); // last block
     w.bits(1, 2); // fixed codes
     // Adler-32 of the uncompressed bytes, taken run by run: a run of r bytes v after sums a and
-    // b gives a + r v and b + r a + v r (r + 1) / 2.
+    // b gives a + r v and b + r a + v r (r + 1) / 2. Below 2^24 bytes (grayPng's limit) the
+    // sums stay under 2^63 and are reduced modulo 65521 once, at the end.
     quint64 a = 1, b = 0;
     for (qsizetype i = 0; i < n;) {
         const quint8 value = p[i];
@@ -141,10 +142,8 @@ QByteArray deflated(const QByteArray &raw)
         while (j + 8 <= n && std::memcmp(p + j, p + j - 1, 8) == 0) j += 8;
         while (j < n && p[j] == value) ++j;
         const quint64 r = quint64(j - i);
-        // r (r + 1) / 2 modulo 65521, halving the even factor first: no product overflows.
-        const quint64 triangle = r % 2 == 0 ? (r / 2 % 65521) * ((r + 1) % 65521) : (r % 65521) * ((r + 1) / 2 % 65521);
-        b = (b + (r % 65521) * a + value * (triangle % 65521)) % 65521;
-        a = (a + (r % 65521) * value) % 65521;
+        b += r * a + value * (r * (r + 1) / 2);
+        a += r * value;
         qsizetype run = j - i - 1;
         i = j;
         while (run >= 3) {
@@ -157,7 +156,7 @@ QByteArray deflated(const QByteArray &raw)
     }
     symbol(w, 256); // end of block
     out.truncate(w.flush() - out.constData());
-    appendBigEndian(out, quint32((b << 16) | a));
+    appendBigEndian(out, quint32(((b % 65521) << 16) | (a % 65521)));
     return out;
 }
 
@@ -183,6 +182,7 @@ QByteArray grayPng(const QImage &image)
 {
     if (image.format() != QImage::Format_Grayscale8 || image.isNull()) return {};
     const int width = image.width(), height = image.height();
+    if (qint64(width + 1) * height >= (qint64(1) << 24)) return {}; // no barcode; Qt writes it
     // Filtered rows: a filter byte, then the row (row 0 as it is, the others minus the row above).
     QByteArray raw(qsizetype(height) * (width + 1), Qt::Uninitialized);
     char *p = raw.data();

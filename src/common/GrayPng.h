@@ -10,7 +10,8 @@ class QImage;
 
 namespace kerbo {
 
-// The PNG file of an 8-bit grey picture (QImage::Format_Grayscale8); empty for another format.
+// The PNG file of an 8-bit grey picture (QImage::Format_Grayscale8) of fewer than 16 million
+// pixels; empty for another picture, which Qt's writer takes.
 QByteArray grayPng(const QImage &image);
 
 } // namespace kerbo

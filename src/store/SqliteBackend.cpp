@@ -1,5 +1,6 @@
 // Native tables: one SQLite database file per table, holding one table named as the program's
 // table, its columns named and ordered as its fields. See docs/storage.md.
+#include "CaseFold.h"
 #include "StoreError.h"
 #include "TableBackend.h"
 
@@ -49,141 +50,6 @@ FieldDef fieldFromDeclared(const QString &name, const QString &declared, bool ro
     const auto m = width.match(t);
     if (m.hasMatch()) return {name, FieldType::Text, m.captured(1).toInt()};
     return {name, FieldType::Memo, 0};
-}
-
-// Case folding for filters and orders that ignore case, beyond SQLite's ASCII-only NOCASE.
-// Plain ASCII, by far the common case, is folded on the bytes without leaving UTF-8.
-bool isAscii(const unsigned char *p, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (p[i] & 0x80) return false;
-    return true;
-}
-
-// Folds the character at u[i] when it is ASCII or Latin-1 (the letters of French words), as
-// QString::toCaseFolded does: À to Þ but × move up by 0x20, the micro sign (which folds to a
-// Greek letter) and every other character are left to QString (false). `size` is the length
-// of the character in bytes, the same folded or not. A name looked up ignoring case is
-// compared with every name of the table: this keeps that scan in the bytes.
-inline bool foldedLatin1At(const unsigned char *u, int n, int i, unsigned &code, int &size)
-{
-    const unsigned char c = u[i];
-    if (c < 0x80) {
-        code = c >= 'A' && c <= 'Z' ? c + 32u : c;
-        size = 1;
-        return true;
-    }
-    if (i + 1 >= n) return false;
-    const unsigned char next = u[i + 1];
-    if (next < 0x80 || next > 0xBF) return false;
-    if (c == 0xC3) {
-        code = 0xC0u + (next - 0x80u);
-        if (code <= 0xDE && code != 0xD7) code += 0x20;
-    } else if (c == 0xC2 && next != 0xB5) {
-        code = next; // U+0080..U+00BF have no case
-    } else {
-        return false;
-    }
-    size = 2;
-    return true;
-}
-
-bool foldLatin1(const unsigned char *u, int n, QByteArray &out)
-{
-    out.resize(n);
-    char *o = out.data();
-    unsigned code;
-    int size;
-    for (int i = 0; i < n; i += size) {
-        if (!foldedLatin1At(u, n, i, code, size)) return false;
-        if (size == 1) {
-            o[i] = char(code);
-        } else {
-            o[i] = char(0xC0 | (code >> 6));
-            o[i + 1] = char(0x80 | (code & 0x3F));
-        }
-    }
-    return true;
-}
-
-const unsigned char *textOf(sqlite3_value *v, int &n)
-{
-    static const unsigned char empty[] = "";
-    if (sqlite3_value_type(v) == SQLITE_NULL) {
-        n = 0;
-        return empty;
-    }
-    const unsigned char *u = sqlite3_value_text(v);
-    n = sqlite3_value_bytes(v);
-    return u ? u : empty;
-}
-
-QString folded(const unsigned char *u, int n)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(u), n).toCaseFolded();
-}
-
-void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    int n = 0;
-    const unsigned char *u = textOf(argv[0], n);
-    thread_local QByteArray bytes;
-    if (foldLatin1(u, n, bytes)) {
-        sqlite3_result_text(ctx, bytes.constData(), n, SQLITE_TRANSIENT);
-        return;
-    }
-    const QByteArray f = folded(u, n).toUtf8();
-    sqlite3_result_text(ctx, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-}
-
-// kmatch(a, b) is kfold(a) = kfold(b), without making either: the characters are folded one by
-// one and the first difference ends it (most names differ from the one looked for at once).
-// Folding maps each character to one character, so a difference between two characters both
-// folded here is a difference of the folded texts.
-void matchFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    int na = 0, nb = 0;
-    const unsigned char *a = textOf(argv[0], na);
-    const unsigned char *b = textOf(argv[1], nb);
-    int i = 0, j = 0;
-    unsigned ca, cb;
-    int sa, sb;
-    while (i < na && j < nb) {
-        if (a[i] == b[j] && a[i] < 0x80) { // the same ASCII character: nothing to fold
-            ++i;
-            ++j;
-            continue;
-        }
-        if (!foldedLatin1At(a, na, i, ca, sa) || !foldedLatin1At(b, nb, j, cb, sb)) {
-            sqlite3_result_int(ctx, folded(a + i, na - i) == folded(b + j, nb - j));
-            return;
-        }
-        if (ca != cb) {
-            sqlite3_result_int(ctx, 0);
-            return;
-        }
-        i += sa;
-        j += sb;
-    }
-    // One text ended: the other is equal only when it ended too (no character folds to nothing).
-    sqlite3_result_int(ctx, i == na && j == nb);
-}
-
-int nocaseCollation(void *, int l1, const void *s1, int l2, const void *s2)
-{
-    const auto *a = static_cast<const unsigned char *>(s1);
-    const auto *b = static_cast<const unsigned char *>(s2);
-    if (isAscii(a, l1) && isAscii(b, l2)) {
-        for (int i = 0; i < l1 && i < l2; ++i) {
-            const int x = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
-            const int y = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
-            if (x != y) return x < y ? -1 : 1;
-        }
-        return l1 < l2 ? -1 : (l1 > l2 ? 1 : 0);
-    }
-    const QString x = QString::fromUtf8(static_cast<const char *>(s1), l1).toCaseFolded();
-    const QString y = QString::fromUtf8(static_cast<const char *>(s2), l2).toCaseFolded();
-    return QString::compare(x, y);
 }
 
 // The engine's own message, told in French for the failures a user can meet; the SQLite text
@@ -258,8 +124,9 @@ public:
     std::optional<int> positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
                                   const QVariant &key) override;
     // Savepoints nest: a bulk copy inside a caller's transaction stays one unit with it.
-    void begin() override { exec(QStringLiteral("SAVEPOINT kerbo")); }
-    void commit() override { exec(QStringLiteral("RELEASE kerbo")); }
+    // Prepared once: an import opens and releases a savepoint on five tables for every sheet.
+    void begin() override { run(QStringLiteral("SAVEPOINT kerbo")); }
+    void commit() override { run(QStringLiteral("RELEASE kerbo")); }
     void rollback() override { sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr); }
     void addTextField(const QString &field, int width) override;
     QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
@@ -269,6 +136,7 @@ private:
     [[noreturn]] void fail(const QString &what) const;
     sqlite3 *connect(int flags) const;
     void exec(const QString &sql);
+    void run(const QString &sql); // a cached statement without parameters nor rows
     void describe();
     void dropStaleJournal();
     sqlite3_stmt *cached(const QString &sql);
@@ -316,9 +184,7 @@ sqlite3 *SqliteBackend::connect(int flags) const
         throw StoreError(QStringLiteral("Impossible d'ouvrir la table %1 (%2) : %3").arg(m_table, m_path, msg));
     }
     sqlite3_busy_timeout(db, 3000);
-    sqlite3_create_function(db, "kfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr, nullptr);
-    sqlite3_create_function(db, "kmatch", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, matchFunction, nullptr, nullptr);
-    sqlite3_create_collation(db, "KFOLD", SQLITE_UTF8, nullptr, nocaseCollation);
+    registerCaseFolding(db);
     return db;
 }
 
@@ -330,6 +196,18 @@ void SqliteBackend::exec(const QString &sql)
         const QString msg = engineMessage(m_db);
         throw StoreError(QStringLiteral("Table %1 : %2").arg(m_table, msg));
     }
+}
+
+void SqliteBackend::run(const QString &sql)
+{
+    sqlite3_stmt *s = cached(sql);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString msg = engineMessage(m_db);
+        sqlite3_reset(s);
+        throw StoreError(QStringLiteral("Table %1 : %2").arg(m_table, msg));
+    }
+    sqlite3_reset(s);
 }
 
 void SqliteBackend::create(const TableSchema &schema)
@@ -612,7 +490,7 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
         const QString v = value.toString();
         QString lhs = QStringLiteral("ifnull(%1,'')").arg(quoted(f.name));
         if (prefix) lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(v.size());
-        if (ignoreCase && !prefix) cond = QStringLiteral("kmatch(%1, ?)").arg(lhs);
+        if (ignoreCase && !prefix) cond = QStringLiteral("kmatch(%1, ?)").arg(quoted(f.name)); // a NULL name is '' to it
         else if (ignoreCase) cond = QStringLiteral("kfold(%1) = kfold(?)").arg(lhs);
         // A value that is not empty never matches NULL: compared bare, the field's index is used.
         else if (!prefix && !v.isEmpty()) cond = quoted(f.name) + QStringLiteral(" = ?");

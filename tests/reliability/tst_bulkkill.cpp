@@ -1,6 +1,6 @@
 // kerbo-import killed at any moment has stored every sheet it printed as saved. It runs with
-// --replace on a few hundred offer files in a working folder of its own (a first run, left to
-// end, saves them and tells how long a run takes), and is killed with SIGKILL at random (seeded)
+// --replace on a few hundred offer files in a working folder of its own (two runs left to end
+// save them, then tell how long a run takes), and is killed with SIGKILL at random (seeded)
 // moments of each later run, every sheet of which replaces one already there: the old sheet to
 // the archives and the undo buffer, its picture set aside, the new sheet written. After each kill
 // the next start must find every table whole, no journal left, every sheet printed "enregistrée"
@@ -79,23 +79,29 @@ private slots:
             }
         };
         const QStringList args = QStringList{QStringLiteral("--replace")} + files;
-        QElapsedTimer firstRun;
-        firstRun.start();
-        {
+        // Two runs left to end: the first makes the folder and saves the sheets, the second
+        // replaces them all and tells how long such a run takes.
+        qint64 runMs = 0;
+        for (int run = 0; run < 2; ++run) {
+            QElapsedTimer timer;
+            timer.start();
             QProcess child;
             start(child, dir.path(), args);
             QVERIFY(child.waitForFinished(120000));
             QCOMPARE(child.exitCode(), 0);
             collect(child.readAllStandardOutput());
-            QCOMPARE(saved.size(), kFiles);
+            runMs = timer.elapsed();
         }
-        const int runMs = std::max(50, int(firstRun.elapsed()));
+        QCOMPARE(saved.size(), kFiles);
+        QCOMPARE(replaced.size(), kFiles);
+        replaced.clear(); // from now on, what the killed runs print
         int killedRunning = 0;
         for (int k = 0; k < kills; ++k) {
             QProcess child;
             start(child, dir.path(), args);
             QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
-            const int delay = 10 + int(random.bounded(runMs));
+            // Within nine tenths of a run: the kills land in its middle, before and after lines.
+            const int delay = 10 + int(random.bounded(std::max<qint64>(40, runMs * 9 / 10)));
             if (!child.waitForFinished(delay)) {
                 ++killedRunning;
                 child.kill();

@@ -69,6 +69,7 @@ private slots:
         colour.fill(Qt::red);
         QVERIFY(grayPng(colour).isEmpty());
         QVERIFY(grayPng(QImage()).isEmpty());
+        QVERIFY(grayPng(QImage(4096, 4096, QImage::Format_Grayscale8)).isEmpty()); // too large
     }
 };
 

@@ -175,6 +175,11 @@ private slots:
         // A name is not found by a name it begins with, nor finds a longer one.
         QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("AÉ"), Table::IgnoreCase));
         QVERIFY(!t.locate(QStringLiteral("NomProduit"), QStringLiteral("AÉBC"), Table::IgnoreCase));
+        // Texts that part in the middle of a character: é (C3 A9) and ê (C3 AA), É (C3 89).
+        QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("aéb"), Table::IgnoreCase));
+        QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("aÉb")); // the first of the two in the order
+        QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("aêb"), Table::IgnoreCase));
+        QCOMPARE(t.text(QStringLiteral("NomProduit")).toCaseFolded(), QStringLiteral("aêb"));
         QVERIFY(t.locate(QStringLiteral("NomProduit"), QStringLiteral("AŒB"), Table::IgnoreCase));
         QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("aŒb"));
     }

@@ -1,0 +1,13 @@
+#pragma once
+// Case folding inside SQLite for the native tables: filters, orders and look-ups that ignore
+// case, for every letter and not ASCII only.
+#include <sqlite3.h>
+
+namespace kerbo {
+
+// kfold(text): the text folded as QString::toCaseFolded does (NULL gives '').
+// kmatch(a, b): kfold(a) = kfold(b), stopping at the first difference.
+// Collation KFOLD: compares texts folded.
+void registerCaseFolding(sqlite3 *db);
+
+} // namespace kerbo
