@@ -3,6 +3,8 @@
 # their own build folder (build-fuzz/, or $KERBO_FUZZ_BUILD_DIR), then runs each for SECONDS
 # (default 60) from its seed corpus, one input at most 1 s. Prints per target the number of runs
 # and any crash or hang file. Targets may be named after the seconds to run only those.
+# KERBO_FUZZ_RUNS also ends each target after that many inputs (the long runs use 10000000 with
+# 1800 seconds: whichever comes first).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,7 +41,8 @@ for t in "${targets[@]}"; do
   [ -d "$here/fuzz/corpus/$t" ] && cp -n "$here/fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
   log="$build/findings/$t.log"
   start=$(date +%s)
-  "$build/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  "$build/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" ${KERBO_FUZZ_RUNS:+-runs="$KERBO_FUZZ_RUNS"} \
+    -timeout=1 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=1
   took=$(( $(date +%s) - start ))
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"

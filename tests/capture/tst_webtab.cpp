@@ -109,11 +109,32 @@ struct WebFixture {
     }
     QWebEngineView *view() const { return tab->webBrowser().view(); }
     // Loads a page and waits until it is shown.
+    // Loaded means this address finished and its document is there: on a slow machine (the
+    // sanitizer build) an earlier page's end can arrive first.
     bool load(const QString &path)
     {
+        const QString url = server.url(path);
         QSignalSpy done(&tab->browser(), &Browser::loadFinished);
-        tab->browser().open(server.url(path));
-        return done.wait(20000);
+        tab->browser().open(url);
+        const bool finished = QTest::qWaitFor(
+            [&] { return !done.isEmpty() && done.last().at(0).toBool() && view()->url() == QUrl(url); }, 20000);
+        return finished && QTest::qWaitFor(
+                               [&] {
+                                   return evaluate(QStringLiteral("document.readyState")).toString() ==
+                                          QLatin1String("complete");
+                               },
+                               20000);
+    }
+    QVariant evaluate(const QString &script)
+    {
+        bool ran = false;
+        QVariant value;
+        view()->page()->runJavaScript(script, [&](const QVariant &v) {
+            ran = true;
+            value = v;
+        });
+        if (!QTest::qWaitFor([&] { return ran; }, 20000)) qWarning("the page script did not answer");
+        return value;
     }
     std::optional<QString> read(int frame, Browser::Content what)
     {
