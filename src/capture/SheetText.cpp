@@ -29,12 +29,10 @@ QString decodeSheetBytes(const QByteArray &bytes)
     // letter of the code page rather than the letter and a '?'; then the round trip through the
     // code page turns what it cannot hold into '?'.
     QString text = cp1252::decodeGuess(bytes);
-    // Nearly every sheet holds only characters of Latin-1 the code page has: those are already
-    // composed and come back from the round trip as they are.
-    const bool asIs = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
-    });
+    // Nearly every sheet holds only characters the code page has (Latin-1, the euro sign, the
+    // curly quotes...): none of them is a combining mark or composes with its neighbour, so
+    // they come back from the normalisation and the round trip as they are.
+    const bool asIs = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return cp1252::holds(c.unicode()); });
     if (asIs) return text;
     text = text.normalized(QString::NormalizationForm_C);
     return cp1252::decode(cp1252::encode(text));

@@ -58,9 +58,12 @@ QString readOrEmpty(const Table &t, const QString &field)
 void prepareProductTable(Table &produits)
 {
     produits.setIndexName(QString());
-    produits.refresh();
-    produits.first();
-    if (!produits.isEmpty() && produits.text(QStringLiteral("NomProduit")).isEmpty()) produits.remove();
+    // Only the first row's name is read: the row itself is not needed, a new one is inserted.
+    produits.refreshView();
+    if (!produits.isEmpty() && produits.valueAt(0, QStringLiteral("NomProduit")).toString().isEmpty()) {
+        produits.first();
+        produits.remove();
+    }
 }
 
 static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallbacks fallbacks)

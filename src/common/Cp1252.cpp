@@ -1,6 +1,7 @@
 #include "Cp1252.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace kerbo::cp1252 {
@@ -23,20 +24,25 @@ QString decode(const QByteArray &bytes)
     return out;
 }
 
+bool holds(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return true;
+    if (u <= 0x9F) return kHigh[u - 0x80] == 0; // the five undefined bytes, kept as controls
+    return std::find(kHigh.begin(), kHigh.end(), u) != kHigh.end();
+}
+
 QByteArray encode(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *o = out.data();
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] == 0)) {
-            out.append(char(u));
+            *o++ = char(u);
             continue;
         }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == u && u != 0) { mapped = char(0x80 + i); break; }
-        out.append(mapped);
+        const auto at = std::find(kHigh.begin(), kHigh.end(), u);
+        *o++ = at == kHigh.end() ? '?' : char(0x80 + (at - kHigh.begin()));
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace kerbo {
 
@@ -43,23 +44,25 @@ void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
     appendBigEndian(out, crc32(out.constData() + start, out.size() - start));
 }
 
-// Bits of a deflate stream, first bit lowest, into a buffer sized beforehand.
+// Bits of a deflate stream, first bit lowest, into a buffer sized beforehand; written four
+// bytes at a time.
 class BitWriter {
 public:
     explicit BitWriter(char *out) : m_out(out) {}
-    void bits(quint32 value, int count)
+    void bits(quint32 value, int count) // count <= 16
     {
         m_acc |= quint64(value) << m_count;
         m_count += count;
-        while (m_count >= 8) {
-            *m_out++ = char(m_acc & 0xFF);
-            m_acc >>= 8;
-            m_count -= 8;
+        if (m_count >= 32) {
+            qToLittleEndian(quint32(m_acc), m_out);
+            m_out += 4;
+            m_acc >>= 32;
+            m_count -= 32;
         }
     }
     char *flush()
     {
-        if (m_count > 0) *m_out++ = char(m_acc & 0xFF);
+        for (; m_count > 0; m_count -= 8, m_acc >>= 8) *m_out++ = char(m_acc & 0xFF);
         m_acc = 0;
         m_count = 0;
         return m_out;
@@ -97,68 +100,101 @@ const std::array<FixedCode, 288> &fixedCodes()
     return table;
 }
 
-void symbol(BitWriter &w, int s)
+// The length code (0..28) of each copy length 3..258.
+const std::array<quint8, 259> &lengthCodes()
 {
-    const FixedCode &c = fixedCodes()[s];
-    w.bits(c.bits, c.length);
-}
-
-// A copy of `length` (3..258) bytes from one byte back.
-void runOf(BitWriter &w, int length)
-{
-    static const int base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-                                 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    int i = 28;
-    while (base[i] > length) --i;
-    symbol(w, 257 + i);
-    if (extra[i]) w.bits(quint32(length - base[i]), extra[i]);
-    w.bits(0, 5); // distance 1: code 0
+    static const std::array<quint8, 259> table = [] {
+        static const int base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+                                     35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        std::array<quint8, 259> t{};
+        for (int length = 3, i = 0; length <= 258; ++length) {
+            while (i < 28 && base[i + 1] <= length) ++i;
+            t[length] = quint8(i);
+        }
+        return t;
+    }();
+    return table;
 }
 
 // The zlib stream of the filtered rows, as runs of one byte and literals in one block of
 // deflate's fixed codes. The filtered rows of a barcode are mostly runs of zeros: this packs
 // them as tightly as zlib does, in one pass, with none of its tables to set up per picture.
-QByteArray deflated(const QByteArray &raw)
-{
-    const auto *p = reinterpret_cast<const quint8 *>(raw.constData());
-    const qsizetype n = raw.size();
-    // At most 9 bits a byte, plus the header, the end and the checksum.
-    QByteArray out(n + n / 8 + 16, Qt::Uninitialized);
-    out[0] = '\x78'; // deflate, 32 KB window
-    out[1] = '\x01'; // fastest
-    BitWriter w(out.data() + 2);
-    w.bits(1, 1); // last block
-    w.bits(1, 2); // fixed codes
-    // Adler-32 of the uncompressed bytes, taken run by run: a run of r bytes v after sums a and
-    // b gives a + r v and b + r a + v r (r + 1) / 2. Below 2^24 bytes (grayPng's limit) the
-    // sums stay under 2^63 and are reduced modulo 65521 once, at the end.
-    quint64 a = 1, b = 0;
-    for (qsizetype i = 0; i < n;) {
-        const quint8 value = p[i];
-        symbol(w, value);
-        qsizetype j = i + 1; // past the bytes equal to p[i]
-        while (j + 8 <= n && std::memcmp(p + j, p + j - 1, 8) == 0) j += 8;
-        while (j < n && p[j] == value) ++j;
-        const quint64 r = quint64(j - i);
-        b += r * a + value * (r * (r + 1) / 2);
-        a += r * value;
-        qsizetype run = j - i - 1;
-        i = j;
-        while (run >= 3) {
-            // A copy never leaves fewer than 3 bytes behind it: those would have no code.
-            const int length = int(run > 258 ? (run - 258 >= 3 ? 258 : run - 3) : run);
-            runOf(w, length);
-            run -= length;
-        }
-        for (; run > 0; --run) symbol(w, value);
+class Deflater {
+public:
+    explicit Deflater(qsizetype bytes) : m_out(bytes + bytes / 8 + 16, Qt::Uninitialized), m_w(m_out.data() + 2)
+    {
+        m_out[0] = '\x78'; // deflate, 32 KB window
+        m_out[1] = '\x01'; // fastest
+        m_w.bits(1, 1);    // last block
+        m_w.bits(1, 2);    // fixed codes
     }
-    symbol(w, 256); // end of block
-    out.truncate(w.flush() - out.constData());
-    appendBigEndian(out, quint32(((b % 65521) << 16) | (a % 65521)));
-    return out;
-}
+    // r >= 1 bytes `value`: the first as a literal, the others copied from one byte back.
+    void run(quint8 value, qsizetype r)
+    {
+        symbol(value);
+        if (r == 1) { // a lone byte, as most of the digits' edges are
+            m_a += value;
+            m_b += m_a;
+            return;
+        }
+        // Adler-32 of the uncompressed bytes, taken run by run: a run of r bytes v after sums
+        // a and b gives a + r v and b + r a + v r (r + 1) / 2. Below 2^24 bytes (grayPng's
+        // limit) the sums stay under 2^63 and are reduced modulo 65521 once, at the end.
+        m_b += quint64(r) * m_a + value * (quint64(r) * quint64(r + 1) / 2);
+        m_a += quint64(r) * value;
+        for (qsizetype rest = r - 1; rest > 0;) {
+            if (rest < 3) { // a copy never leaves fewer than 3 bytes behind it: those would have no code
+                symbol(value);
+                --rest;
+                continue;
+            }
+            const int length = int(rest > 258 ? (rest - 258 >= 3 ? 258 : rest - 3) : rest);
+            copy(length);
+            rest -= length;
+        }
+    }
+    void bytes(const quint8 *p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n;) {
+            const quint8 value = p[i];
+            qsizetype j = i + 1; // past the bytes equal to p[i]
+            while (j + 8 <= n && std::memcmp(p + j, p + j - 1, 8) == 0) j += 8;
+            while (j < n && p[j] == value) ++j;
+            run(value, j - i);
+            i = j;
+        }
+    }
+    QByteArray finish()
+    {
+        symbol(256); // end of block
+        m_out.truncate(m_w.flush() - m_out.constData());
+        appendBigEndian(m_out, quint32(((m_b % 65521) << 16) | (m_a % 65521)));
+        return std::move(m_out);
+    }
+
+private:
+    void symbol(int s)
+    {
+        const FixedCode &c = fixedCodes()[s];
+        m_w.bits(c.bits, c.length);
+    }
+    // A copy of `length` (3..258) bytes from one byte back.
+    void copy(int length)
+    {
+        static const int base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+                                     35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        const int i = lengthCodes()[length];
+        symbol(257 + i);
+        if (extra[i]) m_w.bits(quint32(length - base[i]), extra[i]);
+        m_w.bits(0, 5); // distance 1: code 0
+    }
+
+    QByteArray m_out;
+    BitWriter m_w;
+    quint64 m_a = 1, m_b = 0;
+};
 
 // out = row - above, byte by byte modulo 256, eight bytes at a time (no borrow crosses a byte:
 // each byte's top bit is set aside and put back).
@@ -183,27 +219,32 @@ QByteArray grayPng(const QImage &image)
     if (image.format() != QImage::Format_Grayscale8 || image.isNull()) return {};
     const int width = image.width(), height = image.height();
     if (qint64(width + 1) * height >= (qint64(1) << 24)) return {}; // no barcode; Qt writes it
-    // Filtered rows: a filter byte, then the row (row 0 as it is, the others minus the row above).
-    QByteArray raw(qsizetype(height) * (width + 1), Qt::Uninitialized);
-    char *p = raw.data();
+    // Filtered rows: a filter byte, then the row (row 0 as it is, the others minus the row
+    // above). A row equal to the one above, most rows of a barcode, is a run of zeros.
+    Deflater deflater(qsizetype(height) * (width + 1));
+    std::vector<quint8> filtered(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         const uchar *row = image.constScanLine(y);
         if (y == 0) {
-            *p++ = 0; // None
-            std::memcpy(p, row, size_t(width));
-        } else {
-            const uchar *above = image.constScanLine(y - 1);
-            *p++ = 2; // Up
-            upFilter(reinterpret_cast<quint8 *>(p), row, above, width);
+            deflater.run(0, 1); // None
+            deflater.bytes(row, width);
+            continue;
         }
-        p += width;
+        const uchar *above = image.constScanLine(y - 1);
+        deflater.run(2, 1); // Up
+        if (std::memcmp(row, above, size_t(width)) == 0) {
+            deflater.run(0, width);
+        } else {
+            upFilter(filtered.data(), row, above, width);
+            deflater.bytes(filtered.data(), width);
+        }
     }
     QByteArray header;
     appendBigEndian(header, quint32(width));
     appendBigEndian(header, quint32(height));
     header.append("\x08\x00\x00\x00\x00", 5); // 8 bits, grey, deflate, adaptive filters, no interlace
 
-    const QByteArray data = deflated(raw);
+    const QByteArray data = deflater.finish();
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     appendChunk(png, "IHDR", header);
     appendChunk(png, "IDAT", data);

@@ -155,6 +155,14 @@ int nocaseCollation(void *, int l1, const void *s1, int l2, const void *s2)
 
 } // namespace
 
+QByteArray foldedUtf8(const char *u, int n)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(u ? u : "");
+    QByteArray out;
+    if (foldLatin1(bytes, n, out)) return out;
+    return folded(bytes, n).toUtf8();
+}
+
 void registerCaseFolding(sqlite3 *db)
 {
     sqlite3_create_function(db, "kfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // Native tables: one SQLite database file per table, holding one table named as the program's
 // table, its columns named and ordered as its fields. See docs/storage.md.
 #include "CaseFold.h"
+#include "KnownFolds.h"
 #include "StoreError.h"
 #include "TableBackend.h"
 
@@ -117,8 +118,26 @@ public:
     std::optional<qint64> locate(const ViewSpec &view, int column, const QVariant &value, bool ignoreCase,
                                  bool prefix) override;
     QVariantList readRow(qint64 id) override;
+    QVariant readField(qint64 id, int col) override
+    {
+        sqlite3_stmt *s = cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(m_fields[col].name), quoted(m_table)));
+        sqlite3_bind_int64(s, 1, id);
+        const QVariant v = sqlite3_step(s) == SQLITE_ROW ? column(s, 0, m_fields[col].type) : QVariant();
+        sqlite3_reset(s);
+        return v;
+    }
+    // Each value is stored as it is bound, already typed by the cursor; the auto number is the
+    // row id. An import is spared reading back every sheet it writes.
+    QVariantList writtenRow(qint64 id, const QVariantList &values) override
+    {
+        if (values.size() != m_fields.size()) return readRow(id);
+        QVariantList row = values;
+        if (m_autoColumn >= 0) row[m_autoColumn] = int(id);
+        return row;
+    }
     qint64 insertRow(const QVariantList &values) override;
     void updateRow(qint64 id, const QVariantList &values) override;
+    void updateColumns(qint64 id, const QVariantList &values, const QList<int> &columns) override;
     void deleteRow(qint64 id) override;
     std::optional<qint64> findKey(const QVariant &key) override;
     std::optional<int> positionOf(const ViewSpec &view, const QVector<qint64> &ids, qint64 id,
@@ -127,7 +146,11 @@ public:
     // Prepared once: an import opens and releases a savepoint on five tables for every sheet.
     void begin() override { run(QStringLiteral("SAVEPOINT kerbo")); }
     void commit() override { run(QStringLiteral("RELEASE kerbo")); }
-    void rollback() override { sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr); }
+    void rollback() override
+    {
+        m_folds.forget(); // rows deleted in the savepoint come back
+        sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr);
+    }
     void addTextField(const QString &field, int width) override;
     QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
     QVariantList sums(const ViewSpec &view, const QList<int> &columns) override;
@@ -146,6 +169,7 @@ private:
     QString whereClause(const ViewSpec &view, QVariantList &params) const;
     QString orderClause(const ViewSpec &view) const;
     void step(sqlite3_stmt *s);
+    bool mayHoldFolded(int column, const QString &value);
 
     QString m_path, m_table;
     sqlite3 *m_db = nullptr;
@@ -154,6 +178,7 @@ private:
     QList<IndexDef> m_indexes;
     int m_autoColumn = -1;
     QHash<QString, sqlite3_stmt *> m_cache;
+    mutable KnownFolds m_folds;
     // The texts of the statements of one row, made once per description of the file rather
     // than at each of the thousands of rows an import writes.
     struct RowStatements {
@@ -171,6 +196,7 @@ Statement::Statement(sqlite3 *db, const QString &sql)
 
 void SqliteBackend::fail(const QString &what) const
 {
+    m_folds.forget(); // an error may have rolled back the whole transaction
     const QString engine = m_db ? engineMessage(m_db) : QString();
     throw StoreError(engine.isEmpty() ? what : QStringLiteral("%1 : %2").arg(what, engine));
 }
@@ -294,6 +320,7 @@ void SqliteBackend::dropStaleJournal()
 
 void SqliteBackend::close()
 {
+    m_folds.forget();
     for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
     m_cache.clear();
     if (m_db) sqlite3_close(m_db);
@@ -490,7 +517,10 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
         const QString v = value.toString();
         QString lhs = QStringLiteral("ifnull(%1,'')").arg(quoted(f.name));
         if (prefix) lhs = QStringLiteral("substr(%1,1,%2)").arg(lhs).arg(v.size());
-        if (ignoreCase && !prefix) cond = QStringLiteral("kmatch(%1, ?)").arg(quoted(f.name)); // a NULL name is '' to it
+        if (ignoreCase && !prefix) {
+            if (!mayHoldFolded(column, v)) return std::nullopt;
+            cond = QStringLiteral("kmatch(%1, ?)").arg(quoted(f.name)); // a NULL name is '' to it
+        }
         else if (ignoreCase) cond = QStringLiteral("kfold(%1) = kfold(?)").arg(lhs);
         // A value that is not empty never matches NULL: compared bare, the field's index is used.
         else if (!prefix && !v.isEmpty()) cond = quoted(f.name) + QStringLiteral(" = ?");
@@ -510,6 +540,27 @@ std::optional<qint64> SqliteBackend::locate(const ViewSpec &view, int column, co
     if (sqlite3_step(s) == SQLITE_ROW) found = sqlite3_column_int64(s, 0);
     sqlite3_reset(s);
     return found;
+}
+
+bool SqliteBackend::mayHoldFolded(int column, const QString &value)
+{
+    sqlite3_stmt *version = cached(QStringLiteral("PRAGMA data_version"));
+    const int rc = sqlite3_step(version);
+    const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(version, 0) : -1;
+    sqlite3_reset(version);
+    if (rc != SQLITE_ROW) return true;
+    m_folds.check(v);
+    if (!m_folds.has(column)) {
+        sqlite3_stmt *s = cached(QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_fields[column].name), quoted(m_table)));
+        QSet<QByteArray> folds;
+        int step;
+        while ((step = sqlite3_step(s)) == SQLITE_ROW)
+            folds.insert(foldedUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0)));
+        sqlite3_reset(s);
+        if (step != SQLITE_DONE) return true; // unread: the table answers
+        m_folds.fill(column, std::move(folds));
+    }
+    return m_folds.mayHold(column, value);
 }
 
 const SqliteBackend::RowStatements &SqliteBackend::rowSql() const
@@ -560,6 +611,7 @@ qint64 SqliteBackend::insertRow(const QVariantList &values)
         bind(s, pos++, i < values.size() ? values[i] : QVariant(), m_fields[i].type);
     }
     step(s);
+    m_folds.noteRow(values);
     return sqlite3_last_insert_rowid(m_db);
 }
 
@@ -571,6 +623,24 @@ void SqliteBackend::updateRow(qint64 id, const QVariantList &values)
         if (i != m_autoColumn) bind(s, pos++, i < values.size() ? values[i] : QVariant(), m_fields[i].type);
     sqlite3_bind_int64(s, pos, id);
     step(s);
+    m_folds.noteRow(values);
+}
+
+void SqliteBackend::updateColumns(qint64 id, const QVariantList &values, const QList<int> &columns)
+{
+    // A sheet's number set after its insertion rewrites one field, not the whole row and its
+    // pictures.
+    QStringList sets;
+    for (int c : columns)
+        if (c != m_autoColumn && c < m_fields.size()) sets << quoted(m_fields[c].name) + QStringLiteral(" = ?");
+    if (sets.isEmpty()) return;
+    sqlite3_stmt *s = cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
+    int pos = 1;
+    for (int c : columns)
+        if (c != m_autoColumn && c < m_fields.size()) bind(s, pos++, c < values.size() ? values[c] : QVariant(), m_fields[c].type);
+    sqlite3_bind_int64(s, pos, id);
+    step(s);
+    m_folds.noteRow(values);
 }
 
 void SqliteBackend::deleteRow(qint64 id)
@@ -637,6 +707,7 @@ void SqliteBackend::addTextField(const QString &field, int width)
 {
     for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
     m_cache.clear();
+    m_folds.forget();
     exec(QStringLiteral("ALTER TABLE %1 ADD %2 TEXT(%3)").arg(quoted(m_table), quoted(field)).arg(width));
     describe();
 }

@@ -96,6 +96,13 @@ void Table::refresh()
     emit contentChanged();
 }
 
+void Table::refreshView()
+{
+    requireOpen();
+    if (!viewReadInThisTransaction()) invalidateView();
+    emit contentChanged();
+}
+
 QList<FieldDef> Table::fields() const
 {
     return m_backend->isOpen() ? m_backend->fields() : m_schema.fields;
@@ -237,6 +244,14 @@ void Table::loadCurrent()
     emit currentChanged();
 }
 
+void Table::takeWritten(qint64 id)
+{
+    m_currentId = id;
+    m_buffer = m_backend->writtenRow(id, m_buffer);
+    m_bufferSerial = m_transactionDepth > 0 ? m_transactionSerial : 0;
+    emit currentChanged();
+}
+
 void Table::setPosition(int pos)
 {
     const QVector<qint64> &v = ids();
@@ -332,6 +347,16 @@ QVariantList Table::rowAt(int position) const
     if (position < 0 || position >= v.size()) return {};
     if (v[position] == m_currentId && m_state == State::Browse) return m_buffer;
     return m_backend->readRow(v[position]);
+}
+
+QVariant Table::valueAt(int position, const QString &field) const
+{
+    if (!isOpen()) return {};
+    const int col = fieldPos(field);
+    const QVector<qint64> &v = ids();
+    if (position < 0 || position >= v.size()) return {};
+    if (v[position] == m_currentId && m_state == State::Browse) return col < m_buffer.size() ? m_buffer[col] : QVariant();
+    return m_backend->readField(v[position], col);
 }
 
 } // namespace kerbo

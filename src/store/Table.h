@@ -44,6 +44,7 @@ public:
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
     void refresh(); // re-reads the view, keeping the current row when it is still there
+    void refreshView(); // re-reads the view's rows, neither moving nor re-reading the current one
     State state() const { return m_state; }
 
     // Fields as they are in the file (open table) or in the schema (closed table)
@@ -97,6 +98,7 @@ public:
 
     // Values of the row at a view position (for models), without moving the current row.
     QVariantList rowAt(int position) const;
+    QVariant valueAt(int position, const QString &field) const; // null outside the view
     QVariantList currentRow() const { return m_buffer; }
 
     // Groups several posts into one write to disk; they nest. Every begin needs its commit
@@ -130,6 +132,7 @@ private:
     void invalidateView();
     const QVector<qint64> &ids() const;
     void loadCurrent();
+    void takeWritten(qint64 id); // the row this table has just written is the current one
     void setCurrentId(qint64 id);
     void setPosition(int pos);
     QVariantList blankRow() const;
@@ -150,6 +153,7 @@ private:
     void placeNewRow(qint64 id);
     int m_transactionDepth = 0;
     std::optional<QVariant> m_editKey; // the key of the row being edited, as it was read
+    QList<int> m_changed;              // the columns set since the edit began
     quint64 m_bufferSerial = 0;        // the transaction the current row was read in, 0 for none
     mutable QHash<QString, int> m_fieldPositions;
     quint64 m_transactionSerial = 0;

@@ -37,8 +37,13 @@ public:
     virtual std::optional<qint64> locate(const ViewSpec &view, int column, const QVariant &value, bool ignoreCase,
                                          bool prefix) = 0;
     virtual QVariantList readRow(qint64 id) = 0;
+    virtual QVariant readField(qint64 id, int column) { return readRow(id).value(column); }
+    // The row `id` as it reads just after this connection wrote `values` to it.
+    virtual QVariantList writtenRow(qint64 id, const QVariantList &) { return readRow(id); }
     virtual qint64 insertRow(const QVariantList &values) = 0; // returns the new row's id
     virtual void updateRow(qint64 id, const QVariantList &values) = 0;
+    // Writes the `columns` of `values` only, the others being as on disk.
+    virtual void updateColumns(qint64 id, const QVariantList &values, const QList<int> &) { updateRow(id, values); }
     virtual void deleteRow(qint64 id) = 0;
     virtual std::optional<qint64> findKey(const QVariant &key) = 0;
     // Where a new row `id`, whose key is `key`, goes in the view `ids` (read before the row was

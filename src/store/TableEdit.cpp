@@ -32,6 +32,7 @@ void Table::edit()
                        m_bufferSerial == m_transactionSerial && m_buffer.size() == fields().size();
     if (!fresh) m_buffer = m_backend->readRow(m_currentId);
     m_state = State::Edit;
+    m_changed.clear();
     const QString key = m_backend->keyField();
     if (!key.isEmpty()) m_editKey = value(key);
 }
@@ -54,16 +55,18 @@ void Table::post()
         const qint64 id = m_backend->insertRow(m_buffer); // on error the row stays in insertion
         m_state = State::Browse;
         placeNewRow(id);
-        setCurrentId(id);
+        m_pos = -2;
+        m_eof = m_bof = false;
+        takeWritten(id);
     } else {
-        m_backend->updateRow(m_currentId, m_buffer);
+        m_backend->updateColumns(m_currentId, m_buffer, m_changed);
         m_state = State::Browse;
         // A row whose key is unchanged keeps its place in a view in key order without filter.
         const QString key = m_backend->keyField();
         const bool keptInPlace = m_indexName.isEmpty() && !(m_filtered && !m_filter.trimmed().isEmpty()) &&
                                  !key.isEmpty() && m_editKey && *m_editKey == value(key);
         if (!keptInPlace) invalidateView();
-        loadCurrent();
+        takeWritten(m_currentId);
     }
     m_editKey.reset();
     emit contentChanged();
@@ -129,7 +132,7 @@ QString Table::text(const QString &field) const
     const int col = fieldPos(field);
     const QVariant v = col < m_buffer.size() ? m_buffer[col] : QVariant();
     if (v.isNull()) return QString();
-    switch (fields()[col].type) {
+    switch (fields().at(col).type) {
     case FieldType::Date: return formatDate(v.toDate());
     case FieldType::Money: return frenchLocale().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
     case FieldType::Picture: return QString();
@@ -155,7 +158,7 @@ void Table::setValue(const QString &field, const QVariant &value)
 {
     requireEditing();
     const int col = fieldPos(field);
-    const FieldDef f = fields()[col];
+    const FieldDef f = fields().at(col);
     QVariant stored;
     const bool blank = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
     if (blank && f.type != FieldType::Text && f.type != FieldType::Memo) {
@@ -192,6 +195,7 @@ void Table::setValue(const QString &field, const QVariant &value)
     }
     while (m_buffer.size() <= col) m_buffer << QVariant();
     m_buffer[col] = stored;
+    if (!m_changed.contains(col)) m_changed << col;
     emit currentChanged();
 }
 

@@ -91,7 +91,8 @@ struct Program {
         view->page()->runJavaScript(QStringLiteral("window.focus(); var r = document.createRange(); r.selectNodeContents(document.body);"
                                                    "var s = window.getSelection(); s.removeAllRanges(); s.addRange(r); 1"),
                                     [&](const QVariant &) { ran = true; });
-        QTest::qWaitFor([&] { return ran && view->page()->hasSelection(); }, 20000);
+        if (!QTest::qWaitFor([&] { return ran && view->page()->hasSelection(); }, 20000))
+            qWarning("the page's selection did not come");
     }
     int pictureRows(const QString &name)
     {

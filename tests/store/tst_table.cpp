@@ -184,6 +184,52 @@ private slots:
         QCOMPARE(t.text(QStringLiteral("NomProduit")), QStringLiteral("aŒb"));
     }
 
+    void locateIgnoringCaseSeesEveryChange()
+    {
+        // A name looked for ignoring case is found after each way the column can change: by
+        // this table, by a second connection, and after a rollback that brings a row back.
+        test::TempWorkDir dir;
+        Table t(schemas::memoire(), dir.path());
+        t.create();
+        t.open();
+        const QString field = QStringLiteral("NomProduit");
+        const auto add = [&](Table &table, const QString &name) {
+            table.append();
+            table.setValue(field, name);
+            table.post();
+        };
+        add(t, QStringLiteral("Café moulu"));
+        QVERIFY(!t.locate(field, QStringLiteral("THÉ VERT"), Table::IgnoreCase));
+
+        add(t, QStringLiteral("Thé vert"));
+        QVERIFY(t.locate(field, QStringLiteral("THÉ VERT"), Table::IgnoreCase));
+        t.edit();
+        t.setValue(field, QStringLiteral("Thé noir"));
+        t.post();
+        QVERIFY(t.locate(field, QStringLiteral("thé NOIR"), Table::IgnoreCase));
+        QVERIFY(!t.locate(field, QStringLiteral("thé vert"), Table::IgnoreCase));
+
+        {
+            Table other(schemas::memoire(), dir.path());
+            other.open();
+            add(other, QStringLiteral("Œufs frais"));
+        }
+        QVERIFY(t.locate(field, QStringLiteral("œUFS FRAIS"), Table::IgnoreCase));
+
+        {
+            Table other(schemas::memoire(), dir.path());
+            other.open();
+            add(other, QStringLiteral("Pain"));
+        }
+        t.beginTransaction();
+        QVERIFY(t.locate(field, QStringLiteral("Café moulu")));
+        t.remove();
+        QVERIFY(!t.locate(field, QStringLiteral("café MOULU"), Table::IgnoreCase));
+        t.rollbackTransaction();
+        QVERIFY(t.locate(field, QStringLiteral("café MOULU"), Table::IgnoreCase));
+        QCOMPARE(t.text(field), QStringLiteral("Café moulu"));
+    }
+
     void insertionsKeepTheViewInOrder_data()
     {
         QTest::addColumn<bool>("inTransaction");
