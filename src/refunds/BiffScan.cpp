@@ -377,6 +377,12 @@ private:
         m_scan.sheets[m_sheet].extras.emplace_back(WorkbookSheet::key(row, col), c);
     }
 
+    void present(int row, int col)
+    {
+        if (m_sheet >= 0 && row < WorkbookSheet::kMaxRows && col < WorkbookSheet::kMaxColumns)
+            m_scan.sheets[m_sheet].cells.push_back(WorkbookSheet::key(row, col));
+    }
+
     void seen(int row, int col)
     {
         m_sheetMaxRow = std::max(m_sheetMaxRow, row);
@@ -405,9 +411,12 @@ private:
         case MulRk: {
             // FreeXL's walk: six bytes a cell while more than six remain.
             int c = col;
-            for (int at = 4; at + 6 < len; at += 6, ++c) number(row, c, u16(p + at));
+            for (int at = 4; at + 6 < len; at += 6, ++c) {
+                number(row, c, u16(p + at));
+                present(row, c);
+            }
             seen(row, c);
-            break;
+            return;
         }
         case Label: {
             if (len < 8) return fail(Scan::Problem::Damaged);
@@ -434,6 +443,7 @@ private:
             formula(row, col, xf, p, len);
             break;
         }
+        present(row, col);
     }
 
     void formula(int row, int col, int xf, const uchar *p, int len)

@@ -26,6 +26,9 @@ struct ScannedSheet {
     bool hidden = false;
     QHash<quint32, quint16> numberXf;                     // key(row, column) -> XF of each number
     std::vector<std::pair<quint32, WorkbookCell>> extras; // formula results and booleans
+    // key(row, column) of every cell record, in file order: the cells the reader asks FreeXL
+    // for (a sheet's dimensions may claim millions of cells a small file does not hold).
+    std::vector<quint32> cells;
 };
 
 struct Scan {

@@ -2,6 +2,7 @@
 // our scan checks it and cleans it; FreeXL reads the values from a container we wrote around
 // the clean stream, so that it never meets the outside file's container. glib's headers come
 // first: Qt's `signals` macro would otherwise rename a field of theirs.
+#include <algorithm>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -172,14 +173,18 @@ std::optional<Workbook> fromBytes(const QByteArray &bytes, const QString &name, 
         sheet.hidden = scanned.hidden;
         rows = std::min<unsigned>(rows, WorkbookSheet::kMaxRows);
         columns = std::min<unsigned short>(columns, WorkbookSheet::kMaxColumns);
-        for (unsigned r = 0; r < rows; ++r)
-            for (unsigned c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(xl.handle, r, quint16(c), &v) != FREEXL_OK) continue;
-                WorkbookCell cell;
-                const int xf = scanned.numberXf.value(WorkbookSheet::key(int(r), int(c)), 0);
-                if (convert(v, scan, xf, &cell)) sheet.setCell(int(r), int(c), cell);
-            }
+        // Only the cells the file holds are asked for, not every cell of the sheet's dimensions.
+        std::vector<quint32> keys = scanned.cells;
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const quint32 key : keys) {
+            const unsigned r = unsigned(WorkbookSheet::rowOf(key)), c = unsigned(WorkbookSheet::columnOf(key));
+            if (r >= rows || c >= columns) continue;
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(xl.handle, r, quint16(c), &v) != FREEXL_OK) continue;
+            WorkbookCell cell;
+            if (convert(v, scan, scanned.numberXf.value(key, 0), &cell)) sheet.setCell(int(r), int(c), cell);
+        }
         // What FreeXL leaves out: formula values (it shows them empty) and booleans (numbers).
         for (const auto &[key, cell] : scanned.extras) sheet.setCell(WorkbookSheet::rowOf(key), WorkbookSheet::columnOf(key), cell);
         book.sheets.append(sheet);

@@ -400,6 +400,26 @@ private slots:
         QCOMPARE(back->sheets[0].cells(), book.sheets[1].cells());
     }
 
+    // A damaged sheet whose dimensions claim the whole grid (65,536 rows, 256 columns) in a
+    // file of a few kilobytes: only the cells the file holds are asked for, and what is read
+    // writes out and reads back the same.
+    void dimensionsPastTheCellsAreNotWalked()
+    {
+        QString error;
+        const auto book = workbook::read(QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/dimension_past_the_cells.xls"), &error);
+        QVERIFY2(book, qPrintable(error));
+        QVERIFY(!book->sheets.isEmpty());
+        qsizetype cells = 0;
+        for (const auto &sheet : book->sheets) cells += sheet.cellCount();
+        QVERIFY(cells > 0);
+        const std::optional<QByteArray> written = workbook::fileBytes(*book);
+        QVERIFY(written);
+        const auto again = workbook::fromBytes(*written, QStringLiteral("copie.xls"), &error);
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(again->sheets.size(), book->sheets.size());
+        for (qsizetype i = 0; i < book->sheets.size(); ++i) QCOMPARE(again->sheets[i].cells(), book->sheets[i].cells());
+    }
+
     void oversizedFileIsNotRead()
     {
         TempWorkDir dir;
