@@ -310,7 +310,9 @@ QWidget *LettersTab::buildEnvelope()
     m_resteField->installEventFilter(this);
     rh->addWidget(labelFor(m_resteField, QStringLiteral("Il reste :"), reste));
     rh->addWidget(m_resteField);
-    rh->addWidget(new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), reste));
+    auto *resteTail = new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), reste);
+    resteTail->setWordWrap(true);
+    rh->addWidget(resteTail, 1);
     v->addWidget(reste);
     m_reste->bind(m_resteField, QStringLiteral("Reste"));
     m_reste->load();

@@ -286,11 +286,14 @@ QWidget *RefundsTab::buildChart()
     m_barPrevu->setColor(QColor(0, 255, 0)); // lime
     m_barReel = new QBarSet(QStringLiteral("Montant réel"));
     m_barReel->setColor(QColor(0, 128, 255));
+    m_barPrevu->setLabelColor(Qt::black); // the values stand above the bars, on the chart's white
+    m_barReel->setLabelColor(Qt::black);
     auto *series = new QBarSeries;
     series->append(m_barPrevu);
     series->append(m_barReel);
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    // Above the bar: a small amount beside a large one leaves its bar too short to hold it.
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     // One category holding the two bars side by side; the axes only place them.
     auto *category = new QBarCategoryAxis;
@@ -305,6 +308,10 @@ QWidget *RefundsTab::buildChart()
     chart->setLocalizeNumbers(true); // value labels with a decimal comma
     chart->setLocale(frenchLocale());
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Both series' names whole in the small chart (230 pixels wide).
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
+    chart->legend()->setFont(legendFont);
 
     auto *view = new ChartView(chart, [this] { TailleGraphique(); }, this);
     view->setObjectName(QStringLiteral("ChartRembours"));
@@ -489,7 +496,8 @@ void RefundsTab::showTotals()
     setBar(m_barReel, reel);
     const double high = std::max({0.0, prevu.value_or(0), reel.value_or(0)});
     const double low = std::min({0.0, prevu.value_or(0), reel.value_or(0)});
-    m_axis->setRange(low, high > 0 ? high * 1.15 : 1.0);
+    // Room above the higher bar for its value.
+    m_axis->setRange(low, high > 0 ? high * 1.4 : 1.0);
 }
 
 void RefundsTab::TailleGraphique()

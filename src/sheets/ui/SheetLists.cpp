@@ -7,6 +7,7 @@
 #include "sheets/SheetSelection.h"
 #include "workspace/Workspace.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +52,8 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     : QWidget(parent), m_ws(ws), m_selection(selection), m_view(new SheetViewDialog(ws, this))
 {
     setObjectName(QStringLiteral("CourriersSheetButtons"));
-    auto *h = new QHBoxLayout(this);
+    // Two rows: the three captions whole under a list column of the letters tab.
+    auto *h = new QGridLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     m_delete = new QPushButton(QStringLiteral("Supprimer fiche"), this);
     m_delete->setObjectName(QStringLiteral("BitBtn44"));
@@ -61,8 +63,9 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     m_show = new QPushButton(QStringLiteral(" Voir fiche"), this);
     m_show->setObjectName(QStringLiteral("BitBtn39"));
     m_show->setToolTip(QStringLiteral("Visualisation du contenu de la fiche"));
-    for (QPushButton *b : {m_delete, m_recover, m_show}) h->addWidget(b);
-    h->addStretch();
+    h->addWidget(m_delete, 0, 0);
+    h->addWidget(m_recover, 0, 1);
+    h->addWidget(m_show, 1, 0);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         try {
             m_selection.DBLookupListBox2Click();
