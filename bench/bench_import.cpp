@@ -4,6 +4,7 @@
 // shell's one-transaction-per-row time is shown too, what a store making each sheet safe on its
 // own, as the program's capture does, cannot go below.
 #include "SheetTexts.h"
+#include "SqliteShell.h"
 #include "app/Startup.h"
 #include "workspace/Workspace.h"
 #include "capture/BulkImport.h"
@@ -21,25 +22,11 @@
 #include <cstdio>
 
 using namespace kerbo;
+using bench::sqlite3;
 
 namespace {
 
 constexpr int kSheets = 1000;
-
-QByteArray sqlite3(const QString &db, const QStringList &args, const QByteArray &input = {}, qint64 *ms = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), QStringList{db} + args);
-    p.waitForStarted();
-    QElapsedTimer t;
-    t.start();
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (ms) *ms = t.elapsed();
-    if (p.exitCode() != 0) std::fprintf(stderr, "sqlite3: %s\n", p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -2,6 +2,7 @@
 // the sqlite3 shell making the same row moves on copies of the same table files in one
 // transaction: expired sheets into the archives, the last one into the undo buffer, its picture
 // into the picture buffer, then the pictures and the sheets deleted.
+#include "SqliteShell.h"
 #include "app/Startup.h"
 #include "common/Doubles.h"
 #include "common/Locale.h"
@@ -83,18 +84,7 @@ void copyTables(const QString &from, const QString &to)
 
 QByteArray sqlite3(const QString &db, const QByteArray &input, qint64 *ms = nullptr)
 {
-    QProcess p;
-    p.setWorkingDirectory(QFileInfo(db).absolutePath());
-    p.start(QStringLiteral("sqlite3"), {db});
-    p.waitForStarted();
-    QElapsedTimer t;
-    t.start();
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    if (ms) *ms = t.elapsed();
-    if (p.exitCode() != 0) std::fprintf(stderr, "sqlite3: %s\n", p.readAllStandardError().constData());
-    return p.readAllStandardOutput();
+    return bench::sqlite3(db, {}, input, ms);
 }
 
 // The same moves as the purge, in one transaction: what any store has to do at least.
