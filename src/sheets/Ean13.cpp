@@ -1,10 +1,9 @@
 #include "Ean13.h"
 
-#include "capture/OfferHelpers.h"
-#include "common/Fonts.h"
-#include "store/Table.h"
+#include "BarcodeDigits.h"
 
-#include <QPainter>
+#include "capture/OfferHelpers.h"
+#include "store/Table.h"
 
 namespace kerbo {
 
@@ -61,35 +60,6 @@ void traceLignes(QImage &image, const QString &modules)
     }
 }
 
-// Digits under the bars, Arial 16 pixels high, each group from its top-left corner. Qt blends
-// text into a grey picture far more slowly than into a colour one: the rows the digits take
-// are drawn in colour and put back grey (black on white: the three channels stay equal).
-void afficheNombres(QImage &image, const QString &digits)
-{
-    const int top = 90;
-    const int stripTop = top - 8; // room above the digits for the edges of their glyphs
-    const int width = image.width(), height = image.height() - stripTop;
-    QImage strip(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const uchar *grey = image.constScanLine(stripTop + y);
-        auto *colour = reinterpret_cast<QRgb *>(strip.scanLine(y));
-        for (int x = 0; x < width; ++x) colour[x] = qRgb(grey[x], grey[x], grey[x]);
-    }
-    QPainter p(&strip);
-    p.setFont(layoutFont(QStringLiteral("Arial"), 16));
-    p.setPen(Qt::black);
-    const int baseline = top + p.fontMetrics().ascent() - stripTop;
-    p.drawText(QPoint(1, baseline), digits.left(1));
-    p.drawText(QPoint(40, baseline), digits.mid(1, 6));
-    p.drawText(QPoint(130, baseline), digits.mid(7, 6));
-    p.end();
-    for (int y = 0; y < height; ++y) {
-        const auto *colour = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
-        uchar *grey = image.scanLine(stripTop + y);
-        for (int x = 0; x < width; ++x) grey[x] = uchar(qGreen(colour[x]));
-    }
-}
-
 } // namespace
 
 QString ExtraitGencod(const QString &gencodDefaut)
@@ -131,7 +101,7 @@ QImage AfficheLeGencod(const QString &gencodDefaut)
     QImage image(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     traceLignes(image, modules);
-    afficheNombres(image, digits);
+    barcode::drawDigits(image, digits);
     return image;
 }
 

@@ -1,12 +1,14 @@
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "common/Fonts.h"
+#include "sheets/BarcodeDigits.h"
 #include "sheets/Ean13.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 
 #include <QFontInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -104,6 +106,31 @@ private slots:
         const QImage img = AfficheLeGencod(spaced(digits));
         QVERIFY(!img.isNull());
         QCOMPARE(zbarRead(img, dir.path()), QStringLiteral("EAN-13:") + digits);
+    }
+
+    // The digits are stamped from glyphs drawn once: the very pixels the text engine draws,
+    // for any code, over the bars.
+    void stampedDigitsAreTheTextEnginesPixels()
+    {
+        QVERIFY(barcode::stampsInUse()); // the fonts of this machine allow them
+        QRandomGenerator random(13);
+        for (int i = 0; i < 300; ++i) {
+            QString digits;
+            for (int k = 0; k < 13; ++k) digits += QChar(u'0' + random.bounded(10));
+            const QImage stamped = AfficheLeGencod(spaced(digits));
+            // The same bars (module m darkens the columns 14 + 2m and 15 + 2m, from row 2 down
+            // to row 97 for the guards, 88 for the others), the digits drawn by the text engine.
+            QImage drawn(215, 106, QImage::Format_Grayscale8);
+            drawn.fill(Qt::white);
+            const QString modules = CalculeGencod(digits);
+            for (int m = 0; m < modules.size(); ++m) {
+                if (modules.at(m) != u'n') continue;
+                const bool guard = m < 3 || (m >= 45 && m < 50) || m >= 92;
+                for (int y = 2; y < (guard ? 97 : 88); ++y) drawn.scanLine(y)[14 + 2 * m] = drawn.scanLine(y)[15 + 2 * m] = 0;
+            }
+            barcode::drawDigitsWithText(drawn, digits);
+            QVERIFY2(stamped == drawn, qPrintable(digits));
+        }
     }
 
     void pictureHasTheSizeGuardsAndDigitPlaces()

@@ -1,0 +1,198 @@
+#include "BarcodeDigits.h"
+
+#include "Ean13.h"
+#include "common/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace kerbo::barcode {
+
+namespace {
+
+constexpr int kTop = 90;           // the digits' top
+constexpr int kStripTop = kTop - 8; // room above the digits for the edges of their glyphs
+constexpr int kDigits = 13;
+// The three groups: where each starts and its first digit.
+struct Group {
+    int x, first, count;
+};
+constexpr Group kGroups[3] = {{1, 0, 1}, {40, 1, 6}, {130, 7, 6}};
+
+QFont digitFont() { return layoutFont(QStringLiteral("Arial"), 16); }
+
+// Qt blends text into a grey picture far more slowly than into a colour one: the rows the
+// digits take are drawn in colour and put back grey (black on white: the channels stay equal).
+template <typename Paint>
+void paintStrip(QImage &image, Paint paint)
+{
+    const int width = image.width(), height = image.height() - kStripTop;
+    QImage strip(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uchar *grey = image.constScanLine(kStripTop + y);
+        auto *colour = reinterpret_cast<QRgb *>(strip.scanLine(y));
+        for (int x = 0; x < width; ++x) colour[x] = qRgb(grey[x], grey[x], grey[x]);
+    }
+    QPainter p(&strip);
+    p.setFont(digitFont());
+    p.setPen(Qt::black);
+    paint(p, kTop + p.fontMetrics().ascent() - kStripTop);
+    p.end();
+    for (int y = 0; y < height; ++y) {
+        const auto *colour = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
+        uchar *grey = image.scanLine(kStripTop + y);
+        for (int x = 0; x < width; ++x) grey[x] = uchar(qGreen(colour[x]));
+    }
+}
+
+// One digit at one place: the grey it leaves on white, in its bounding box.
+struct Stamp {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<uchar> grey;
+};
+
+// Black blended over grey d with cover a (0..255), as the raster engine rounds it.
+inline uchar darkened(uint d, uint a)
+{
+    const uint t = d * (255 - a);
+    return uchar((t + (t >> 8) + 0x80) >> 8);
+}
+
+class Stamps {
+public:
+    Stamps() { m_ok = make() && proved(); }
+    bool ok() const { return m_ok; }
+    // Each place in the text engine's order, its glyph's cover blended with black over what is
+    // there: where two neighbours' edges share a pixel, the second darkens the first's grey.
+    void apply(QImage &image, const QString &digits) const
+    {
+        for (int k = 0; k < kDigits; ++k) {
+            const Stamp &s = m_stamps[k][digits.at(k).unicode() - '0'];
+            for (int y = 0; y < s.height; ++y) {
+                uchar *row = image.scanLine(s.y + y) + s.x;
+                const uchar *from = s.grey.data() + size_t(y) * size_t(s.width);
+                for (int x = 0; x < s.width; ++x)
+                    if (from[x] != 255) row[x] = darkened(row[x], m_cover[from[x]]);
+            }
+        }
+    }
+
+private:
+    // Each digit is drawn alone where the text engine puts it inside its group: digits all
+    // have the same advance, so that place does not depend on the digits before it.
+    bool make()
+    {
+        // The cover that leaves each grey on white.
+        for (uint a = 0; a < 256; ++a) m_cover[darkened(255, a)] = uchar(a);
+        QImage white(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
+        for (int k = 0; k < kDigits; ++k) {
+            const Group &g = groupOf(k);
+            for (int d = 0; d < 10; ++d) {
+                white.fill(255);
+                const QString digit(QChar(u'0' + d));
+                paintStrip(white, [&](QPainter &p, int baseline) {
+                    const QString before(k - g.first, QChar(u'0' + d));
+                    p.drawText(QPointF(g.x + QFontMetricsF(p.font()).horizontalAdvance(before), baseline), digit);
+                });
+                if (!cut(white, m_stamps[k][d])) return false;
+            }
+        }
+        // A pixel may take the edges of two neighbouring places, never more: the proof below
+        // covers every pair of neighbours, not three places.
+        std::vector<int> first(size_t(kGencodWidth) * kGencodHeight, -1), last(first.size(), -1);
+        for (int k = 0; k < kDigits; ++k)
+            for (const Stamp &s : m_stamps[k])
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x) {
+                        if (s.grey[size_t(y) * size_t(s.width) + size_t(x)] == 255) continue;
+                        const size_t at = size_t(s.y + y) * kGencodWidth + size_t(s.x + x);
+                        if (first[at] < 0) first[at] = k;
+                        last[at] = k;
+                        if (last[at] - first[at] > 1) return false;
+                    }
+        return true;
+    }
+    static const Group &groupOf(int k)
+    {
+        return k == 0 ? kGroups[0] : (k < 7 ? kGroups[1] : kGroups[2]);
+    }
+    static bool cut(const QImage &image, Stamp &s)
+    {
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.constScanLine(y)[x] != 255) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < 0) return false; // a digit that draws nothing: something is wrong with the font
+        s.x = left;
+        s.y = top;
+        s.width = right - left + 1;
+        s.height = bottom - top + 1;
+        s.grey.resize(size_t(s.width) * size_t(s.height));
+        for (int y = 0; y < s.height; ++y)
+            std::copy_n(image.constScanLine(top + y) + left, s.width, s.grey.data() + size_t(y) * size_t(s.width));
+        return true;
+    }
+    // Stamped against the text engine's drawing of codes whose neighbouring places hold every
+    // pair of digits, on white and over black columns: a pixel takes at most two neighbours'
+    // glyphs and each pixel blends on its own, so these cover every code.
+    bool proved() const
+    {
+        for (int d = 0; d < 10; ++d)
+            for (int e = 0; e < 10; ++e) {
+                QString digits;
+                for (int k = 0; k < kDigits; ++k) digits += QChar(u'0' + (k % 2 ? e : d));
+                for (const bool striped : {false, true}) {
+                    QImage drawn(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
+                    drawn.fill(255);
+                    if (striped)
+                        for (int y = kStripTop; y < drawn.height(); ++y)
+                            for (int x = (d + e) % 3; x < drawn.width(); x += 3) drawn.scanLine(y)[x] = 0;
+                    QImage stamped = drawn.copy();
+                    drawDigitsWithText(drawn, digits);
+                    apply(stamped, digits);
+                    if (stamped != drawn) return false;
+                }
+            }
+        return true;
+    }
+
+    std::array<std::array<Stamp, 10>, kDigits> m_stamps;
+    std::array<uchar, 256> m_cover{};
+    bool m_ok = false;
+};
+
+const Stamps &stamps()
+{
+    static const Stamps made;
+    return made;
+}
+
+} // namespace
+
+void drawDigitsWithText(QImage &image, const QString &digits)
+{
+    paintStrip(image, [&](QPainter &p, int baseline) {
+        for (const Group &g : kGroups) p.drawText(QPoint(g.x, baseline), digits.mid(g.first, g.count));
+    });
+}
+
+bool stampsInUse() { return stamps().ok(); }
+
+void drawDigits(QImage &image, const QString &digits)
+{
+    const bool stampable = image.format() == QImage::Format_Grayscale8 && image.width() == kGencodWidth &&
+                           image.height() == kGencodHeight && digits.size() == kDigits &&
+                           std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (stampable && stamps().ok()) stamps().apply(image, digits);
+    else drawDigitsWithText(image, digits);
+}
+
+} // namespace kerbo::barcode
