@@ -27,7 +27,7 @@ QFont digitFont() { return layoutFont(QStringLiteral("Arial"), 16); }
 // Qt blends text into a grey picture far more slowly than into a colour one: the rows the
 // digits take are drawn in colour and put back grey (black on white: the channels stay equal).
 template <typename Paint>
-void paintStrip(QImage &image, Paint paint)
+void paintStrip(QImage &image, const QFont &font, Paint paint)
 {
     const int width = image.width(), height = image.height() - kStripTop;
     QImage strip(width, height, QImage::Format_RGB32);
@@ -37,7 +37,7 @@ void paintStrip(QImage &image, Paint paint)
         for (int x = 0; x < width; ++x) colour[x] = qRgb(grey[x], grey[x], grey[x]);
     }
     QPainter p(&strip);
-    p.setFont(digitFont());
+    p.setFont(font);
     p.setPen(Qt::black);
     paint(p, kTop + p.fontMetrics().ascent() - kStripTop);
     p.end();
@@ -53,6 +53,13 @@ struct Stamp {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<uchar> grey;
 };
+
+void drawText(QImage &image, const QFont &font, const QString &digits)
+{
+    paintStrip(image, font, [&](QPainter &p, int baseline) {
+        for (const Group &g : kGroups) p.drawText(QPoint(g.x, baseline), digits.mid(g.first, g.count));
+    });
+}
 
 // Black blended over grey d with cover a (0..255), as the raster engine rounds it.
 inline uchar darkened(uint d, uint a)
@@ -85,6 +92,7 @@ private:
     // have the same advance, so that place does not depend on the digits before it.
     bool make()
     {
+        m_font = digitFont();
         // The cover that leaves each grey on white.
         for (uint a = 0; a < 256; ++a) m_cover[darkened(255, a)] = uchar(a);
         QImage white(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
@@ -93,7 +101,7 @@ private:
             for (int d = 0; d < 10; ++d) {
                 white.fill(255);
                 const QString digit(QChar(u'0' + d));
-                paintStrip(white, [&](QPainter &p, int baseline) {
+                paintStrip(white, m_font, [&](QPainter &p, int baseline) {
                     const QString before(k - g.first, QChar(u'0' + d));
                     p.drawText(QPointF(g.x + QFontMetricsF(p.font()).horizontalAdvance(before), baseline), digit);
                 });
@@ -121,15 +129,18 @@ private:
     }
     static bool cut(const QImage &image, Stamp &s)
     {
-        int left = image.width(), right = -1, top = image.height(), bottom = -1;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.constScanLine(y)[x] != 255) {
+        const int width = image.width();
+        int left = width, right = -1, top = image.height(), bottom = -1;
+        for (int y = kStripTop; y < image.height(); ++y) {
+            const uchar *row = image.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                if (row[x] != 255) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
+        }
         if (right < 0) return false; // a digit that draws nothing: something is wrong with the font
         s.x = left;
         s.y = top;
@@ -149,14 +160,16 @@ private:
             for (int e = 0; e < 10; ++e) {
                 QString digits;
                 for (int k = 0; k < kDigits; ++k) digits += QChar(u'0' + (k % 2 ? e : d));
-                for (const bool striped : {false, true}) {
+                // Black under black text stays black: shown once per digit.
+                for (int pass = 0; pass < (d == e ? 2 : 1); ++pass) {
+                    const bool striped = pass == 1;
                     QImage drawn(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
                     drawn.fill(255);
                     if (striped)
                         for (int y = kStripTop; y < drawn.height(); ++y)
                             for (int x = (d + e) % 3; x < drawn.width(); x += 3) drawn.scanLine(y)[x] = 0;
                     QImage stamped = drawn.copy();
-                    drawDigitsWithText(drawn, digits);
+                    drawText(drawn, m_font, digits);
                     apply(stamped, digits);
                     if (stamped != drawn) return false;
                 }
@@ -166,6 +179,7 @@ private:
 
     std::array<std::array<Stamp, 10>, kDigits> m_stamps;
     std::array<uchar, 256> m_cover{};
+    QFont m_font;
     bool m_ok = false;
 };
 
@@ -177,12 +191,7 @@ const Stamps &stamps()
 
 } // namespace
 
-void drawDigitsWithText(QImage &image, const QString &digits)
-{
-    paintStrip(image, [&](QPainter &p, int baseline) {
-        for (const Group &g : kGroups) p.drawText(QPoint(g.x, baseline), digits.mid(g.first, g.count));
-    });
-}
+void drawDigitsWithText(QImage &image, const QString &digits) { drawText(image, digitFont(), digits); }
 
 bool stampsInUse() { return stamps().ok(); }
 
