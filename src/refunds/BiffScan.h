@@ -18,8 +18,11 @@
 
 namespace kerbo::biff {
 
-// What FreeXL may allocate for cells, all sheets together (16 bytes each).
-constexpr quint64 kMaxCells = quint64(1) << 24;
+// What FreeXL may allocate for cells, all sheets together (16 bytes each): FreeXL makes, fills
+// and frees the whole grid a sheet's dimensions claim, whatever the file holds, so that a few
+// kilobytes claiming 16 million cells took a second and 256 MB. Two million cells (32 MB) still
+// hold every row a sheet can have over 32 columns.
+constexpr quint64 kMaxCells = quint64(1) << 21;
 
 struct ScannedSheet {
     quint32 offset = 0;   // where its BOF record is in the original stream

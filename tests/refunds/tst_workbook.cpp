@@ -256,6 +256,10 @@ private slots:
             qToLittleEndian<quint32>(0x7FFFFFFF, p + 4);
             qToLittleEndian<quint16>(0xFF, p + 10);
         })) << tooBig;
+        QTest::newRow("a grid past two million cells") << ole(patched(good, biff::Dimension, 0, [](uchar *p, int) {
+            qToLittleEndian<quint32>(65536, p + 4);
+            qToLittleEndian<quint16>(33, p + 10);
+        })) << tooBig;
         QTest::newRow("many grids") << ole(patched(patched(good, biff::Dimension, 0, [](uchar *p, int) {
             qToLittleEndian<quint32>(65536, p + 4);
             qToLittleEndian<quint16>(200, p + 10);
@@ -400,24 +404,13 @@ private slots:
         QCOMPARE(back->sheets[0].cells(), book.sheets[1].cells());
     }
 
-    // A damaged sheet whose dimensions claim the whole grid (65,536 rows, 256 columns) in a
-    // file of a few kilobytes: only the cells the file holds are asked for, and what is read
-    // writes out and reads back the same.
-    void dimensionsPastTheCellsAreNotWalked()
+    // A fuzzed file of 5 KB whose sheet claims the whole grid: FreeXL would make, fill and free
+    // all of it (a second and 256 MB); it is refused as too large.
+    void dimensionsPastTheBudgetAreRefused()
     {
         QString error;
-        const auto book = workbook::read(QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/dimension_past_the_cells.xls"), &error);
-        QVERIFY2(book, qPrintable(error));
-        QVERIFY(!book->sheets.isEmpty());
-        qsizetype cells = 0;
-        for (const auto &sheet : book->sheets) cells += sheet.cellCount();
-        QVERIFY(cells > 0);
-        const std::optional<QByteArray> written = workbook::fileBytes(*book);
-        QVERIFY(written);
-        const auto again = workbook::fromBytes(*written, QStringLiteral("copie.xls"), &error);
-        QVERIFY2(again, qPrintable(error));
-        QCOMPARE(again->sheets.size(), book->sheets.size());
-        for (qsizetype i = 0; i < book->sheets.size(); ++i) QCOMPARE(again->sheets[i].cells(), book->sheets[i].cells());
+        QVERIFY(!workbook::read(QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/dimension_past_the_cells.xls"), &error));
+        QCOMPARE(error, QStringLiteral("Le classeur dimension_past_the_cells.xls est trop grand pour être lu."));
     }
 
     void oversizedFileIsNotRead()
