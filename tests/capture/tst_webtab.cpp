@@ -414,9 +414,9 @@ private slots:
         edit->setText(f.server.url(path));
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(capture.count(), 1);
-        QVERIFY(loaded.wait(20000));
+        // The blank page the browser starts on may end its loading first on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && f.tab->browser().address() == f.server.url(path), 20000);
         QCOMPARE(f.server.requestCount(path), 1);
-        QCOMPARE(f.tab->browser().address(), f.server.url(path));
         QCOMPARE(f.fakes.dialogs.log().size(), warned ? 1 : 0);
         if (warned) {
             QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
