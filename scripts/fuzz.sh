@@ -12,10 +12,15 @@ seconds="${1:-60}"
 shift || true
 "$here/scripts/install-deps.sh" --fuzz
 build="${KERBO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_FUZZ=ON
-fi
-cmake --build "$build" --target kerbo_fuzz
+mkdir -p "$build"
+# Several runs may start at once on the same folder (one per target): one builds, the others wait.
+(
+  flock 9
+  if [ ! -f "$build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKERBO_FUZZ=ON
+  fi
+  cmake --build "$build" --target kerbo_fuzz
+) 9>"$build/.build-lock"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
