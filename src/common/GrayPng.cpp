@@ -100,15 +100,19 @@ const std::array<FixedCode, 288> &fixedCodes()
     return table;
 }
 
+// Deflate's copy lengths: the first length of each of the 29 length codes, and its extra bits.
+constexpr int kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+                                 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
 // The length code (0..28) of each copy length 3..258.
 const std::array<quint8, 259> &lengthCodes()
 {
     static const std::array<quint8, 259> table = [] {
-        static const int base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-                                     35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
         std::array<quint8, 259> t{};
         for (int length = 3, i = 0; length <= 258; ++length) {
-            while (i < 28 && base[i + 1] <= length) ++i;
+            while (i < 28 && kLengthBase[i + 1] <= length) ++i;
             t[length] = quint8(i);
         }
         return t;
@@ -181,13 +185,9 @@ private:
     // A copy of `length` (3..258) bytes from one byte back.
     void copy(int length)
     {
-        static const int base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-                                     35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
         const int i = lengthCodes()[length];
         symbol(257 + i);
-        if (extra[i]) m_w.bits(quint32(length - base[i]), extra[i]);
+        if (kLengthExtra[i]) m_w.bits(quint32(length - kLengthBase[i]), kLengthExtra[i]);
         m_w.bits(0, 5); // distance 1: code 0
     }
 
