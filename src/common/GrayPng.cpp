@@ -11,20 +11,32 @@ namespace kerbo {
 
 namespace {
 
-// CRC-32 of PNG chunks (ISO 3309), table made once.
+// CRC-32 of PNG chunks (ISO 3309), eight bytes a step ("slicing by 8"): table k gives the CRC
+// of a byte followed by k zero bytes. Tables made once.
 quint32 crc32(const char *data, qsizetype size, quint32 crc = 0)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    using Tables = std::array<std::array<quint32, 256>, 8>;
+    static const Tables tables = [] {
+        Tables t{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
+            t[0][n] = c;
         }
+        for (quint32 n = 0; n < 256; ++n)
+            for (int k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
         return t;
     }();
+    const auto *p = reinterpret_cast<const quint8 *>(data);
     crc = ~crc;
-    for (qsizetype i = 0; i < size; ++i) crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
+    for (; size >= 8; size -= 8, p += 8) {
+        const quint32 low = crc ^ qFromLittleEndian<quint32>(p);
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^
+              tables[1][(high >> 16) & 0xFF] ^ tables[0][high >> 24];
+    }
+    for (; size > 0; --size, ++p) crc = tables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -80,25 +92,24 @@ struct FixedCode {
     quint16 bits;
     quint8 length;
 };
-const std::array<FixedCode, 288> &fixedCodes()
+constexpr std::array<FixedCode, 288> makeFixedCodes()
 {
-    static const std::array<FixedCode, 288> table = [] {
-        std::array<FixedCode, 288> t{};
-        for (int s = 0; s < 288; ++s) {
-            quint32 code;
-            int length;
-            if (s < 144) code = 0x30 + s, length = 8;
-            else if (s < 256) code = 0x190 + (s - 144), length = 9;
-            else if (s < 280) code = s - 256, length = 7;
-            else code = 0xC0 + (s - 280), length = 8;
-            quint32 reversed = 0;
-            for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
-            t[s] = {quint16(reversed), quint8(length)};
-        }
-        return t;
-    }();
-    return table;
+    std::array<FixedCode, 288> t{};
+    for (int s = 0; s < 288; ++s) {
+        quint32 code = 0;
+        int length = 0;
+        if (s < 144) code = 0x30 + s, length = 8;
+        else if (s < 256) code = 0x190 + (s - 144), length = 9;
+        else if (s < 280) code = s - 256, length = 7;
+        else code = 0xC0 + (s - 280), length = 8;
+        quint32 reversed = 0;
+        for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+        t[s] = {quint16(reversed), quint8(length)};
+    }
+    return t;
 }
+// Made by the compiler: looked up for every byte of the digits' rows.
+constexpr std::array<FixedCode, 288> kFixedCodes = makeFixedCodes();
 
 // Deflate's copy lengths: the first length of each of the 29 length codes, and its extra bits.
 constexpr int kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
@@ -135,12 +146,11 @@ public:
     // r >= 1 bytes `value`: the first as a literal, the others copied from one byte back.
     void run(quint8 value, qsizetype r)
     {
-        symbol(value);
-        if (r == 1) { // a lone byte, as most of the digits' edges are
-            m_a += value;
-            m_b += m_a;
+        if (r == 1) {
+            lone(value);
             return;
         }
+        symbol(value);
         // Adler-32 of the uncompressed bytes, taken run by run: a run of r bytes v after sums
         // a and b gives a + r v and b + r a + v r (r + 1) / 2. Below 2^24 bytes (grayPng's
         // limit) the sums stay under 2^63 and are reduced modulo 65521 once, at the end.
@@ -162,6 +172,11 @@ public:
         for (qsizetype i = 0; i < n;) {
             const quint8 value = p[i];
             qsizetype j = i + 1; // past the bytes equal to p[i]
+            if (j == n || p[j] != value) { // most bytes of the digits' rows stand alone
+                lone(value);
+                i = j;
+                continue;
+            }
             while (j + 8 <= n && std::memcmp(p + j, p + j - 1, 8) == 0) j += 8;
             while (j < n && p[j] == value) ++j;
             run(value, j - i);
@@ -177,9 +192,15 @@ public:
     }
 
 private:
+    void lone(quint8 value)
+    {
+        symbol(value);
+        m_a += value;
+        m_b += m_a;
+    }
     void symbol(int s)
     {
-        const FixedCode &c = fixedCodes()[s];
+        const FixedCode &c = kFixedCodes[s];
         m_w.bits(c.bits, c.length);
     }
     // A copy of `length` (3..258) bytes from one byte back.

@@ -5,6 +5,8 @@
 #include "capture/OfferHelpers.h"
 #include "store/Table.h"
 
+#include <cstring>
+
 namespace kerbo {
 
 namespace {
@@ -44,20 +46,22 @@ bool isGuardModule(int module) // from 0
 
 // Bars: one 2-pixel column per module from x = 15, guards down to y = 97, digits to y = 88
 // (end points excluded): a dark module darkens the columns x - 1 and x. Written straight into
-// the grey rows, the very pixels a painter's filled rectangles give, at a fraction of the cost.
+// the grey rows, the very pixels a painter's filled rectangles give, at a fraction of the cost:
+// one row of all the bars and one of the guards alone, copied down.
 void traceLignes(QImage &image, const QString &modules)
 {
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    constexpr int kTop = 2, kDigitsBottom = 88, kGuardsBottom = 97;
+    const int width = image.width();
+    uchar *bars = image.scanLine(kTop);
+    uchar *guards = image.scanLine(kDigitsBottom);
     int x = 15;
     for (int m = 0; m < modules.size(); ++m, x += 2) {
         if (modules.at(m) != QLatin1Char('n')) continue; // light: the white ground
-        const int bottom = isGuardModule(m) ? 97 : 88;
-        for (int y = 2; y < bottom; ++y) {
-            uchar *row = bits + y * stride;
-            row[x - 1] = row[x] = 0;
-        }
+        bars[x - 1] = bars[x] = 0;
+        if (isGuardModule(m)) guards[x - 1] = guards[x] = 0;
     }
+    for (int y = kTop + 1; y < kDigitsBottom; ++y) std::memcpy(image.scanLine(y), bars, size_t(width));
+    for (int y = kDigitsBottom + 1; y < kGuardsBottom; ++y) std::memcpy(image.scanLine(y), guards, size_t(width));
 }
 
 } // namespace

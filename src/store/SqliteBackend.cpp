@@ -204,6 +204,9 @@ void SqliteBackend::fail(const QString &what) const
 sqlite3 *SqliteBackend::connect(int flags) const
 {
     sqlite3 *db = nullptr;
+    // A connection belongs to its table, and a table to one thread: SQLite's own locking of the
+    // connection around every call (some 500 per imported sheet) buys nothing here.
+    flags |= SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = engineMessage(db);
         sqlite3_close(db);
