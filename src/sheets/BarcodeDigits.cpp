@@ -26,8 +26,27 @@ QFont digitFont() { return layoutFont(QStringLiteral("Arial"), 16); }
 
 // Qt blends text into a grey picture far more slowly than into a colour one: the rows the
 // digits take are drawn in colour and put back grey (black on white: the channels stay equal).
+// The strip is the picture's rows from kStripTop down.
+// The baseline of the digits in the strip: their top at kTop. Asked of a painter on a strip,
+// whose resolution is the picture's.
+int stripBaseline(const QFont &font)
+{
+    QImage strip(1, 1, QImage::Format_RGB32);
+    QPainter p(&strip);
+    p.setFont(font);
+    return kTop + p.fontMetrics().ascent() - kStripTop;
+}
+
 template <typename Paint>
-void paintStrip(QImage &image, const QFont &font, Paint paint)
+void paintOn(QImage &strip, const QFont &font, int baseline, Paint paint)
+{
+    QPainter p(&strip);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    paint(p, baseline);
+}
+
+QImage colourStrip(const QImage &image)
 {
     const int width = image.width(), height = image.height() - kStripTop;
     QImage strip(width, height, QImage::Format_RGB32);
@@ -36,16 +55,30 @@ void paintStrip(QImage &image, const QFont &font, Paint paint)
         auto *colour = reinterpret_cast<QRgb *>(strip.scanLine(y));
         for (int x = 0; x < width; ++x) colour[x] = qRgb(grey[x], grey[x], grey[x]);
     }
-    QPainter p(&strip);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    paint(p, kTop + p.fontMetrics().ascent() - kStripTop);
-    p.end();
+    return strip;
+}
+
+// A strip of one grey, made without converting the picture's rows.
+QImage plainStrip(int width, int height, uchar grey)
+{
+    QImage strip(width, height - kStripTop, QImage::Format_RGB32);
+    strip.fill(qRgb(grey, grey, grey));
+    return strip;
+}
+
+void putBackGrey(const QImage &strip, QImage &image)
+{
+    const int width = strip.width(), height = strip.height();
     for (int y = 0; y < height; ++y) {
         const auto *colour = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
         uchar *grey = image.scanLine(kStripTop + y);
         for (int x = 0; x < width; ++x) grey[x] = uchar(qGreen(colour[x]));
     }
+}
+
+void paintCode(QPainter &p, int baseline, const QString &digits)
+{
+    for (const Group &g : kGroups) p.drawText(QPoint(g.x, baseline), digits.mid(g.first, g.count));
 }
 
 // One digit at one place: the grey it leaves on white, in its bounding box.
@@ -56,9 +89,9 @@ struct Stamp {
 
 void drawText(QImage &image, const QFont &font, const QString &digits)
 {
-    paintStrip(image, font, [&](QPainter &p, int baseline) {
-        for (const Group &g : kGroups) p.drawText(QPoint(g.x, baseline), digits.mid(g.first, g.count));
-    });
+    QImage strip = colourStrip(image);
+    paintOn(strip, font, stripBaseline(font), [&](QPainter &p, int baseline) { paintCode(p, baseline, digits); });
+    putBackGrey(strip, image);
 }
 
 // Black blended over grey d with cover a (0..255), as the raster engine rounds it.
@@ -93,19 +126,19 @@ private:
     bool make()
     {
         m_font = digitFont();
+        m_baseline = stripBaseline(m_font);
         // The cover that leaves each grey on white.
         for (uint a = 0; a < 256; ++a) m_cover[darkened(255, a)] = uchar(a);
-        QImage white(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
         for (int k = 0; k < kDigits; ++k) {
             const Group &g = groupOf(k);
             for (int d = 0; d < 10; ++d) {
-                white.fill(255);
+                QImage strip = plainStrip(kGencodWidth, kGencodHeight, 255);
                 const QString digit(QChar(u'0' + d));
-                paintStrip(white, m_font, [&](QPainter &p, int baseline) {
+                paintOn(strip, m_font, m_baseline, [&](QPainter &p, int baseline) {
                     const QString before(k - g.first, QChar(u'0' + d));
                     p.drawText(QPointF(g.x + QFontMetricsF(p.font()).horizontalAdvance(before), baseline), digit);
                 });
-                if (!cut(white, m_stamps[k][d])) return false;
+                if (!cut(strip, m_stamps[k][d])) return false;
             }
         }
         // A pixel may take the edges of two neighbouring places, never more: the proof below
@@ -127,14 +160,15 @@ private:
     {
         return k == 0 ? kGroups[0] : (k < 7 ? kGroups[1] : kGroups[2]);
     }
-    static bool cut(const QImage &image, Stamp &s)
+    // The box of what a digit drew on the white strip, as grey rows of the picture.
+    static bool cut(const QImage &strip, Stamp &s)
     {
-        const int width = image.width();
-        int left = width, right = -1, top = image.height(), bottom = -1;
-        for (int y = kStripTop; y < image.height(); ++y) {
-            const uchar *row = image.constScanLine(y);
+        const int width = strip.width(), height = strip.height();
+        int left = width, right = -1, top = height, bottom = -1;
+        for (int y = 0; y < height; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
             for (int x = 0; x < width; ++x)
-                if (row[x] != 255) {
+                if (qGreen(row[x]) != 255) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     top = std::min(top, y);
@@ -143,12 +177,14 @@ private:
         }
         if (right < 0) return false; // a digit that draws nothing: something is wrong with the font
         s.x = left;
-        s.y = top;
+        s.y = kStripTop + top;
         s.width = right - left + 1;
         s.height = bottom - top + 1;
         s.grey.resize(size_t(s.width) * size_t(s.height));
-        for (int y = 0; y < s.height; ++y)
-            std::copy_n(image.constScanLine(top + y) + left, s.width, s.grey.data() + size_t(y) * size_t(s.width));
+        for (int y = 0; y < s.height; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(strip.constScanLine(top + y)) + left;
+            for (int x = 0; x < s.width; ++x) s.grey[size_t(y) * size_t(s.width) + size_t(x)] = uchar(qGreen(row[x]));
+        }
         return true;
     }
     // Stamped against the text engine's drawing of codes whose neighbouring places hold every
@@ -163,15 +199,28 @@ private:
                 // Black under black text stays black: shown once per digit.
                 for (int pass = 0; pass < (d == e ? 2 : 1); ++pass) {
                     const bool striped = pass == 1;
-                    QImage drawn(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
-                    drawn.fill(255);
-                    if (striped)
-                        for (int y = kStripTop; y < drawn.height(); ++y)
-                            for (int x = (d + e) % 3; x < drawn.width(); x += 3) drawn.scanLine(y)[x] = 0;
-                    QImage stamped = drawn.copy();
-                    drawText(drawn, m_font, digits);
+                    const int firstBlack = (d + e) % 3;
+                    // The text engine draws on the colour strip the grey rows would give (white,
+                    // or white with black columns); the stamps go on the grey picture.
+                    QImage drawn = plainStrip(kGencodWidth, kGencodHeight, 255);
+                    QImage stamped(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
+                    stamped.fill(255);
+                    const int width = drawn.width(), height = drawn.height();
+                    if (striped) {
+                        for (int y = 0; y < height; ++y) {
+                            auto *colour = reinterpret_cast<QRgb *>(drawn.scanLine(y));
+                            uchar *grey = stamped.scanLine(kStripTop + y);
+                            for (int x = firstBlack; x < width; x += 3) colour[x] = qRgb(0, 0, 0), grey[x] = 0;
+                        }
+                    }
+                    paintOn(drawn, m_font, m_baseline, [&](QPainter &p, int baseline) { paintCode(p, baseline, digits); });
                     apply(stamped, digits);
-                    if (stamped != drawn) return false;
+                    for (int y = 0; y < height; ++y) {
+                        const auto *colour = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+                        const uchar *grey = stamped.constScanLine(kStripTop + y);
+                        for (int x = 0; x < width; ++x)
+                            if (qGreen(colour[x]) != grey[x]) return false;
+                    }
                 }
             }
         return true;
@@ -180,6 +229,7 @@ private:
     std::array<std::array<Stamp, 10>, kDigits> m_stamps;
     std::array<uchar, 256> m_cover{};
     QFont m_font;
+    int m_baseline = 0;
     bool m_ok = false;
 };
 
