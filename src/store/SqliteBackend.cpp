@@ -120,7 +120,7 @@ public:
     QVariantList readRow(qint64 id) override;
     QVariant readField(qint64 id, int col) override
     {
-        sqlite3_stmt *s = cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(m_fields[col].name), quoted(m_table)));
+        sqlite3_stmt *s = cached(rowSql().readField.at(col));
         sqlite3_bind_int64(s, 1, id);
         const QVariant v = sqlite3_step(s) == SQLITE_ROW ? column(s, 0, m_fields[col].type) : QVariant();
         sqlite3_reset(s);
@@ -183,6 +183,9 @@ private:
     // than at each of the thousands of rows an import writes.
     struct RowStatements {
         QString read, insert, insertWithAuto, update, remove;
+        QString keyAt, findKey;   // the key of a row, the row of a key
+        QStringList names;        // the fields' names, quoted
+        QStringList readField;    // one field of a row, by field
     };
     mutable std::optional<RowStatements> m_rowSql;
     const RowStatements &rowSql() const;
@@ -579,6 +582,14 @@ const SqliteBackend::RowStatements &SqliteBackend::rowSql() const
         sets << quoted(m_fields[i].name) + QStringLiteral(" = ?");
     }
     r.read = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table);
+    for (const FieldDef &f : m_fields) {
+        r.names << quoted(f.name);
+        r.readField << QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(r.names.last(), table);
+    }
+    if (!m_keyField.isEmpty()) {
+        r.keyAt = QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(table, quoted(m_keyField));
+        r.findKey = QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? LIMIT 1").arg(table, quoted(m_keyField));
+    }
     r.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (m_autoColumn >= 0) {
         cols.insert(m_autoColumn, quoted(m_fields[m_autoColumn].name));
@@ -633,11 +644,13 @@ void SqliteBackend::updateColumns(qint64 id, const QVariantList &values, const Q
 {
     // A sheet's number set after its insertion rewrites one field, not the whole row and its
     // pictures.
-    QStringList sets;
+    const RowStatements &sql = rowSql();
+    QString sets;
     for (int c : columns)
-        if (c != m_autoColumn && c < m_fields.size()) sets << quoted(m_fields[c].name) + QStringLiteral(" = ?");
+        if (c != m_autoColumn && c < m_fields.size())
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + sql.names.at(c) + QStringLiteral(" = ?");
     if (sets.isEmpty()) return;
-    sqlite3_stmt *s = cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
+    sqlite3_stmt *s = cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets));
     int pos = 1;
     for (int c : columns)
         if (c != m_autoColumn && c < m_fields.size()) bind(s, pos++, c < values.size() ? values[c] : QVariant(), m_fields[c].type);
@@ -659,8 +672,7 @@ std::optional<qint64> SqliteBackend::findKey(const QVariant &key)
     int col = 0;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name == m_keyField) col = i;
-    sqlite3_stmt *s =
-        cached(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? LIMIT 1").arg(quoted(m_table), quoted(m_keyField)));
+    sqlite3_stmt *s = cached(rowSql().findKey);
     bind(s, 1, key, m_fields[col].type);
     std::optional<qint64> found;
     if (sqlite3_step(s) == SQLITE_ROW) found = sqlite3_column_int64(s, 0);
@@ -678,7 +690,7 @@ std::optional<int> SqliteBackend::positionOf(const ViewSpec &view, const QVector
     if (m_keyField.isEmpty()) return int(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
     if (key.typeId() != QMetaType::QString) return std::nullopt;
     const QByteArray wanted = key.toString().toUtf8();
-    sqlite3_stmt *s = cached(QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(quoted(m_table), quoted(m_keyField)));
+    sqlite3_stmt *s = cached(rowSql().keyAt);
     qsizetype low = 0, high = ids.size();
     while (low < high) {
         const qsizetype mid = (low + high) / 2;

@@ -29,7 +29,9 @@ QString Workspace::path(const QString &relative) const
 
 Table &Workspace::table(const QString &name)
 {
-    Table *t = m_tables.value(name.toLower());
+    // Most names come already in lower case (the key): found without making a copy.
+    Table *t = m_tables.value(name);
+    if (!t) t = m_tables.value(name.toLower());
     if (!t) throw StoreError(QStringLiteral("Table inconnue : %1").arg(name));
     return *t;
 }

@@ -23,15 +23,15 @@ public:
     Services &services() { return m_services; }
     SettingsFiles &settings() { return m_settings; }
 
-    Table &produits() { return table(QStringLiteral("Produits")); }
-    Table &archives() { return table(QStringLiteral("Archives")); }
+    Table &produits() { return table(QStringLiteral("produits")); }
+    Table &archives() { return table(QStringLiteral("archives")); }
     Table &produits2() { return table(QStringLiteral("produits2")); }
-    Table &memoire() { return table(QStringLiteral("Memoire")); }
-    Table &comptes() { return table(QStringLiteral("Comptes")); }
-    Table &comptesOcas() { return table(QStringLiteral("ComptesOcas")); }
+    Table &memoire() { return table(QStringLiteral("memoire")); }
+    Table &comptes() { return table(QStringLiteral("comptes")); }
+    Table &comptesOcas() { return table(QStringLiteral("comptesocas")); }
     Table &phrase1() { return table(QStringLiteral("phrase1")); }
     Table &phrase2() { return table(QStringLiteral("phrase2")); }
-    Table &rembours3() { return table(QStringLiteral("Rembours3")); }
+    Table &rembours3() { return table(QStringLiteral("rembours3")); }
     Table &visuels() { return table(QStringLiteral("visuels")); }
     Table &visuels2() { return table(QStringLiteral("visuels2")); }
     Table &visuels3() { return table(QStringLiteral("visuels3")); }
