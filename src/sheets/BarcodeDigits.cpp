@@ -109,10 +109,12 @@ public:
     // there: where two neighbours' edges share a pixel, the second darkens the first's grey.
     void apply(QImage &image, const QString &digits) const
     {
+        uchar *bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
         for (int k = 0; k < kDigits; ++k) {
             const Stamp &s = m_stamps[k][digits.at(k).unicode() - '0'];
             for (int y = 0; y < s.height; ++y) {
-                uchar *row = image.scanLine(s.y + y) + s.x;
+                uchar *row = bits + (s.y + y) * stride + s.x;
                 const uchar *from = s.grey.data() + size_t(y) * size_t(s.width);
                 for (int x = 0; x < s.width; ++x)
                     if (from[x] != 255) row[x] = darkened(row[x], m_cover[from[x]]);

@@ -206,6 +206,11 @@ void SqliteBackend::fail(const QString &what) const
 
 sqlite3 *SqliteBackend::connect(int flags) const
 {
+    // SQLite counts the memory it takes under a lock of the whole process, at every
+    // allocation: nothing here reads those counts. Said before SQLite starts (refused after,
+    // harmlessly).
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     sqlite3 *db = nullptr;
     // A connection belongs to its table, and a table to one thread: SQLite's own locking of the
     // connection around every call (some 500 per imported sheet) buys nothing here.
