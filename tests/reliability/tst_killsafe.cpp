@@ -12,16 +12,46 @@
 #include "workspace/Workspace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 
 using namespace kerbo;
 using kerbo::test::TempWorkDir;
 
 using kerbo::test::integrity;
 using kerbo::test::tableFiles;
+
+namespace {
+struct Pace {
+    int startMs = 0; // until the first sheet is reported
+    int roundMs = 0; // from one sheet to the next
+};
+
+// One child left to run, in a folder of its own, until it reported two sheets.
+Pace measurePace(const QString &sheet)
+{
+    TempWorkDir dir;
+    QProcess child;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QStringLiteral(KERBO_CRASH_CHILD), {dir.path(), QStringLiteral("0"), sheet});
+    QList<qint64> reported;
+    QByteArray pending;
+    while (reported.size() < 2 && clock.elapsed() < 120000 && child.waitForReadyRead(int(120000 - clock.elapsed()))) {
+        pending += child.readAllStandardOutput();
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1))
+            if (pending.startsWith("sheet ")) reported << clock.elapsed();
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    if (reported.size() < 2) return {};
+    return {int(reported[0]), int(std::max<qint64>(1, reported[1] - reported[0]))};
+}
+} // namespace
 
 class TestKillSafe : public QObject {
     Q_OBJECT
@@ -35,13 +65,20 @@ private slots:
         QSet<QString> sheets, claims;
         QStringList backupFiles; // what a whole backup holds, once one was reported
         int rounds = 0;
+        // The kills are spread over the child's start and some forty rounds of its loop, measured
+        // first: on a slow or busy machine (the sanitizers' build) they still reach the loop.
+        const Pace pace = measurePace(sheet);
+        QVERIFY2(pace.startMs > 0, "the child never stored a sheet");
+        qInfo("child: first sheet after %d ms, then one every %d ms", pace.startMs, pace.roundMs);
+        const int startSpan = std::max(200, pace.startMs);
+        const int loopSpan = std::max(1500, pace.startMs + 40 * pace.roundMs);
         for (int k = 0; k < kills; ++k) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
             child.start(QStringLiteral(KERBO_CRASH_CHILD), {dir.path(), QString::number(k * 100000), sheet});
             QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
             // The first kills land in the start-up itself, later ones mostly in the loop.
-            const int delay = 20 + int(random.bounded(k < 3 ? 200 : 1500));
+            const int delay = 20 + int(random.bounded(k < 3 ? startSpan : loopSpan));
             QVERIFY2(!child.waitForFinished(delay), qPrintable(QString::fromUtf8(child.readAllStandardError())));
             child.kill();
             QVERIFY(child.waitForFinished(10000));
