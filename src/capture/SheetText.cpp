@@ -32,7 +32,7 @@ QString decodeSheetBytes(const QByteArray &bytes)
     // Nearly every sheet holds only characters the code page has (Latin-1, the euro sign, the
     // curly quotes...): none of them is a combining mark or composes with its neighbour, so
     // they come back from the normalisation and the round trip as they are.
-    const bool asIs = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 || cp1252::holds(c.unicode()); });
+    const bool asIs = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return cp1252::holds(c.unicode()); });
     if (asIs) return text;
     text = text.normalized(QString::NormalizationForm_C);
     return cp1252::decode(cp1252::encode(text));

@@ -24,7 +24,7 @@ QString decode(const QByteArray &bytes)
     return out;
 }
 
-bool holds(char16_t u)
+bool holdsBeyondAscii(char16_t u)
 {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return true;
     if (u <= 0x9F) return kHigh[u - 0x80] == 0; // the five undefined bytes, kept as controls

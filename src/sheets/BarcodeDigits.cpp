@@ -58,11 +58,11 @@ QImage colourStrip(const QImage &image)
     return strip;
 }
 
-// A strip of one grey, made without converting the picture's rows.
-QImage plainStrip(int width, int height, uchar grey)
+// The strip of a white picture, made without converting grey rows.
+QImage whiteStrip()
 {
-    QImage strip(width, height - kStripTop, QImage::Format_RGB32);
-    strip.fill(qRgb(grey, grey, grey));
+    QImage strip(kGencodWidth, kGencodHeight - kStripTop, QImage::Format_RGB32);
+    strip.fill(qRgb(255, 255, 255));
     return strip;
 }
 
@@ -134,7 +134,7 @@ private:
         for (int k = 0; k < kDigits; ++k) {
             const Group &g = groupOf(k);
             for (int d = 0; d < 10; ++d) {
-                QImage strip = plainStrip(kGencodWidth, kGencodHeight, 255);
+                QImage strip = whiteStrip();
                 const QString digit(QChar(u'0' + d));
                 paintOn(strip, m_font, m_baseline, [&](QPainter &p, int baseline) {
                     const QString before(k - g.first, QChar(u'0' + d));
@@ -204,7 +204,7 @@ private:
                     const int firstBlack = (d + e) % 3;
                     // The text engine draws on the colour strip the grey rows would give (white,
                     // or white with black columns); the stamps go on the grey picture.
-                    QImage drawn = plainStrip(kGencodWidth, kGencodHeight, 255);
+                    QImage drawn = whiteStrip();
                     QImage stamped(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
                     stamped.fill(255);
                     const int width = drawn.width(), height = drawn.height();

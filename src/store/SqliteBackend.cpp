@@ -579,25 +579,25 @@ const SqliteBackend::RowStatements &SqliteBackend::rowSql() const
     if (m_rowSql) return *m_rowSql;
     RowStatements r;
     const QString table = quoted(m_table);
-    QStringList cols, marks, sets;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (i == m_autoColumn) continue;
-        cols << quoted(m_fields[i].name);
-        marks << QStringLiteral("?");
-        sets << quoted(m_fields[i].name) + QStringLiteral(" = ?");
-    }
-    r.read = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table);
     for (const FieldDef &f : m_fields) {
         r.names << quoted(f.name);
         r.readField << QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(r.names.last(), table);
     }
+    QStringList cols, marks, sets;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (i == m_autoColumn) continue;
+        cols << r.names.at(i);
+        marks << QStringLiteral("?");
+        sets << r.names.at(i) + QStringLiteral(" = ?");
+    }
+    r.read = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table);
     if (!m_keyField.isEmpty()) {
         r.keyAt = QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(table, quoted(m_keyField));
         r.findKey = QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? LIMIT 1").arg(table, quoted(m_keyField));
     }
     r.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (m_autoColumn >= 0) {
-        cols.insert(m_autoColumn, quoted(m_fields[m_autoColumn].name));
+        cols.insert(m_autoColumn, r.names.at(m_autoColumn));
         marks << QStringLiteral("?");
     }
     r.insertWithAuto = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
@@ -651,9 +651,11 @@ void SqliteBackend::updateColumns(qint64 id, const QVariantList &values, const Q
     // pictures.
     const RowStatements &sql = rowSql();
     QString sets;
-    for (int c : columns)
-        if (c != m_autoColumn && c < m_fields.size())
-            sets += (sets.isEmpty() ? QString() : QStringLiteral(",")) + sql.names.at(c) + QStringLiteral(" = ?");
+    for (int c : columns) {
+        if (c == m_autoColumn || c >= m_fields.size()) continue;
+        if (!sets.isEmpty()) sets += QLatin1Char(',');
+        sets += sql.names.at(c) + QStringLiteral(" = ?");
+    }
     if (sets.isEmpty()) return;
     sqlite3_stmt *s = cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_table), sets));
     int pos = 1;
