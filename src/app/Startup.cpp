@@ -80,11 +80,32 @@ void AjouteChampsIdentif(Workspace &ws, const std::function<void(Table &)> &fill
     }
 }
 
+namespace {
+
+// A folder holding its own tables and settings is a working folder of Kerbo.
+bool isWorkingFolder(const QString &dir)
+{
+    const QDir d(dir);
+    return QFileInfo(d.filePath(QStringLiteral("tables"))).isDir() && QFileInfo(d.filePath(QStringLiteral("params"))).isDir();
+}
+
+} // namespace
+
 void InitialiseCheminSauvegarde(Workspace &ws)
 {
-    const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/chemsav.txt"), {ws.workDir()});
+    const QString file = QStringLiteral("params/chemsav.txt");
+    const QStringList l = ws.settings().readWithDefault(file, {ws.workDir()});
     const QString dir = SettingsFiles::line(l, 0);
-    ws.backup.dir = dir.isEmpty() ? ws.workDir() : dir;
+    const QFileInfo saved(dir);
+    const bool ownFolder = !dir.isEmpty() && saved.canonicalFilePath() == QFileInfo(ws.workDir()).canonicalFilePath();
+    // A working folder moved or copied keeps the path of its old place: backing up there would
+    // write into nowhere, or over the backup of the folder it was copied from.
+    if (dir.isEmpty() || !saved.isDir() || (!ownFolder && isWorkingFolder(dir))) {
+        ws.backup.dir = ws.workDir();
+        if (dir != ws.workDir()) ws.settings().write(file, {ws.workDir()});
+        return;
+    }
+    ws.backup.dir = dir;
 }
 
 void InitialiseSauvegarde(Workspace &ws)

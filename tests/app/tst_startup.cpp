@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kerbo;
@@ -172,6 +173,48 @@ private slots:
             QVERIFY(e.message().contains(QStringLiteral("Rembours3")));
         }
         QCOMPARE(dir.read(QStringLiteral("tables/rembours3.db")), QByteArray("not a table at all"));
+    }
+
+    // The backup folder saved in chemsav.txt, relative to a sibling folder "other" of the working
+    // folder: which folder the exit backup uses, and whether the file is rewritten.
+    void backupFolderFollowsAMovedWorkingFolder_data()
+    {
+        QTest::addColumn<QString>("saved");         // "" for an empty line; "<work>" for the folder itself
+        QTest::addColumn<QStringList>("otherHolds"); // sub-folders made in "other"
+        QTest::addColumn<bool>("keptOther");
+        QTest::newRow("the folder itself") << "<work>" << QStringList{} << false;
+        QTest::newRow("an empty line") << "" << QStringList{} << false;
+        QTest::newRow("a folder that is gone") << "other/gone" << QStringList{} << false;
+        QTest::newRow("the working folder it was copied from") << "other" << QStringList{"tables", "params", "sauvetables"} << false;
+        QTest::newRow("a folder chosen elsewhere") << "other" << QStringList{"sauvetables"} << true;
+        QTest::newRow("a chosen folder holding tables only") << "other" << QStringList{"tables"} << true;
+    }
+
+    void backupFolderFollowsAMovedWorkingFolder()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QStringList, otherHolds);
+        QFETCH(bool, keptOther);
+        QTemporaryDir root;
+        const QString work = root.filePath(QStringLiteral("work"));
+        const QString other = root.filePath(QStringLiteral("other"));
+        QDir(root.path()).mkpath(QStringLiteral("work/params"));
+        QDir(root.path()).mkpath(QStringLiteral("other"));
+        for (const QString &sub : otherHolds) QDir(other).mkpath(sub);
+        const QString line = saved == QLatin1String("<work>") ? work : saved.isEmpty() ? QString() : root.filePath(saved);
+        QFile f(work + QStringLiteral("/params/chemsav.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(line.toUtf8() + "\r\n");
+        f.close();
+
+        FakeServices fakes;
+        Workspace ws(work, fakes.services());
+        InitialiseCheminSauvegarde(ws);
+        const QString expected = keptOther ? other : work;
+        QCOMPARE(ws.backup.dir, expected);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected.toUtf8() + "\r\n");
+        QVERIFY(fakes.dialogs.log().isEmpty());
     }
 
     void aDamagedLinksTableIsMadeAgain()
