@@ -623,19 +623,19 @@ RowInsertion insertRows(const QByteArray &file, const QString &name, int row, in
     }
 
     const biff::StreamEdit edit = biff::insertRows(*stream, row, lastColumn, count, cells);
-    const QString place = QStringLiteral("dans les colonnes A à %1 à partir de la ligne %2").arg(columnName(lastColumn)).arg(row + 1);
+    const QString place = QStringLiteral("les colonnes A à %1 à partir de la ligne %2").arg(columnName(lastColumn)).arg(row + 1);
     switch (edit.problem) {
     case biff::StreamEdit::Problem::None: break;
     case biff::StreamEdit::Problem::Full: return refuse(RowInsertion::Problem::Full, QString());
     case biff::StreamEdit::Problem::Formula:
         return refuse(RowInsertion::Problem::Unsafe,
-                      QStringLiteral("Le classeur %1 a une formule %2 : des lignes insérées au-dessus la fausseraient. "
+                      QStringLiteral("Le classeur %1 a une formule dans %2 : des lignes insérées au-dessus la fausseraient. "
                                      "Déplacez-la, puis recommencez.")
                           .arg(name, place));
     case biff::StreamEdit::Problem::Range:
         return refuse(RowInsertion::Problem::Unsafe,
-                      QStringLiteral("Le classeur %1 a des cellules fusionnées ou un lien à cheval sur la zone %2 : "
-                                     "défusionnez-les, puis recommencez.")
+                      QStringLiteral("Le classeur %1 a des cellules fusionnées ou un lien à cheval sur %2 et le reste de la "
+                                     "feuille : défusionnez-les, puis recommencez.")
                           .arg(name, place));
     case biff::StreamEdit::Problem::Damaged: return refuse(RowInsertion::Problem::Unsafe, unsafe);
     }

@@ -319,6 +319,12 @@ private slots:
         QTest::newRow("table refuses") << "table"
                                        << "Les remboursements n'ont pas pu être retirés de la table : *\n"
                                           "archives.xls a été remis comme avant ; rien n'a été modifié.";
+        QTest::newRow("formula among the claims")
+            << "formula_among_claims" << "Le classeur archives.xls a une formule dans les colonnes A à G à partir de la ligne 4 : "
+                                         "des lignes insérées au-dessus la fausseraient. Déplacez-la, puis recommencez.\nRien n'a été modifié.";
+        QTest::newRow("merged across column G")
+            << "merged_across_g" << "Le classeur archives.xls a des cellules fusionnées ou un lien à cheval sur les colonnes A à G "
+                                    "à partir de la ligne 4 et le reste de la feuille : défusionnez-les, puis recommencez.\nRien n'a été modifié.";
         QTest::newRow("answered No") << "no" << "";
     }
     void failedRunsChangeNothing()
@@ -341,6 +347,10 @@ private slots:
             QVERIFY(workbook::write(book, f.archives(), &error));
         } else {
             QFile::remove(f.dir.file(QStringLiteral("courriers/archives.xls")));
+        }
+        if (trouble.contains(QLatin1Char('_'))) { // a workbook LibreOffice saved
+            QFile::remove(f.archives());
+            QVERIFY(QFile::copy(QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/%1.xls").arg(trouble), f.archives()));
         }
         if (trouble == QLatin1String("damaged")) f.dir.write(QStringLiteral("archives.xls"), QByteArray(6000, 'x'));
         if (trouble == QLatin1String("locked")) f.dir.write(QStringLiteral(".~lock.archives.xls#"), "user,host");
