@@ -1,6 +1,10 @@
 // The BIFF8 writer: a workbook in memory becomes the "Workbook" stream of an Excel 97 file, put
 // in an OLE2 container by libgsf and saved in one go. glib's headers come first: Qt's `signals`
 // macro would otherwise rename a field of theirs.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -20,48 +24,12 @@ namespace kerbo::workbook {
 namespace {
 
 using biff::Writer;
+using biff::appendChars;
+using biff::unicodeString;
+using biff::wide;
+using biff::xfRecord;
 
-void record(QByteArray &out, quint16 type, const QByteArray &body)
-{
-    Writer head;
-    head.u16(type).u16(quint16(body.size()));
-    out += head.bytes;
-    out += body;
-}
-
-// "Compressed" strings hold Latin-1 bytes; any character past U+00FF (€, œ, ’) needs UTF-16.
-bool wide(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() > 0xFF) return true;
-    return false;
-}
-
-void appendChars(QByteArray &out, const QString &s, int from, int count, bool isWide)
-{
-    const QChar *p = s.constData() + from;
-    if (isWide) {
-        for (int i = 0; i < count; ++i) {
-            char b[2];
-            qToLittleEndian(p[i].unicode(), b);
-            out.append(b, 2);
-        }
-    } else {
-        for (int i = 0; i < count; ++i) out.append(char(p[i].unicode()));
-    }
-}
-
-// A string with its count (8-bit for sheet and font names, 16-bit elsewhere) and option byte.
-QByteArray unicodeString(const QString &s, bool shortCount)
-{
-    const bool isWide = wide(s);
-    Writer w;
-    if (shortCount) w.u8(quint8(s.size()));
-    else w.u16(quint16(s.size()));
-    w.u8(isWide ? 1 : 0);
-    appendChars(w.bytes, s, 0, int(s.size()), isWide);
-    return w.bytes;
-}
+void record(QByteArray &out, quint16 type, const QByteArray &body) { biff::appendRecord(out, type, body); }
 
 QByteArray bof(quint16 kind)
 {
@@ -83,13 +51,9 @@ struct Formats {
     void add(const QString &format)
     {
         if (format.isEmpty() || xf.contains(format)) return;
-        static const QHash<QString, quint16> builtIn{{QStringLiteral("General"), 0}, {QStringLiteral("0"), 1},
-                                                     {QStringLiteral("0.00"), 2},    {QStringLiteral("#,##0"), 3},
-                                                     {QStringLiteral("#,##0.00"), 4}, {QStringLiteral("0%"), 9},
-                                                     {QStringLiteral("0.00%"), 10}};
         quint16 n;
-        if (builtIn.contains(format)) {
-            n = builtIn.value(format);
+        if (biff::builtInFormatNumber(format) >= 0) {
+            n = quint16(biff::builtInFormatNumber(format));
         } else {
             n = quint16(164 + custom.size());
             custom.append({n, format});
@@ -99,20 +63,6 @@ struct Formats {
         order.append(format);
     }
 };
-
-QString cellFormat(const WorkbookCell &c)
-{
-    if (c.kind == WorkbookCell::Kind::Date && c.format.isEmpty()) return kDateFormat;
-    if (c.kind == WorkbookCell::Kind::Text || c.kind == WorkbookCell::Kind::Boolean) return QString();
-    return c.format == QLatin1String("General") ? QString() : c.format;
-}
-
-QByteArray xfRecord(quint16 font, quint16 format, bool style, quint8 used)
-{
-    Writer w;
-    w.u16(font).u16(format).u16(style ? 0xFFF5 : 0x0001).u8(0x20).u8(0).u8(0).u8(used).u32(0).u32(0).u16(0x20C0);
-    return w.bytes;
-}
 
 // Shared strings: unique texts in order of first use.
 struct Strings {
@@ -368,12 +318,25 @@ QByteArray biff8Stream(const Workbook &input)
     return g;
 }
 
+QString cellFormat(const WorkbookCell &c)
+{
+    if (c.kind == WorkbookCell::Kind::Date && c.format.isEmpty()) return kDateFormat;
+    if (c.kind == WorkbookCell::Kind::Text || c.kind == WorkbookCell::Kind::Boolean) return QString();
+    return c.format == QLatin1String("General") ? QString() : c.format;
+}
+
 std::optional<QByteArray> fileBytes(const Workbook &book) { return biff::oleFile(biff8Stream(book)); }
 
 bool write(const Workbook &book, const QString &path, QString *error)
 {
-    const QString name = QFileInfo(path).fileName();
     const std::optional<QByteArray> bytes = fileBytes(book);
+    if (bytes) return writeFile(*bytes, path, error);
+    return writeFile(std::nullopt, path, error);
+}
+
+bool writeFile(const std::optional<QByteArray> &bytes, const QString &path, QString *error)
+{
+    const QString name = QFileInfo(path).fileName();
     QSaveFile file(path);
     if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
         if (error)
@@ -389,23 +352,71 @@ bool write(const Workbook &book, const QString &path, QString *error)
 
 namespace kerbo::biff {
 
-std::optional<QByteArray> oleFile(QByteArray stream)
+namespace {
+
+bool writeStream(GsfOutfile *ole, const QByteArray &stream)
+{
+    GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    bool ok = child && gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
+    if (child) {
+        ok = gsf_output_close(child) && ok;
+        g_object_unref(child);
+    }
+    return ok;
+}
+
+// Every child of `in` into `out` (storages with their class and children), the workbook stream
+// replaced by `stream`.
+bool copyChildren(GsfInfile *in, GsfOutfile *out, const QByteArray &stream, int depth)
+{
+    const int n = gsf_infile_num_children(in);
+    if (depth > 8) return false;
+    bool ok = true;
+    for (int i = 0; ok && i < n; ++i) {
+        const char *name = gsf_infile_name_by_index(in, i);
+        GsfInput *child = gsf_infile_child_by_index(in, i);
+        if (!name || !child) {
+            if (child) g_object_unref(child);
+            return false;
+        }
+        const bool storage = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+        if (depth == 0 && !storage && qstrcmp(name, "Workbook") == 0) {
+            ok = writeStream(out, stream);
+        } else if (storage) {
+            GsfOutput *dir = gsf_outfile_new_child(out, name, TRUE);
+            ok = dir != nullptr;
+            if (ok) {
+                guint8 clsid[16];
+                if (GSF_IS_INFILE_MSOLE(child) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child), clsid))
+                    gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(dir), clsid);
+                ok = copyChildren(GSF_INFILE(child), GSF_OUTFILE(dir), stream, depth + 1);
+                ok = gsf_output_close(dir) && ok;
+                g_object_unref(dir);
+            }
+        } else {
+            GsfOutput *copy = gsf_outfile_new_child(out, name, FALSE);
+            ok = copy && gsf_input_copy(child, copy);
+            if (copy) {
+                ok = gsf_output_close(copy) && ok;
+                g_object_unref(copy);
+            }
+        }
+        g_object_unref(child);
+    }
+    return ok;
+}
+
+// Builds an OLE2 file in memory: `fill` writes its children.
+template<typename Fill>
+std::optional<QByteArray> buildOle(Fill fill)
 {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
-    // Below 4,096 bytes the stream would go to the container's small-block area, which some
-    // readers mishandle; the spreadsheet itself never writes a shorter one.
-    if (stream.size() < 4096) stream.append(4096 - stream.size(), '\0');
     GsfOutput *sink = gsf_output_memory_new();
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
     bool ok = ole != nullptr;
     if (ok) {
-        GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-        ok = child && gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
-        if (child) {
-            ok = gsf_output_close(child) && ok;
-            g_object_unref(child);
-        }
+        ok = fill(ole);
         ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
         g_object_unref(ole);
     }
@@ -417,6 +428,45 @@ std::optional<QByteArray> oleFile(QByteArray stream)
     if (!gsf_output_is_closed(sink)) gsf_output_close(sink);
     g_object_unref(sink);
     return bytes;
+}
+
+// Below 4,096 bytes the stream would go to the container's small-block area, which some readers
+// mishandle; the spreadsheet itself never writes a shorter one.
+void padded(QByteArray &stream)
+{
+    if (stream.size() < 4096) stream.append(4096 - stream.size(), '\0');
+}
+
+} // namespace
+
+std::optional<QByteArray> oleFile(QByteArray stream)
+{
+    padded(stream);
+    return buildOle([&](GsfOutfile *ole) { return writeStream(ole, stream); });
+}
+
+std::optional<QByteArray> withWorkbookStream(const QByteArray &file, QByteArray stream)
+{
+    padded(stream);
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
+    if (!input) return std::nullopt;
+    GError *error = nullptr;
+    GsfInfile *in = gsf_infile_msole_new(input, &error);
+    if (error) g_error_free(error);
+    std::optional<QByteArray> out;
+    if (in) {
+        out = buildOle([&](GsfOutfile *ole) {
+            guint8 clsid[16];
+            if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(in), clsid))
+                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole), clsid);
+            return copyChildren(in, ole, stream, 0);
+        });
+        g_object_unref(in);
+    }
+    g_object_unref(input);
+    return out;
 }
 
 } // namespace kerbo::biff

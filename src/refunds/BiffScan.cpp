@@ -62,44 +62,6 @@ QString builtInFormat(int n)
     }
 }
 
-// An XLUnicodeString (16-bit count, option byte, optional rich-text and phonetic sizes, then
-// the characters, then the runs). Null when it runs past `end`.
-struct UnicodeString {
-    bool ok = false;
-    QString text;
-    int size = 0; // bytes in all
-};
-
-UnicodeString readString(const uchar *p, const uchar *end)
-{
-    UnicodeString out;
-    if (end - p < 3) return out;
-    const int count = u16(p);
-    const quint8 flags = p[2];
-    int at = 3;
-    int runs = 0;
-    quint32 phonetic = 0;
-    if (flags & 0x08) {
-        if (end - p < at + 2) return out;
-        runs = u16(p + at);
-        at += 2;
-    }
-    if (flags & 0x04) {
-        if (end - p < at + 4) return out;
-        phonetic = u32(p + at);
-        at += 4;
-    }
-    const bool isWide = flags & 0x01;
-    const qint64 total = qint64(at) + qint64(count) * (isWide ? 2 : 1) + qint64(runs) * 4 + phonetic;
-    if (total > end - p) return out;
-    out.text.reserve(count);
-    for (int i = 0; i < count; ++i)
-        out.text.append(QChar(isWide ? u16(p + at + 2 * i) : p[at + i]));
-    out.ok = true;
-    out.size = int(total);
-    return out;
-}
-
 QString errorText(quint8 code)
 {
     switch (code) {

@@ -20,7 +20,7 @@ const QStringList kTitles{QStringLiteral("Type"),          QStringLiteral("Produ
                           QStringLiteral("Mt Réel")};
 constexpr int kColumns = 7;
 constexpr int kFirstClaimRow = 3; // row 4
-// Widths in characters; the workbook forgets them when read, so every write sets them again.
+// Widths in characters of the blank workbooks; a run keeps whatever widths the file has.
 constexpr int kWidths[kColumns] = {6, 40, 12, 22, 12, 14, 12};
 
 // The name the maintenance panel's questions and messages use.
@@ -94,7 +94,8 @@ struct Previous {
 };
 
 // The one read and the one write of a run: the claims, in visit order, go in at row 4 of the
-// first sheet, the last visited on top; columns A to G move down, nothing else does. Returns
+// first sheet, the last visited on top; columns A to G move down, nothing else does, and every
+// format of the file stays. Returns
 // the message to show when nothing could be written (the workbook is then as it was).
 QString addToWorkbook(const Workspace &ws, WorkbookFile which, const QList<ArchivedClaim> &claims, Previous *previous)
 {
@@ -111,21 +112,30 @@ QString addToWorkbook(const Workspace &ws, WorkbookFile which, const QList<Archi
             .arg(name, workbookBackupName(which));
     QString error;
     const std::optional<QByteArray> bytes = workbook::loadFile(source, &error);
-    std::optional<Workbook> book;
-    if (bytes) book = workbook::fromBytes(*bytes, QFileInfo(source).fileName(), &error);
-    if (!book) return error + QStringLiteral("\nRien n'a été modifié.");
+    if (!bytes) return error + QStringLiteral("\nRien n'a été modifié.");
     if (previous->existed) previous->bytes = *bytes;
 
-    if (book->sheets.isEmpty()) book->sheets.append(WorkbookSheet(QStringLiteral("Feuil1")));
-    WorkbookSheet &sheet = book->sheets.first();
+    // The file's own records are edited: what the user formatted stays as it is.
     const int n = int(claims.size());
-    if (!sheet.insertCells(kFirstClaimRow, 0, kColumns - 1, n))
+    WorkbookSheet rows;
+    for (int k = 0; k < n; ++k) writeClaim(rows, n - 1 - k, claims[k]);
+    const workbook::RowInsertion edit =
+        workbook::insertRows(*bytes, QFileInfo(source).fileName(), kFirstClaimRow, kColumns - 1, n, rows);
+    const QString nothingChanged = QStringLiteral("\nRien n'a été modifié.");
+    switch (edit.problem) {
+    case workbook::RowInsertion::Problem::None: break;
+    case workbook::RowInsertion::Problem::Full:
         return QStringLiteral("Le classeur %1 est plein (%2 lignes au plus) : rien n'a été modifié.")
             .arg(name)
             .arg(WorkbookSheet::kMaxRows);
-    for (int k = 0; k < n; ++k) writeClaim(sheet, kFirstClaimRow + n - 1 - k, claims[k]);
-    setWidths(sheet);
-    if (!workbook::write(*book, path, &error)) return error + QStringLiteral("\nRien n'a été modifié.");
+    case workbook::RowInsertion::Problem::Unreadable:
+    case workbook::RowInsertion::Problem::Unsafe: return edit.message + nothingChanged;
+    case workbook::RowInsertion::Problem::NoRoom:
+        // A disk too full for the check of the edited file is too full to write it.
+        workbook::writeFile(std::nullopt, path, &error);
+        return error + nothingChanged;
+    }
+    if (!workbook::writeFile(edit.file, path, &error)) return error + nothingChanged;
     return QString();
 }
 

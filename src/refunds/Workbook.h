@@ -7,7 +7,8 @@
 // What a rewrite keeps: every worksheet (name, hidden or not), every value with its kind, the
 // number formats of numbers and dates. What it cannot keep: fonts, colours, borders, column
 // widths and row heights, merged cells, comments, pictures and charts. A formula keeps the value
-// it last showed, not the formula.
+// it last showed, not the formula. Rows added to a file the user keeps (insertRows) keep all of
+// that: the file's own records are edited instead.
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -92,9 +93,13 @@ constexpr int kMaxTextLength = 8192;
 // limits are refused before anything large is allocated.
 std::optional<Workbook> read(const QString &path, QString *error);
 // The same from the bytes of a file already read; `name` is the file's name for messages.
-std::optional<Workbook> fromBytes(const QByteArray &file, const QString &name, QString *error);
+// `noRoom`, when given, is set when the temporary folder could not take the copy FreeXL reads.
+std::optional<Workbook> fromBytes(const QByteArray &file, const QString &name, QString *error, bool *noRoom = nullptr);
 // The bytes of a workbook file, refusing one past the size limit; `error` as read() gives it.
 std::optional<QByteArray> loadFile(const QString &path, QString *error);
+
+// The number format a cell is written with ("" for General).
+QString cellFormat(const WorkbookCell &cell);
 
 // The BIFF8 "Workbook" stream and the whole `.xls` file of a workbook.
 QByteArray biff8Stream(const Workbook &book);
@@ -103,6 +108,26 @@ std::optional<QByteArray> fileBytes(const Workbook &book);
 // Writes the workbook over `path` in one go (QSaveFile): on failure the previous file is left
 // whole, and `error` gets a French message naming the file.
 bool write(const Workbook &book, const QString &path, QString *error);
+// The same for the bytes of a file made elsewhere; nothing stands for a file that could not be
+// made, and gets the same message.
+bool writeFile(const std::optional<QByteArray> &bytes, const QString &path, QString *error);
+
+// A workbook file edited in place rather than rewritten: `count` rows go in at `row` of the
+// first worksheet, in columns A to `lastColumn`, the cells below in those columns moving down as
+// a spreadsheet's "insert cells, shift down" moves them. `cells` holds the new rows' cells, its
+// row 0 landing at `row`. Every other record stays as the file has it (fonts, cell formats,
+// styles, colours, widths, heights, merged cells, other sheets, formulas, names, the container's
+// other streams), but for what the moved cells need recomputed; the new cells get cell formats
+// added once to the file. Formulas keep their references as written: a total over E4:E500
+// still starts at row 4 and so counts the new rows.
+struct RowInsertion {
+    enum class Problem { None, Unreadable, Full, Unsafe, NoRoom }; // NoRoom: the disk is full
+    Problem problem = Problem::None;
+    QString message; // Unreadable, Unsafe: why, naming the file
+    QByteArray file; // None: the edited file
+};
+RowInsertion insertRows(const QByteArray &file, const QString &name, int row, int lastColumn, int count,
+                        const WorkbookSheet &cells);
 
 // 1900 date system serial numbers, with the spreadsheet's 29/02/1900.
 double serial(const QDateTime &when);

@@ -21,13 +21,8 @@
 #include <QTemporaryFile>
 #include <mutex>
 
-namespace kerbo::workbook {
+namespace kerbo::biff {
 
-namespace {
-
-constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
-
-// The "Workbook" stream of an OLE2 file, or nothing.
 std::optional<QByteArray> workbookStream(const QByteArray &file)
 {
     static std::once_flag once;
@@ -42,7 +37,7 @@ std::optional<QByteArray> workbookStream(const QByteArray &file)
         GsfInput *stream = gsf_infile_child_by_name(ole, "Workbook");
         if (stream) {
             const gsf_off_t size = gsf_input_size(stream);
-            if (size > 0 && size <= kMaxFileBytes) {
+            if (size > 0 && size <= biff::kMaxFileBytes) {
                 QByteArray bytes(qsizetype(size), Qt::Uninitialized);
                 if (gsf_input_read(stream, size_t(size), reinterpret_cast<guint8 *>(bytes.data()))) out = bytes;
             }
@@ -53,6 +48,14 @@ std::optional<QByteArray> workbookStream(const QByteArray &file)
     g_object_unref(input);
     return out;
 }
+
+} // namespace kerbo::biff
+
+namespace kerbo::workbook {
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = biff::kMaxFileBytes;
 
 // A FreeXL handle, closed on leaving.
 struct FreeXl {
@@ -131,14 +134,14 @@ std::optional<Workbook> read(const QString &path, QString *error)
     return fromBytes(*bytes, QFileInfo(path).fileName(), error);
 }
 
-std::optional<Workbook> fromBytes(const QByteArray &bytes, const QString &name, QString *error)
+std::optional<Workbook> fromBytes(const QByteArray &bytes, const QString &name, QString *error, bool *noRoom)
 {
     auto fail = [&](const QString &text) {
         if (error) *error = text;
         return std::optional<Workbook>();
     };
     if (bytes.size() > kMaxFileBytes) return fail(message(name, biff::Scan::Problem::TooBig));
-    const std::optional<QByteArray> stream = workbookStream(bytes);
+    const std::optional<QByteArray> stream = biff::workbookStream(bytes);
     if (!stream) return fail(message(name, biff::Scan::Problem::Damaged));
     const biff::Scan scan = biff::scan(*stream);
     if (scan.problem != biff::Scan::Problem::None) return fail(message(name, scan.problem));
@@ -146,8 +149,10 @@ std::optional<Workbook> fromBytes(const QByteArray &bytes, const QString &name, 
     // FreeXL reads a path: the clean stream goes to a private temporary file.
     const std::optional<QByteArray> clean = biff::oleFile(scan.clean);
     QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("kerbo-classeur-XXXXXX.xls")));
-    if (!clean || !temp.open() || temp.write(*clean) != clean->size() || !temp.flush())
+    if (!clean || !temp.open() || temp.write(*clean) != clean->size() || !temp.flush()) {
+        if (noRoom) *noRoom = clean.has_value();
         return fail(QStringLiteral("Le classeur %1 ne peut pas être lu : le dossier temporaire est plein ou protégé.").arg(name));
+    }
     temp.close();
 
     FreeXl xl;

@@ -107,6 +107,46 @@ print(json.dumps(out))
     return out;
 }
 
+// What xlrd sees of a workbook's formatting (formatting_info=True), as JSON: "fonts" (every font:
+// name, height, bold, italic, colour), "xfs" (how many cell formats), and per sheet "name", "merged" ranges, "widths" of columns,
+// "heights" of rows and "cells", each "row,column,value,font,number format,background,alignment",
+// the font and background taken from the cell's XF. `firstRows` limits the first sheet's rows.
+inline QJsonObject xlrdFormatting(const QString &path, int firstRows, QString *error)
+{
+    static const char *script = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+limit = int(sys.argv[2])
+fonts = ['%s,%d,%d,%d,%d' % (f.name, f.height, f.bold, f.italic, f.colour_index) for f in book.font_list]
+sheets = []
+for i, s in enumerate(book.sheets()):
+    rows = s.nrows if i else min(s.nrows, limit)
+    cells = []
+    for r in range(rows):
+        for c in range(s.row_len(r)):
+            cell = s.cell(r, c)
+            xf = book.xf_list[cell.xf_index]
+            cells.append('%d,%d,%r,%s,%s,%d,%d' % (r, c, cell.value, fonts[xf.font_index], book.format_map[xf.format_key].format_str,
+                                                   xf.background.pattern_colour_index, xf.alignment.hor_align))
+    heights = ['%d:%d' % (r, s.rowinfo_map[r].height) for r in sorted(s.rowinfo_map) if i or r < limit]
+    widths = ['%d:%d' % (c, s.colinfo_map[c].width) for c in sorted(s.colinfo_map)]
+    sheets.append({'name': s.name, 'merged': [list(m) for m in s.merged_cells], 'widths': widths, 'heights': heights, 'cells': cells})
+print(json.dumps({'fonts': fonts, 'xfs': len(book.xf_list), 'sheets': sheets}))
+)PY";
+    const QString python = pythonWithXlrd();
+    if (python.isEmpty()) {
+        *error = QStringLiteral("python3-xlrd is missing: run scripts/install-deps.sh");
+        return {};
+    }
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path, QString::number(firstRows)});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *error = QStringLiteral("xlrd failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
 inline QString officeProfileUrl()
 {
     static QTemporaryDir profile;

@@ -5,6 +5,8 @@
 #include "WorkbookJudges.h"
 #include "app/Shutdown.h"
 
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <sqlite3.h>
@@ -215,6 +217,87 @@ private slots:
         QCOMPARE(csv.value(QStringLiteral("archives-Suivi")).value(0), QStringLiteral("à relancer"));
     }
 
+    // A workbook LibreOffice saved (a bold merged title on a colour, column widths, a claim in blue
+    // at row 4, a second sheet with a formula), after two archive runs and two copy runs: fonts,
+    // cell formats, merged cells, widths and heights of rows 1 to 3 and of the second sheet are as
+    // LibreOffice wrote them, the old claim moved down in its blue, the new claims at row 4 with
+    // cell formats added once, and LibreOffice still computes the formula.
+    void formattedWorkbookKeepsItsFormats()
+    {
+        ArchiveFixture f;
+        const QString fixture = QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/formatted_archives.xls");
+        for (const QString &target : {f.archives(), f.copie()}) QVERIFY(QFile::copy(fixture, target));
+        QString error;
+        const QJsonObject before = test::xlrdFormatting(fixture, 4, &error);
+        QVERIFY2(before.value(QStringLiteral("sheets")).toArray().size() == 2, qPrintable(error));
+        const QJsonArray beforeSheets = before.value(QStringLiteral("sheets")).toArray();
+
+        f.addClaim(QStringLiteral("A MA"), QStringLiteral("Premier"), kMarch5, kAnne, 1.5, kApril1, 1.5);
+        f.addClaim(QStringLiteral("B MA"), QStringLiteral("Deuxième"), kMarch5, kAnne, 2.5, kApril1, 2.5);
+        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 2);
+        const int xfsAfterOneRun = test::xlrdFormatting(f.archives(), 3, &error).value(QStringLiteral("xfs")).toInt();
+        QVERIFY(xfsAfterOneRun > before.value(QStringLiteral("xfs")).toInt());
+        f.addClaim(QStringLiteral("C MP"), QStringLiteral("Troisième"), kApril1, kPaul, 3.5, kApril2, 3.25, QStringLiteral("SOR"));
+        f.addClaim(QStringLiteral("D MP"), QStringLiteral("En attente"), kApril1, kPaul, 4.0, QDate(), std::nullopt);
+        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 2);
+        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 1);
+        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 1);
+
+        struct Expected {
+            QString path;
+            QStringList rows; // from row 4
+        };
+        const QList<Expected> files{
+            {f.archives(),
+             {QStringLiteral("SOR|Troisième|2008-04-01|MARTINEZ Paul|3.5|2008-04-02|3.25"),
+              QStringLiteral("ODR|Deuxième|2008-03-05|MARTIN Anne|2.5|2008-04-01|2.5"),
+              QStringLiteral("ODR|Premier|2008-03-05|MARTIN Anne|1.5|2008-04-01|1.5"), QStringLiteral("ODR|Ancien café|||||")}},
+            {f.copie(),
+             {QStringLiteral("ODR|En attente|2008-04-01|MARTINEZ Paul|4|"), QStringLiteral("ODR|En attente|2008-04-01|MARTINEZ Paul|4|"),
+              QStringLiteral("SOR|Troisième|2008-04-01|MARTINEZ Paul|3.5|2008-04-02|3.25"), QStringLiteral("ODR|Ancien café|||||")}},
+        };
+        for (const Expected &e : files) {
+            const QJsonObject after = test::xlrdFormatting(e.path, 3, &error);
+            const QJsonArray sheets = after.value(QStringLiteral("sheets")).toArray();
+            QVERIFY2(sheets.size() == 2, qPrintable(error));
+            QCOMPARE(after.value(QStringLiteral("fonts")), before.value(QStringLiteral("fonts")));
+            QCOMPARE(after.value(QStringLiteral("xfs")).toInt(), xfsAfterOneRun); // added once
+            QJsonObject title = beforeSheets[0].toObject();
+            title.insert(QStringLiteral("cells"), QJsonArray::fromStringList(
+                                                      title.value(QStringLiteral("cells")).toVariant().toStringList().filter(
+                                                          QRegularExpression(QStringLiteral("^[0-2],")))));
+            title.insert(QStringLiteral("heights"), QJsonArray::fromStringList(
+                                                        title.value(QStringLiteral("heights")).toVariant().toStringList().filter(
+                                                            QRegularExpression(QStringLiteral("^[0-2]:")))));
+            QCOMPARE(sheets[0].toObject(), title);
+            QCOMPARE(sheets[1].toObject(), beforeSheets[1].toObject());
+
+            const test::XlrdSheet s = firstSheet(e.path);
+            for (int r = 0; r < 3; ++r) QVERIFY2(rowText(s, 3 + r).startsWith(e.rows[r]), qPrintable(rowText(s, 3 + r)));
+            QCOMPARE(rowText(s, 6), e.rows[3]);
+            QCOMPARE(s.rows, 7);
+            QCOMPARE(s.at(3, 4).format, workbook::kEuroFormat);
+            QCOMPARE(s.at(3, 2).format, workbook::kDateFormat);
+            // The old claim carries its blue font down.
+            const QStringList moved = test::xlrdFormatting(e.path, 7, &error).value(QStringLiteral("sheets")).toArray()[0]
+                                          .toObject().value(QStringLiteral("cells")).toVariant().toStringList();
+            const QString oldCell = beforeSheets[0].toObject().value(QStringLiteral("cells")).toVariant().toStringList()
+                                        .filter(QRegularExpression(QStringLiteral("^3,1,"))).value(0);
+            QVERIFY(!oldCell.isEmpty());
+            QVERIFY2(moved.contains(QStringLiteral("6,") + oldCell.mid(2)), qPrintable(oldCell));
+        }
+
+        QVERIFY2(test::officeConvert({f.archives(), f.copie()}, QStringLiteral("fods"), f.dir.file(QStringLiteral("lo")), &error),
+                 qPrintable(error));
+        for (const QString &name : {QStringLiteral("archives.fods"), QStringLiteral("copie archives.fods")}) {
+            const QString shown = QString::fromUtf8(f.dir.read(QStringLiteral("lo/") + name));
+            QVERIFY2(shown.contains(QStringLiteral("table:formula=\"of:=[.B1]*3\" office:value-type=\"float\" office:value=\"21\"")),
+                     qPrintable(name));
+            QVERIFY(shown.contains(QStringLiteral("Archives des remboursements")));
+            QVERIFY(shown.contains(QStringLiteral("table:number-columns-spanned=\"7\"")));
+        }
+    }
+
     void failedRunsChangeNothing_data()
     {
         QTest::addColumn<QString>("trouble");
@@ -236,6 +319,12 @@ private slots:
         QTest::newRow("table refuses") << "table"
                                        << "Les remboursements n'ont pas pu être retirés de la table : *\n"
                                           "archives.xls a été remis comme avant ; rien n'a été modifié.";
+        QTest::newRow("formula among the claims")
+            << "formula_among_claims" << "Le classeur archives.xls a une formule dans les colonnes A à G à partir de la ligne 4 : "
+                                         "des lignes insérées au-dessus la fausseraient. Déplacez-la, puis recommencez.\nRien n'a été modifié.";
+        QTest::newRow("merged across column G")
+            << "merged_across_g" << "Le classeur archives.xls a des cellules fusionnées ou un lien à cheval sur les colonnes A à G "
+                                    "à partir de la ligne 4 et le reste de la feuille : défusionnez-les, puis recommencez.\nRien n'a été modifié.";
         QTest::newRow("answered No") << "no" << "";
     }
     void failedRunsChangeNothing()
@@ -258,6 +347,10 @@ private slots:
             QVERIFY(workbook::write(book, f.archives(), &error));
         } else {
             QFile::remove(f.dir.file(QStringLiteral("courriers/archives.xls")));
+        }
+        if (trouble.contains(QLatin1Char('_'))) { // a workbook LibreOffice saved
+            QFile::remove(f.archives());
+            QVERIFY(QFile::copy(QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/%1.xls").arg(trouble), f.archives()));
         }
         if (trouble == QLatin1String("damaged")) f.dir.write(QStringLiteral("archives.xls"), QByteArray(6000, 'x'));
         if (trouble == QLatin1String("locked")) f.dir.write(QStringLiteral(".~lock.archives.xls#"), "user,host");

@@ -4,6 +4,7 @@
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "WorkbookJudges.h"
+#include "refunds/BiffEditor.h"
 #include "refunds/BiffRecords.h"
 #include "refunds/Workbook.h"
 
@@ -427,6 +428,28 @@ private slots:
 
     // LibreOffice shows what we write, every sheet, and saves a workbook holding formulas,
     // booleans and dates that we then read with their values and kinds.
+    // The row editor on damaged record streams: it refuses, or gives a whole stream; never a
+    // read past the end (the fuzz target goes further under AddressSanitizer).
+    void editorOnDamagedStreams()
+    {
+        QFile file(QStringLiteral(KERBO_TEST_SOURCE_DIR "/refunds/data/formatted_archives.xls"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<QByteArray> stream = biff::workbookStream(file.readAll());
+        QVERIFY(stream);
+        WorkbookSheet rows;
+        rows.setText(0, 1, QStringLiteral("Nouveau"));
+        rows.setNumber(0, 4, 2.5, workbook::kEuroFormat);
+        QCOMPARE(biff::insertRows(*stream, 3, 6, 1, rows).problem, biff::StreamEdit::Problem::None);
+        QRandomGenerator random(17);
+        for (int i = 0; i < 400; ++i) {
+            QByteArray damaged = *stream;
+            for (int k = 0; k < 4; ++k) damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+            if (i % 3 == 0) damaged.truncate(random.bounded(int(damaged.size())));
+            const biff::StreamEdit edit = biff::insertRows(damaged, 3, 6, 1, rows);
+            QCOMPARE(edit.problem == biff::StreamEdit::Problem::None, !edit.stream.isEmpty());
+        }
+    }
+
     void libreOfficeBothWays()
     {
         TempWorkDir dir;
