@@ -56,7 +56,13 @@ public:
     void RbButton29Click(); // the links window, modal; its OK changes the site button
     void BoutonTailleNavigateurClick();
     void CheckBox3Click();
-    void showNavigationPanel(int button); // "Paramétrer le bouton de navigation"
+    // "Paramétrer le bouton de navigation": the parameter panel of navigation button 1 or 2,
+    // over `page` (this tab by default).
+    void showNavigationPanel(int button, QWidget *page = nullptr);
+    // The same menu item on `navigation`, a button that opens the address of navigation button
+    // 1 or 2 (the first one has a twin on the Produits tab); its panel shows over the page that
+    // holds the button and is hidden when that page is left.
+    void addNavigationMenu(QPushButton *navigation, int button);
     // The portal's advertising windows closed by clicks posted to the page (never the real
     // pointer, never another program).
     void FermePub();
@@ -73,12 +79,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTopRows();
     void buildNavigationPanels();
     QFrame *buildNavigationPanel(int button);
     void setTabOrders();
+    QWidget *pageOf(QWidget *control);
     void wireBrowser();
     void setSite(const SiteLink &site);
     void showSiteOpen(bool open);
