@@ -75,6 +75,9 @@ WebTab::~WebTab()
 {
     // Boxes going away move the focus: the signal must not reach a tab already half destroyed.
     QObject::disconnect(qApp, nullptr, this, nullptr);
+    // A parameter panel left over another page goes with its tab.
+    for (QFrame *panel : m_panels)
+        if (panel && panel->parentWidget() != this) delete panel;
 }
 
 Browser &WebTab::browser()
@@ -382,6 +385,7 @@ void WebTab::addressMenuChosen(const QString &address)
 void WebTab::showNavigationPanel(int button, QWidget *page)
 {
     const int i = button - 1;
+    if (!m_panels[i]) return; // went with the page that held it, at the end of the program
     const NavigationButton values = navigationButton(button);
     m_panelCaption[i]->setText(values.caption);
     m_panelAddress[i]->setText(values.address);
@@ -404,7 +408,7 @@ void WebTab::saveNavigationPanel(int button)
         MajForum(m_ws, button, {m_panelCaption[i]->text(), m_panelAddress[i]->text()});
     (button == 1 ? m_forum : m_forum2) = values;
     (button == 1 ? m_forumButton : m_forum2Button)->setText(values.caption);
-    m_panels[i]->hide();
+    if (m_panels[i]) m_panels[i]->hide();
     emit navigationButtonChanged(button, values);
 }
 
@@ -437,7 +441,7 @@ bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && watched != this)
         for (QFrame *panel : m_panels)
-            if (panel->parentWidget() == watched) panel->hide();
+            if (panel && panel->parentWidget() == watched) panel->hide();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "capture/WebNavigation.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -116,7 +117,8 @@ private:
     QLabel *m_popupLabel = nullptr;
     QPushButton *m_forumButton = nullptr;  // BoutonForum
     QPushButton *m_forum2Button = nullptr; // RbButton26
-    QFrame *m_panels[2] = {nullptr, nullptr};
+    // Shown over the page of the button used: another page may hold one for a while.
+    QPointer<QFrame> m_panels[2];
     QLineEdit *m_panelCaption[2] = {nullptr, nullptr};
     QLineEdit *m_panelAddress[2] = {nullptr, nullptr};
     LinksDialog *m_linksDialog = nullptr;
