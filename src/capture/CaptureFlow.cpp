@@ -320,9 +320,13 @@ void CaptureFlow::BoutonNomProduitClick()
             EpureMemo1(fresh);
             m_view.name = proposeVintoliaName(fresh);
             setLines(m_view.name.isEmpty() ? QStringList() : fresh);
-        } else {
+        } else if (TesteSiFiche4(fresh, m_ws.services().clock.today())) {
+            // `TesteSiFiche5`: the completeness test of a capture, for the name only.
             m_view.sheetText = fresh.join(QLatin1Char('\n'));
             m_view.name = quarmelName(fresh);
+        } else {
+            m_ws.services().dialogs.message(kQuarmelIncompleteTitle, kQuarmelIncomplete, Dialogs::Icon::Warning);
+            m_view.sheetText.clear();
         }
         toggle();
     });

@@ -83,11 +83,14 @@ bool PdfPrinter::print(const QString &jobName, const Render &render)
     return true;
 }
 
-void PdfPrinter::preview(const QString &title, const Render &render)
+bool PdfPrinter::preview(const QString &title, const Render &render)
 {
     write(title, render);
     printed << false;
     throughDialog << false;
+    const bool closed = closeNextPreview;
+    closeNextPreview = false;
+    return !closed;
 }
 
 bool PdfPrinter::printWithDialog(const QString &jobName, const Render &render)

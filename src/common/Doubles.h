@@ -80,7 +80,8 @@ class PdfPrinter : public Printer {
 public:
     explicit PdfPrinter(QString folder) : m_folder(std::move(folder)) {}
     bool print(const QString &jobName, const Render &render) override;
-    void preview(const QString &title, const Render &render) override;
+    // Writes what the preview shows; the user prints from it unless a close was scripted.
+    bool preview(const QString &title, const Render &render) override;
     // Prints like print(), unless a cancel was scripted: then nothing is written.
     bool printWithDialog(const QString &jobName, const Render &render) override;
     void pageSetup() override { ++pageSetups; }
@@ -90,6 +91,7 @@ public:
     QList<bool> throughDialog; // per job: true when the print dialog was shown first
     bool cancelNextDialog = false; // the next print dialog is cancelled (then cleared)
     bool failNextPrint = false;    // the next direct print produces nothing (then cleared)
+    bool closeNextPreview = false; // the next preview is closed without printing (then cleared)
     int printDialogs = 0; // print dialogs shown, cancelled ones included
     int pageSetups = 0;
 

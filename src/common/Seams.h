@@ -63,8 +63,9 @@ public:
     virtual ~Printer() = default;
     // Straight to the default printer; false when nothing was printed.
     virtual bool print(const QString &jobName, const Render &render) = 0;
-    // Print preview from which the user may print.
-    virtual void preview(const QString &title, const Render &render) = 0;
+    // Print preview from which the user may print; true when the user printed from it, false
+    // when it was closed without printing.
+    virtual bool preview(const QString &title, const Render &render) = 0;
     // The print dialog first (printer, copies, pages); false when it was cancelled or nothing
     // was printed. A printer that has no dialogs prints as print() does.
     virtual bool printWithDialog(const QString &jobName, const Render &render) { return print(jobName, render); }

@@ -43,9 +43,23 @@ ProofBanner MajMemoPreuve(const QString &preuve)
     return {preuve, QColor(Qt::black)};
 }
 
+void boundRating(Table &sheets)
+{
+    const QString field = QStringLiteral("Interet");
+    if (sheets.isNull(field)) return;
+    const int rating = sheets.integer(field);
+    const int bounded = std::clamp(rating, 1, 20);
+    if (bounded != rating) sheets.setValue(field, bounded);
+}
+
 void DBEdit48Exit(Table &sheets)
 {
-    if (!sheets.isOpen() || sheets.isEmpty() || sheets.state() == Table::State::Insert) return;
+    if (!sheets.isOpen()) return;
+    if (sheets.state() == Table::State::Insert) {
+        boundRating(sheets);
+        return;
+    }
+    if (sheets.isEmpty()) return;
     const int rating = sheets.integer(QStringLiteral("Interet"));
     const int bounded = std::clamp(rating, 1, 20);
     if (bounded == rating && !sheets.isNull(QStringLiteral("Interet"))) return;

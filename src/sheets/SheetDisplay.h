@@ -22,9 +22,13 @@ struct ProofBanner {
 // warning of the sheet seen before it.
 ProofBanner MajMemoPreuve(const QString &preuve);
 
-// `DBEdit48Exit`: keeps the rating of the current row between 1 and 20. Nothing happens on a
-// table without rows or on a row being inserted (the rating is bounded when it is stored).
+// `DBEdit48Exit`: keeps the rating of the current row between 1 and 20 (an empty one becomes 1).
+// Nothing happens on a table without rows; a row being inserted is bounded as `boundRating`
+// does, without being stored.
 void DBEdit48Exit(Table &sheets);
+// A rating typed on the row being edited or inserted is brought within 1 to 20; an empty one
+// stays empty. The row is not posted.
+void boundRating(Table &sheets);
 
 // The pickers shown while a sheet is typed by hand.
 QStringList proofChoices();     // `ComboBox2`

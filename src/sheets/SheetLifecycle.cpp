@@ -240,9 +240,8 @@ bool SupprimeVisuelCourant(Workspace &ws)
 
 bool SupprimeFicheProduit(Workspace &ws, const QString &resteShown)
 {
-    bool ok = false;
-    const int reste = resteShown.trimmed().toInt(&ok);
-    if (ok && reste != 0) return false;
+    // Only a count that reads 0 is exhausted: an empty or unreadable count says nothing.
+    if (resteShown != QLatin1String("0")) return false;
     if (!ws.services().dialogs.question(
             kAttention, QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?")))
         return false;
@@ -294,6 +293,8 @@ bool ValideFicheManuelle(Workspace &ws)
     }
     if (produits.text(kNomProduit).trimmed().isEmpty()) produits.setValue(kNomProduit, QStringLiteral("XXXX"));
     try {
+        // The rating box is not bounded while the row is new: it is, before the row is stored.
+        boundRating(produits);
         produits.post();
     } catch (const StoreError &e) {
         // Kept open with what was typed: the user corrects the name and validates again.

@@ -47,13 +47,14 @@ int SupprimeFichesPerimees(Workspace &ws);
 // deleted; the sheet stays. False when it had none.
 bool SupprimeVisuelCourant(Workspace &ws);
 
-// After a claim: when the shown count of claims left is "0" (or not a number), offers to delete
-// the sheet (its picture stays). True when it was deleted.
+// After a claim: when the shown count of claims left is exactly "0", offers to delete the sheet
+// (its picture stays). True when it was deleted.
 bool SupprimeFicheProduit(Workspace &ws, const QString &resteShown);
 
 // A sheet typed by hand. Starting inserts a new row filled with the usual values and the
-// pickers' choices; validating stores it ("XXXX" when unnamed) and, when the engine refuses it
-// (a name already used), shows why and keeps the entry open. Abandoning drops the row.
+// pickers' choices; validating stores it ("XXXX" when unnamed, a typed rating brought within 1
+// to 20) and, when the engine refuses it (a name already used), shows why and keeps the entry
+// open. Abandoning drops the row.
 void DebuteFicheManuelle(Workspace &ws, const QString &proof, const QString &offerKind);
 bool ValideFicheManuelle(Workspace &ws);
 void AbandonneFicheManuelle(Workspace &ws);

@@ -216,20 +216,22 @@ bool SheetPrinting::BitBtn10Click(Table &produits, Printer &printer)
     const Printer::Render render = [layout, sheet](QPainter &painter, QPagedPaintDevice &device) {
         renderSheet(layout, sheet, painter, device);
     };
-    if (m_direct) {
-        if (!printer.print(layout.title, render)) return false;
-    } else {
-        printer.preview(layout.title, render);
-    }
+    const bool printed = m_direct ? printer.print(layout.title, render) : printer.preview(layout.title, render);
+    // A preview closed unprinted leaves the half free for the sheet the user meant to print.
+    if (!printed) return false;
     m_half = SheetHalf::Top;
     return true;
 }
 
 bool BitBtn39Click(Workspace &ws)
 {
+    Table &produits = ws.produits();
+    if (!produits.isOpen()) produits.open();
+    if (produits.isEmpty()) return false;
     const QString name = ws.sheets.currentSheetName;
-    if (name.isEmpty()) return false;
-    return ws.produits().locate(QStringLiteral("NomProduit"), name, Table::IgnoreCase);
+    // Before any sheet was picked the lists highlight the current row: that one is shown.
+    if (name.isEmpty()) return true;
+    return produits.locate(QStringLiteral("NomProduit"), name, Table::IgnoreCase);
 }
 
 } // namespace kerbo

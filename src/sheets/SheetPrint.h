@@ -61,7 +61,7 @@ bool hasDocumentsToEnclose(const SheetValues &sheet);
 void renderSheet(const SheetLayout &layout, const SheetValues &sheet, QPainter &painter, QPagedPaintDevice &device);
 
 // State of the "Imprimer la fiche" button: the half chosen in its menu (top at start) and the
-// direct-print flag set by the Control key while the button has the focus.
+// direct-print flag, set for a click made with the Control key.
 class SheetPrinting {
 public:
     SheetHalf half() const { return m_half; }
@@ -73,9 +73,10 @@ public:
     SheetLayout layoutFor(const SheetValues &sheet) const;
 
     // Prints the current sheet of `produits`: straight to the printer when the direct flag is
-    // set, through the preview otherwise. Once the job is done the next sheet goes on top again.
-    // False when there is no sheet, or when a direct print failed (the half stays chosen so that
-    // the user may try again on the same half). Raises StoreError when the sheet cannot be read.
+    // set, through the preview otherwise. Once the sheet was printed the next one goes on top
+    // again. False when there is no sheet, when a direct print failed or when the preview was
+    // closed without printing (the half stays chosen so that the user may try again on the same
+    // half). Raises StoreError when the sheet cannot be read.
     bool BitBtn10Click(Table &produits, Printer &printer);
 
 private:
@@ -84,7 +85,8 @@ private:
 };
 
 // " Voir fiche": makes the sheet named by the working value the current row of `Produits`
-// (name compared ignoring case). False when no sheet has that name.
+// (name compared ignoring case); before any sheet was named, the current row is the one shown.
+// False when Produits is empty or no sheet has that name.
 bool BitBtn39Click(Workspace &ws);
 
 } // namespace kerbo

@@ -257,6 +257,50 @@ private slots:
         QCOMPARE(c.sounds(), 1);
     }
 
+    void secondaryNameProposalTestsTheSelection_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("name");     // proposed in the name box; empty: refused
+        QTest::addColumn<bool>("refused");
+        const QString offer = fixtureText("quarmel_offer.txt");
+        QStringList sixteen, three;
+        for (int i = 0; i < 16; ++i) sixteen << QStringLiteral("ligne %1").arg(i);
+        for (int i = 0; i < 3; ++i) three << QStringLiteral("ligne %1").arg(i);
+        QStringList noDate = test::captureFixtureLines(QStringLiteral("quarmel_offer.txt"));
+        noDate[0] = QStringLiteral("Gel douche (jusqu'au 99/99/2027).");
+        QTest::newRow("whole offer") << offer << QStringLiteral("Gel douche Fraîcheur") << false;
+        QTest::newRow("16 lines") << sixteen.join(QLatin1Char('\n')) << QString() << true;
+        QTest::newRow("3 lines") << three.join(QLatin1Char('\n')) << QString() << true;
+        QTest::newRow("no date") << noDate.join(QLatin1Char('\n')) << QString() << true;
+    }
+
+    void secondaryNameProposalTestsTheSelection()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        Capture c;
+        c.address = kSecondarySite;
+        c.community.proposedName = QString();
+        c.flow.setSheetText(QStringLiteral("texte précédent"));
+        c.flow.setName(QStringLiteral("Nom tapé"));
+        c.browser.selection = selection;
+        c.flow.BoutonNomProduitClick();
+        QVERIFY(c.flow.view().namePanelShown);
+        if (refused) {
+            QCOMPARE(c.dialogs().log().size(), 1);
+            QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention sélection de la fiche incorrecte!"));
+            QCOMPARE(c.dialogs().last().text, QStringLiteral("Vous devez sélectionner la totalité de l'offre avec la souris"));
+            QVERIFY(c.flow.view().sheetText.isEmpty());
+            QCOMPARE(c.flow.view().name, QStringLiteral("Nom tapé")); // nothing proposed, nothing lost
+        } else {
+            QVERIFY(c.dialogs().log().isEmpty());
+            QCOMPARE(c.flow.view().name, name);
+            QCOMPARE(c.flow.view().sheetText, selection);
+        }
+        QVERIFY(c.sheetNames().isEmpty()); // only a name is proposed
+    }
+
     void shutterSoundFollowsItsSetting()
     {
         Capture c;

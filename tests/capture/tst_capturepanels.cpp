@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +106,41 @@ private slots:
         s.find<QToolButton>("Image28")->click();
         QVERIFY(!panel->isVisible());
         QCOMPARE(s.find<QPushButton>("RbButton31")->text(), QStringLiteral("Edition fiche"));
+        // Opened again, it is back at the corner of the tab.
+        s.find<QPushButton>("RbButton31")->click();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->pos(), QPoint(1, 1));
+    }
+
+    void nameLabelBlinksEverySecondWhileThePanelIsOpen()
+    {
+        Screen s;
+        // As the main window makes them: the hide timer repeats, the show timer does not.
+        s.hideTimer.setSingleShot(false);
+        s.browser.selection = QStringLiteral("Fiche créée le : 01/01/2026\nx");
+        s.find<QPushButton>("BoutonNomProduit")->click();
+        auto *label = s.find<QLabel>("Label70");
+        QCOMPARE(label->text(), QStringLiteral("Modification nom du produit"));
+        QVERIFY(label->isVisible());
+        const auto tick = [](QTimer &timer) {
+            QVERIFY(timer.isActive());
+            QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+        };
+        for (int second = 0; second < 4; ++second) {
+            tick(s.hideTimer);
+            QVERIFY(!label->isVisible());
+            // One timer at a time: the next second is the other's.
+            QVERIFY(!s.hideTimer.isActive());
+            tick(s.showTimer);
+            QVERIFY(label->isVisible());
+            QVERIFY(!s.showTimer.isActive());
+        }
+        // Closed while hidden: both timers stop and it blinks no more.
+        tick(s.hideTimer);
+        s.find<QPushButton>("BoutonNomProduit")->click();
+        QVERIFY(!s.find<QFrame>("PanelNomProduit")->isVisible());
+        QVERIFY(!s.hideTimer.isActive());
+        QVERIFY(!s.showTimer.isActive());
     }
 };
 

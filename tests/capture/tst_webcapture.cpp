@@ -8,6 +8,7 @@
 #include "capture/ui/WebTab.h"
 #include "common/ui/QtSeams.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QFrame>
 #include <QLineEdit>
@@ -156,6 +157,33 @@ private slots:
         QCOMPARE(twin->text(), p.tab().navigationButton(1).caption);
         twin->click();
         QCOMPARE(p.fakes.desktop.urls, QStringList{p.tab().navigationButton(1).address});
+
+        // The twin has the Web tab's menu: its panel shows on the Produits tab and sets both.
+        p.window->tabs()->setCurrentIndex(2);
+        QCOMPARE(twin->actions().size(), 1);
+        QAction *item = twin->actions().first();
+        QCOMPARE(item->text(), QStringLiteral("Paramétrer le bouton de navigation"));
+        item->trigger();
+        auto *panel = p.window->findChild<QFrame *>(QStringLiteral("RbPanel44"));
+        QVERIFY(panel->isVisible());
+        QVERIFY(p.window->tab(2)->isAncestorOf(panel));
+        QCOMPARE(panel->pos(), QPoint(200, 300));
+        auto *caption = panel->findChild<QLineEdit *>(QStringLiteral("RbPanel44Titre"));
+        QCOMPARE(caption->text(), twin->text());
+        caption->setText(QStringLiteral("Mon forum"));
+        panel->findChild<QPushButton *>(QStringLiteral("RbButton28"))->click();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(twin->text(), QStringLiteral("Mon forum"));
+        QCOMPARE(p.find("BoutonForum")->text(), QStringLiteral("Mon forum"));
+        // Leaving the Produits tab hides it; the Web tab's own button shows it there again.
+        item->trigger();
+        QVERIFY(panel->isVisible());
+        p.window->tabs()->setCurrentIndex(0);
+        QVERIFY(!panel->isVisible());
+        p.find("BoutonForum")->actions().first()->trigger();
+        QVERIFY(panel->isVisible());
+        QVERIFY(p.window->tab(0)->isAncestorOf(panel));
+        QCOMPARE(panel->pos(), QPoint(200, 300));
     }
 
     void principalOfferInOneClick()

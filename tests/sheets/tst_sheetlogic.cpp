@@ -370,10 +370,62 @@ private slots:
         QCOMPARE(f.fakes.dialogs.last().text,
                  QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?"));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheProduit(f.ws, QString()));
+        QVERIFY(SupprimeFicheProduit(f.ws, QStringLiteral("0")));
         QCOMPARE(f.p().recordCount(), 0);
         QCOMPARE(f.names(f.ws.archives()), QStringList{"Lait"});
         QCOMPARE(f.ws.visuels().recordCount(), 1); // the picture stays
+    }
+
+    void onlyACountOfZeroOffersTheDeletion_data()
+    {
+        QTest::addColumn<QString>("reste");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("0") << QStringLiteral("0") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blank") << QStringLiteral(" ") << false;
+        QTest::newRow("not a number") << QStringLiteral("abc") << false;
+        QTest::newRow("1") << QStringLiteral("1") << false;
+        QTest::newRow("-1") << QStringLiteral("-1") << false;
+    }
+
+    void onlyACountOfZeroOffersTheDeletion()
+    {
+        QFETCH(QString, reste);
+        QFETCH(bool, asked);
+        SheetsFolder f;
+        f.addSheet(QStringLiteral("Lait"));
+        f.fakes.dialogs.answer(true);
+        QCOMPARE(SupprimeFicheProduit(f.ws, reste), asked);
+        QCOMPARE(f.fakes.dialogs.log().size(), asked ? 1 : 0);
+        QCOMPARE(f.p().recordCount(), asked ? 0 : 1);
+    }
+
+    void manualSheetRatingIsBoundedWhenStored_data()
+    {
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("25") << QVariant(QStringLiteral("25")) << QVariant(20);
+        QTest::newRow("21") << QVariant(21) << QVariant(20);
+        QTest::newRow("20") << QVariant(20) << QVariant(20);
+        QTest::newRow("7") << QVariant(QStringLiteral("7")) << QVariant(7);
+        QTest::newRow("1") << QVariant(1) << QVariant(1);
+        QTest::newRow("0") << QVariant(0) << QVariant(1);
+        QTest::newRow("-3") << QVariant(QStringLiteral("-3")) << QVariant(1);
+        QTest::newRow("none") << QVariant() << QVariant();
+    }
+
+    void manualSheetRatingIsBoundedWhenStored()
+    {
+        QFETCH(QVariant, typed);
+        QFETCH(QVariant, stored);
+        SheetsFolder f;
+        DebuteFicheManuelle(f.ws, proofChoices().first(), offerKindChoices().first());
+        f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("Yaourt"));
+        f.p().setValue(QStringLiteral("Interet"), typed);
+        QVERIFY(ValideFicheManuelle(f.ws));
+        QVERIFY(f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt")));
+        if (stored.isValid()) QCOMPARE(f.p().integer(QStringLiteral("Interet")), stored.toInt());
+        else QVERIFY(f.p().isNull(QStringLiteral("Interet"))); // not rated: nothing to bound
     }
 
     void archivedSheetComesBack()

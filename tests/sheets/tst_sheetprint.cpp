@@ -330,24 +330,49 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.printer().jobs, (QStringList{QStringLiteral("Impression fiche en bas"), QStringLiteral("Impression fiche en haut")}));
 
-        // Control on the focused button prints without preview until the focus leaves it.
+        // Control held at the click prints without preview, whether or not the button had the focus.
+        elsewhere->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
         button->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
+        QTest::mouseClick(button, Qt::LeftButton);
+        // Control pressed on the focused button chooses the next click; opening the button's
+        // own menu does not leave the button.
         QTest::keyPress(button, Qt::Key_Control);
         QTest::keyRelease(button, Qt::Key_Control);
-        QTest::mouseClick(button, Qt::LeftButton);
-        // Opening the button's own menu does not leave the button.
         QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
         QApplication::sendEvent(button, &toMenu);
         bottom->trigger();
         QTest::mouseClick(button, Qt::LeftButton);
+        // Pressed, then the focus left: the preview again.
+        button->setFocus();
+        QTest::keyPress(button, Qt::Key_Control);
         elsewhere->setFocus();
         QVERIFY(!button->hasFocus());
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(f.printer().printed, (QList<bool>{false, false, true, true, false}));
-        QCOMPARE(f.printer().jobs.mid(2), (QStringList{QStringLiteral("Impression fiche en haut"),
-                                                        QStringLiteral("Impression fiche en bas"),
+        QCOMPARE(f.printer().printed, (QList<bool>{false, false, true, true, false, true, false}));
+        QCOMPARE(f.printer().jobs.mid(5), (QStringList{QStringLiteral("Impression fiche en bas"),
                                                         QStringLiteral("Impression fiche en haut")}));
         QCOMPARE(f.fakes.dialogs.log().size(), 0);
+    }
+
+    void aPreviewClosedUnprintedKeepsTheHalf()
+    {
+        Folder f;
+        addSheet(f.p(), true);
+        SheetPrintButton button(f.ws);
+        QAction *top = action(button, "Ficheduhaut1");
+        QAction *bottom = action(button, "Fichedubas1");
+        bottom->trigger();
+        f.printer().closeNextPreview = true;
+        button.click();
+        QVERIFY(bottom->isChecked() && !top->isChecked());
+        QCOMPARE(button.printing().half(), SheetHalf::Bottom);
+        // Printed from the preview this time: the next sheet goes on top.
+        button.click();
+        QVERIFY(top->isChecked() && !bottom->isChecked());
+        QCOMPARE(f.printer().jobs, (QStringList{QStringLiteral("Impression fiche en bas"), QStringLiteral("Impression fiche en bas")}));
+        QCOMPARE(f.printer().printed, (QList<bool>{false, false}));
     }
 
     void thePanelIsStoredFirstAndAFailureIsTold()

@@ -6,9 +6,14 @@
 #include "sheets/ui/ProductsTab.h"
 #include "sheets/ui/SheetLists.h"
 #include "sheets/ui/SheetPanel.h"
+#include "sheets/ui/SheetViewDialog.h"
 #include "store/ui/TableGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -243,6 +248,139 @@ private slots:
         s.field("DBEdit1")->setText(QStringLiteral("Yaourt nature"));
         manual->click();
         QCOMPARE(s.f.names(s.f.p()), (QStringList{"Lait", "Yaourt", "Yaourt nature"}));
+    }
+
+    void manualSheetKeepsWhatWasTypedWhenAPickerIsChosen_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("offer kind") << QStringLiteral("ComboBox3") << 1 << QStringLiteral("TyOffre") << QStringLiteral("SOR");
+        QTest::newRow("proof") << QStringLiteral("ComboBox2") << 1 << QStringLiteral("Preuve")
+                               << QStringLiteral("Aucune preuve d'achat spécifique n'est réclamée.");
+    }
+
+    void manualSheetKeepsWhatWasTypedWhenAPickerIsChosen()
+    {
+        QFETCH(QString, picker);
+        QFETCH(int, choice);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        ProductsScreen s;
+        s.f.addSheet(QStringLiteral("Lait"));
+        s.open();
+        s.button("BitBtn45")->click();
+        // The tab order: the name, then the pickers.
+        QTest::keyClicks(s.field("DBEdit1"), QStringLiteral("Yaourt"));
+        s.field("DBEditRayon")->setText(QStringLiteral("Crèmerie"));
+        s.field("DBEdit48")->setText(QStringLiteral("25"));
+        auto *box = child<QComboBox>(s.tab.get(), picker);
+        box->setCurrentIndex(choice);
+        emit box->activated(choice);
+        QCOMPARE(s.field("DBEdit1")->text(), QStringLiteral("Yaourt"));
+        QCOMPARE(s.field("DBEditRayon")->text(), QStringLiteral("Crèmerie"));
+        QCOMPARE(s.f.p().text(field), value);
+        s.button("BitBtn45")->click();
+        QCOMPARE(s.f.names(s.f.p()), (QStringList{"Lait", "Yaourt"}));
+        QVERIFY(s.f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt")));
+        QCOMPARE(s.f.p().text(QStringLiteral("Rayon")), QStringLiteral("Crèmerie"));
+        QCOMPARE(s.f.p().text(field), value);
+        QCOMPARE(s.f.p().integer(QStringLiteral("Interet")), 20);
+    }
+
+    void manualSheetRatingIsBoundedWhenTheBoxIsLeft()
+    {
+        ProductsScreen s;
+        s.open();
+        s.button("BitBtn45")->click();
+        QLineEdit *rating = s.field("DBEdit48");
+        rating->setText(QStringLiteral("-3"));
+        emit rating->editingFinished();
+        QCOMPARE(rating->text(), QStringLiteral("1"));
+        QCOMPARE(s.f.p().state(), Table::State::Insert); // still being typed, not stored yet
+    }
+
+    void capturedTextPanelOpensAtTheCornerAndMoves()
+    {
+        ProductsScreen s;
+        s.f.ws.capture.capturedText = QStringLiteral("Fiche créée le : 01/01/2027\nLait");
+        s.open();
+        QPushButton *toggle = s.button("RbButton32");
+        auto *panel = child<QWidget>(s.tab.get(), QStringLiteral("Panel2"));
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Edite la fiche contenue dans le presse-papier"));
+        for (int round = 0; round < 2; ++round) {
+            toggle->click();
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->pos(), QPoint(1, 1));
+            QCOMPARE(child<QPlainTextEdit>(s.tab.get(), QStringLiteral("Memo8"))->toPlainText(), s.f.ws.capture.capturedText);
+            QCOMPARE(toggle->text(), QStringLiteral("Fermer fiche"));
+            QCOMPARE(toggle->toolTip(), QStringLiteral("Fermer fiche"));
+            QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+            QMouseEvent move(QEvent::MouseMove, QPointF(30, 25), panel->mapToGlobal(QPointF(30, 25)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &move);
+            QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(30, 25));
+            QCOMPARE(panel->pos(), QPoint(21, 16));
+            child<QToolButton>(s.tab.get(), QStringLiteral("Image29"))->click();
+            QVERIFY(!panel->isVisible());
+            QCOMPARE(toggle->text(), QStringLiteral("Edition fiche"));
+            QCOMPARE(toggle->toolTip(), QStringLiteral("Edite la fiche contenue dans le presse-papier"));
+        }
+    }
+
+    void newestOrderStopsTheBrowser()
+    {
+        ProductsScreen s;
+        s.f.addSheet(QStringLiteral("Lait"));
+        s.open();
+        QSignalSpy stops(s.tab.get(), &ProductsTab::browserStopRequested);
+        child<QRadioButton>(s.tab.get(), QStringLiteral("RbAlphabetique"))->click();
+        QCOMPARE(stops.count(), 0);
+        child<QRadioButton>(s.tab.get(), QStringLiteral("RbNouveautes"))->click();
+        QCOMPARE(stops.count(), 1);
+        // The Web tab's own "Nouveautés" leaves the browser alone.
+        WebSheetList web(s.f.ws, s.selection);
+        child<QRadioButton>(&web, QStringLiteral("RadioButton2"))->click();
+        child<QRadioButton>(&web, QStringLiteral("RadioButton1"))->click();
+        QCOMPARE(stops.count(), 1);
+    }
+
+    void showSheetShowsTheHighlightedSheet()
+    {
+        SheetsFolder f;
+        SheetSelection selection(f.ws);
+        CourriersSheetButtons letters(f.ws, selection);
+        QCOMPARE(child<QPushButton>(&letters, QStringLiteral("BitBtn44"))->toolTip(),
+                 QStringLiteral("Supprime la fiche sélectionnée"));
+        QPushButton *show = child<QPushButton>(&letters, QStringLiteral("BitBtn39"));
+        SheetViewDialog *view = letters.viewDialog();
+        const auto shownName = [&] {
+            QTimer::singleShot(0, view, [view] { view->accept(); });
+            show->click();
+            return qobject_cast<QLineEdit *>(view->box(QStringLiteral("NomProduit")))->text();
+        };
+        // No sheet at all: told so.
+        show->click();
+        QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
+        QCOMPARE(f.fakes.dialogs.last().text, kNoSheetToShow);
+        QVERIFY(!view->isVisible());
+
+        f.addSheet(QStringLiteral("Beurre"));
+        f.addSheet(QStringLiteral("Lait"));
+        f.addSheet(QStringLiteral("Yaourt"));
+        selection.sort(SheetSort::Alphabetical);
+        f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Lait"));
+        // At start nothing was picked yet: the highlighted sheet is shown.
+        QVERIFY(f.ws.sheets.currentSheetName.isEmpty());
+        QCOMPARE(shownName(), QStringLiteral("Lait"));
+        // Deleted from this tab: the sheet that takes its place is shown, not nothing.
+        f.fakes.dialogs.answer(true);
+        child<QPushButton>(&letters, QStringLiteral("BitBtn44"))->click();
+        QCOMPARE(f.names(f.p()), (QStringList{"Beurre", "Yaourt"}));
+        const QString highlighted = f.p().text(QStringLiteral("NomProduit"));
+        QVERIFY(!highlighted.isEmpty());
+        QCOMPARE(shownName(), highlighted);
     }
 
     void deleteAndRestoreButtons()

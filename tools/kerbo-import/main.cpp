@@ -80,7 +80,7 @@ public:
 class NoPrinter : public Printer {
 public:
     bool print(const QString &, const Render &) override { return false; }
-    void preview(const QString &, const Render &) override {}
+    bool preview(const QString &, const Render &) override { return false; }
 };
 class NoSound : public Sound {
 public:

@@ -1,6 +1,7 @@
 #include "WebPage.h"
 
 #include "app/Startup.h"
+#include "capture/Browser.h"
 #include "capture/CaptureFlow.h"
 #include "capture/Pictures.h"
 #include "capture/ui/CapturePanels.h"
@@ -35,6 +36,8 @@ WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &commun
     m_forumTwin = new QPushButton;
     m_forumTwin->setObjectName(QStringLiteral("RbButton59"));
     products.addButton(m_forumTwin);
+    m_tab->addNavigationMenu(m_forumTwin, 1);
+    connect(&products, &ProductsTab::browserStopRequested, this, [this] { m_tab->browser().stop(); });
     connect(m_forumTwin, &QPushButton::clicked, this,
             [this] { m_ws.services().desktop.openUrl(m_tab->navigationButton(1).address); });
     connect(m_tab, &WebTab::navigationButtonChanged, this, [this](int button, const NavigationButton &values) {

@@ -1,5 +1,6 @@
 #include "CapturePanels.h"
 
+#include "PanelDrag.h"
 #include "capture/CaptureFlow.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -72,15 +72,24 @@ CapturePanels::CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer
     buildSheetPanel(page);
     buildNamePanel(page);
 
+    // The label is shown a second, hidden a second, and so on: each timer stops itself and
+    // starts the other, so that they never tick together, whether or not the owner made them
+    // repeat.
+    m_showTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        m_hideTimer.stop();
         m_blinking->setVisible(false);
         m_showTimer.start();
     });
-    m_showTimer.setSingleShot(true);
-    connect(&m_showTimer, &QTimer::timeout, this, [this] { m_blinking->setVisible(m_namePanel->isVisible()); });
+    connect(&m_showTimer, &QTimer::timeout, this, [this] {
+        m_showTimer.stop();
+        const bool open = !m_namePanel->isHidden();
+        m_blinking->setVisible(open);
+        if (open) m_hideTimer.start();
+    });
     connect(&flow, &CaptureFlow::blinking, this, [this](bool on) {
+        stopBlinking();
         if (on) m_hideTimer.start();
-        else m_hideTimer.stop();
         m_blinking->setVisible(on);
     });
     connect(&flow, &CaptureFlow::nameBoxFocus, this, [this] { m_name->setFocus(); });
@@ -114,7 +123,7 @@ void CapturePanels::buildSheetPanel(QWidget *page)
     auto *save = new QPushButton(QStringLiteral("Saisie fiche"), m_sheetPanel);
     save->setObjectName(QStringLiteral("RbButton34"));
     v->addWidget(save, 0, Qt::AlignRight);
-    m_sheetPanel->installEventFilter(this);
+    new PanelDrag(m_sheetPanel);
     connect(m_sheetText, &QPlainTextEdit::textChanged, this, [this] { m_flow.setSheetText(m_sheetText->toPlainText()); });
     connect(close, &QToolButton::clicked, this, [this] { m_flow.Image28Click(); });
     connect(save, &QPushButton::clicked, this, [this] { m_flow.RbButton34Click(); });
@@ -159,6 +168,8 @@ void CapturePanels::show()
         m_sheetText->setPlainText(v.sheetText);
     }
     if (m_name->text() != v.name) m_name->setText(v.name);
+    // The panel opens at the corner of the tab, wherever it was dragged while open before.
+    if (v.sheetPanelShown && m_sheetPanel->isHidden()) m_sheetPanel->move(1, 1);
     m_sheetPanel->setVisible(v.sheetPanelShown);
     if (v.sheetPanelShown) m_sheetPanel->raise();
     m_namePanel->setVisible(v.namePanelShown);
@@ -169,6 +180,12 @@ void CapturePanels::show()
     m_nextToCheck->setVisible(v.nextToCheck);
     m_soundOn->setChecked(v.soundKnown && v.soundOn);
     m_soundOff->setChecked(v.soundKnown && !v.soundOn);
+}
+
+void CapturePanels::stopBlinking()
+{
+    m_hideTimer.stop();
+    m_showTimer.stop();
 }
 
 void CapturePanels::hidePanels()
@@ -192,24 +209,6 @@ bool CapturePanels::eventFilter(QObject *watched, QEvent *event)
             return true; // the key goes no further
         }
     }
-    if (watched == m_sheetPanel) {
-        // The panel moves with the mouse, by the pointer's position inside it. Only mouse
-        // events are mouse events: the cast comes after the type is known.
-        const auto at = [event] { return static_cast<QMouseEvent *>(event)->position().toPoint(); };
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            m_dragging = true;
-            m_dragFrom = at();
-            return true;
-        case QEvent::MouseMove:
-            if (m_dragging) m_sheetPanel->move(m_sheetPanel->pos() + at() - m_dragFrom);
-            return m_dragging;
-        case QEvent::MouseButtonRelease:
-            m_dragging = false;
-            return true;
-        default: break;
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -219,7 +218,7 @@ void CapturePanels::focusMoved(QWidget *old, QWidget *now)
     if (inside(now, m_sheetPanel) && !inside(old, m_sheetPanel)) m_flow.Panel66Enter();
     if (inside(now, m_namePanel) && !inside(old, m_namePanel)) m_flow.PanelNomProduitEnter();
     if (inside(old, m_namePanel) && !inside(now, m_namePanel)) {
-        m_hideTimer.stop();
+        stopBlinking();
         m_blinking->setVisible(m_namePanel->isVisible());
     }
 }

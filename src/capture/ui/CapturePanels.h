@@ -3,7 +3,6 @@
 // panel, the product-name panel with its blinking label, and the next-step arrows. They show the
 // capture flow's state and hand back what the user types; the flow does the work.
 #include <QObject>
-#include <QPoint>
 
 class QAction;
 class QFrame;
@@ -42,6 +41,7 @@ private:
     void buildNamePanel(QWidget *page);
     void show();
     void focusMoved(QWidget *old, QWidget *now);
+    void stopBlinking();
 
     CaptureFlow &m_flow;
     QTimer &m_hideTimer;
@@ -58,8 +58,6 @@ private:
     QLineEdit *m_name = nullptr;
     QLabel *m_blinking = nullptr;
     QPushButton *m_nameButton = nullptr;
-    QPoint m_dragFrom;
-    bool m_dragging = false;
 };
 
 } // namespace kerbo

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -74,6 +75,9 @@ WebTab::~WebTab()
 {
     // Boxes going away move the focus: the signal must not reach a tab already half destroyed.
     QObject::disconnect(qApp, nullptr, this, nullptr);
+    // A parameter panel left over another page goes with its tab.
+    for (QFrame *panel : m_panels)
+        if (panel && panel->parentWidget() != this) delete panel;
 }
 
 Browser &WebTab::browser()
@@ -182,15 +186,26 @@ void WebTab::buildTopRows()
             m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
         m_ws.services().desktop.openUrl(m_forum2.address);
     });
-    int n = 1;
-    for (QPushButton *b : {m_forumButton, m_forum2Button}) {
-        auto *item = new QAction(QStringLiteral("Paramétrer le bouton de navigation"), b);
-        item->setObjectName(QStringLiteral("Paramtrerleboutondenavigation%1").arg(n));
-        connect(item, &QAction::triggered, this, [this, n] { showNavigationPanel(n); });
-        b->addAction(item);
-        b->setContextMenuPolicy(Qt::ActionsContextMenu);
-        ++n;
-    }
+    addNavigationMenu(m_forumButton, 1);
+    addNavigationMenu(m_forum2Button, 2);
+}
+
+void WebTab::addNavigationMenu(QPushButton *navigation, int button)
+{
+    auto *item = new QAction(QStringLiteral("Paramétrer le bouton de navigation"), navigation);
+    item->setObjectName(QStringLiteral("Paramtrerleboutondenavigation%1").arg(button));
+    connect(item, &QAction::triggered, this, [this, navigation, button] { showNavigationPanel(button, pageOf(navigation)); });
+    navigation->addAction(item);
+    navigation->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QWidget *WebTab::pageOf(QWidget *control)
+{
+    if (control == this || isAncestorOf(control)) return this;
+    // A twin elsewhere: the tab page (or, outside any tab, the window) that holds it.
+    for (QWidget *w = control; w; w = w->parentWidget())
+        if (qobject_cast<QStackedWidget *>(w->parentWidget())) return w;
+    return control->window();
 }
 
 void WebTab::buildNavigationPanels()
@@ -367,12 +382,20 @@ void WebTab::addressMenuChosen(const QString &address)
     emit captureEnabled();
 }
 
-void WebTab::showNavigationPanel(int button)
+void WebTab::showNavigationPanel(int button, QWidget *page)
 {
     const int i = button - 1;
+    if (!m_panels[i]) return; // went with the page that held it, at the end of the program
     const NavigationButton values = navigationButton(button);
     m_panelCaption[i]->setText(values.caption);
     m_panelAddress[i]->setText(values.address);
+    if (!page) page = this;
+    if (m_panels[i]->parentWidget() != page) {
+        // Shown over the page of the button whose menu was used; left with that page.
+        m_panels[i]->setParent(page);
+        if (page != this) page->installEventFilter(this);
+    }
+    m_panels[i]->move(200, 300);
     m_panels[i]->show();
     m_panels[i]->raise();
     m_panelCaption[i]->setFocus();
@@ -385,7 +408,7 @@ void WebTab::saveNavigationPanel(int button)
         MajForum(m_ws, button, {m_panelCaption[i]->text(), m_panelAddress[i]->text()});
     (button == 1 ? m_forum : m_forum2) = values;
     (button == 1 ? m_forumButton : m_forum2Button)->setText(values.caption);
-    m_panels[i]->hide();
+    if (m_panels[i]) m_panels[i]->hide();
     emit navigationButtonChanged(button, values);
 }
 
@@ -412,6 +435,14 @@ void WebTab::BoutonTailleNavigateurClick()
 void WebTab::CheckBox3Click()
 {
     m_popupBox->setChecked(kerbo::CheckBox3Click(m_ws));
+}
+
+bool WebTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched != this)
+        for (QFrame *panel : m_panels)
+            if (panel && panel->parentWidget() == watched) panel->hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WebTab::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "capture/WebNavigation.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -56,7 +57,13 @@ public:
     void RbButton29Click(); // the links window, modal; its OK changes the site button
     void BoutonTailleNavigateurClick();
     void CheckBox3Click();
-    void showNavigationPanel(int button); // "Paramétrer le bouton de navigation"
+    // "Paramétrer le bouton de navigation": the parameter panel of navigation button 1 or 2,
+    // over `page` (this tab by default).
+    void showNavigationPanel(int button, QWidget *page = nullptr);
+    // The same menu item on `navigation`, a button that opens the address of navigation button
+    // 1 or 2 (the first one has a twin on the Produits tab); its panel shows over the page that
+    // holds the button and is hidden when that page is left.
+    void addNavigationMenu(QPushButton *navigation, int button);
     // The portal's advertising windows closed by clicks posted to the page (never the real
     // pointer, never another program).
     void FermePub();
@@ -73,12 +80,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTopRows();
     void buildNavigationPanels();
     QFrame *buildNavigationPanel(int button);
     void setTabOrders();
+    QWidget *pageOf(QWidget *control);
     void wireBrowser();
     void setSite(const SiteLink &site);
     void showSiteOpen(bool open);
@@ -108,7 +117,8 @@ private:
     QLabel *m_popupLabel = nullptr;
     QPushButton *m_forumButton = nullptr;  // BoutonForum
     QPushButton *m_forum2Button = nullptr; // RbButton26
-    QFrame *m_panels[2] = {nullptr, nullptr};
+    // Shown over the page of the button used: another page may hold one for a while.
+    QPointer<QFrame> m_panels[2];
     QLineEdit *m_panelCaption[2] = {nullptr, nullptr};
     QLineEdit *m_panelAddress[2] = {nullptr, nullptr};
     LinksDialog *m_linksDialog = nullptr;

@@ -121,7 +121,7 @@ bool QtPrinter::print(const QString &jobName, const Render &render)
     return run(printer, render);
 }
 
-void QtPrinter::preview(const QString &title, const Render &render)
+bool QtPrinter::preview(const QString &title, const Render &render)
 {
     QPrinter printer(QPrinter::HighResolution);
     prepare(printer, title, m_layout.get());
@@ -131,7 +131,8 @@ void QtPrinter::preview(const QString &title, const Render &render)
         QPainter painter(p);
         render(painter, *p);
     });
-    dialog.exec();
+    // The preview is accepted only once its print dialog was accepted and the pages printed.
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtPrinter::printWithDialog(const QString &jobName, const Render &render)

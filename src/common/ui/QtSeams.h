@@ -47,7 +47,7 @@ public:
     explicit QtPrinter(QWidget *parent = nullptr);
     ~QtPrinter() override;
     bool print(const QString &jobName, const Render &render) override;
-    void preview(const QString &title, const Render &render) override;
+    bool preview(const QString &title, const Render &render) override;
     bool printWithDialog(const QString &jobName, const Render &render) override;
     void pageSetup() override;
 

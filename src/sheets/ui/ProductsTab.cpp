@@ -6,6 +6,7 @@
 #include "SheetPanel.h"
 #include "SheetPrintButton.h"
 #include "capture/Pictures.h"
+#include "capture/ui/PanelDrag.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Table.h"
@@ -29,6 +30,7 @@ const QString kEditCaption = QStringLiteral("Edition fiche");
 const QString kCloseCaption = QStringLiteral("Fermer fiche");
 const QString kManualIdle = QStringLiteral("Ajouter fiche manuelle");
 const QString kManualOpen = QStringLiteral("Valider fiche manuelle");
+const QString kEditHint = QStringLiteral("Edite la fiche contenue dans le presse-papier");
 } // namespace
 
 ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *parent)
@@ -42,10 +44,12 @@ ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     layout->addWidget(m_panel, 0, Qt::AlignTop);
     layout->addStretch();
 
-    m_capturedPanel = new QWidget(m_panel);
+    // Over the whole tab, list included, as the Web tab's sheet panel lies over its page.
+    m_capturedPanel = new QWidget(this);
     m_capturedPanel->setObjectName(QStringLiteral("Panel2"));
     m_capturedPanel->setAutoFillBackground(true);
-    m_capturedPanel->setGeometry(20, 20, 520, 420);
+    m_capturedPanel->setGeometry(1, 1, 520, 420);
+    new PanelDrag(m_capturedPanel);
     auto *captured = new QVBoxLayout(m_capturedPanel);
     auto *close = new QToolButton(m_capturedPanel);
     close->setObjectName(QStringLiteral("Image29"));
@@ -109,8 +113,7 @@ QWidget *ProductsTab::buildLeft()
                        QStringLiteral("Récupère la dernière fiche supprimée"));
     m_print = new SheetPrintButton(m_ws, this);
     m_print->beforePrint = [this] { storeTyped(); };
-    m_capturedButton = button(kEditCaption, QStringLiteral("RbButton32"),
-                              QStringLiteral("Edite la fiche contenue dans le presse-papier"));
+    m_capturedButton = button(kEditCaption, QStringLiteral("RbButton32"), kEditHint);
     m_alertButton = button(QStringLiteral("Alerte Produit"), QStringLiteral("BoutonAlerte"));
     m_manual = button(kManualIdle, QStringLiteral("BitBtn45"), kManualIdle);
     m_copyPicture = button(QStringLiteral("Copie visuel"), QStringLiteral("BitBtn12"),
@@ -186,6 +189,7 @@ void ProductsTab::sortClicked(SheetSort sort)
         return;
     }
     guarded([&] { m_selection.sort(sort); });
+    if (sort == SheetSort::Newest) emit browserStopRequested();
     ActiveBoutons();
     m_panel->setEditable(true);
     m_panel->load();
@@ -243,11 +247,22 @@ void ProductsTab::showUndo()
 
 void ProductsTab::toggleCapturedText()
 {
-    const bool open = !m_capturedPanel->isVisible();
-    if (open) m_capturedText->setPlainText(m_ws.capture.capturedText);
-    m_capturedPanel->setVisible(open);
-    if (open) m_capturedPanel->raise();
-    m_capturedButton->setText(open ? kCloseCaption : kEditCaption);
+    const bool open = m_capturedPanel->isHidden();
+    if (open) {
+        m_capturedText->setPlainText(m_ws.capture.capturedText);
+        m_capturedPanel->move(1, 1); // wherever it was dragged last time
+        m_capturedPanel->show();
+        m_capturedPanel->raise();
+    } else {
+        m_capturedPanel->hide();
+    }
+    showCapturedButton(open);
+}
+
+void ProductsTab::showCapturedButton(bool panelOpen)
+{
+    m_capturedButton->setText(panelOpen ? kCloseCaption : kEditCaption);
+    m_capturedButton->setToolTip(panelOpen ? kCloseCaption : kEditHint);
 }
 
 void ProductsTab::addButton(QPushButton *button)
@@ -286,8 +301,8 @@ bool ProductsTab::TabSheet2Exit()
     if (!storeTyped()) return false;
     if (!m_selection.TabSheet2Exit()) return false;
     m_panel->showPickers(false);
-    m_capturedButton->setText(kEditCaption);
     m_capturedPanel->hide();
+    showCapturedButton(false);
     return true;
 }
 

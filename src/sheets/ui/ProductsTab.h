@@ -47,6 +47,10 @@ public:
     SheetPanel *panel() const { return m_panel; }
     ProductAlertDialog *alertDialog() const { return m_alert; }
 
+signals:
+    // "Nouveautés" of this tab also stops what the browser is loading.
+    void browserStopRequested();
+
 private:
     QWidget *buildLeft();
     QPushButton *button(const QString &caption, const QString &objectName, const QString &hint = {});
@@ -56,6 +60,7 @@ private:
     void showManualEntry(bool open);
     void showUndo();
     void toggleCapturedText();
+    void showCapturedButton(bool panelOpen);
     template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;

@@ -57,6 +57,7 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     h->setContentsMargins(0, 0, 0, 0);
     m_delete = new QPushButton(QStringLiteral("Supprimer fiche"), this);
     m_delete->setObjectName(QStringLiteral("BitBtn44"));
+    m_delete->setToolTip(QStringLiteral("Supprime la fiche sélectionnée"));
     m_recover = new QPushButton(QStringLiteral("Récupérer fiche"), this);
     m_recover->setObjectName(QStringLiteral("BitBtn42"));
     m_recover->setToolTip(QStringLiteral("Récupère la dernière fiche supprimée"));
@@ -69,7 +70,9 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     connect(m_delete, &QPushButton::clicked, this, [this] {
         try {
             m_selection.DBLookupListBox2Click();
-            if (!m_ws.produits().isEmpty()) SupprimeFicheCourante(m_ws);
+            // The sheet that takes the deleted one's place in the list is the one named now.
+            if (!m_ws.produits().isEmpty() && SupprimeFicheCourante(m_ws))
+                m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
         } catch (const StoreError &e) {
             m_ws.services().dialogs.error(e.message());
         }

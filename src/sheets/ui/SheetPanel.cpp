@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 namespace kerbo {
 
@@ -203,14 +205,30 @@ void SheetPanel::buildPictures(bool withPickers)
     m_kindPicker->setGeometry(m_offre1->geometry());
     m_kindPicker->setAccessibleName(QStringLiteral("Offre"));
     connect(m_proofPicker, &QComboBox::activated, this, [this] {
-        if (m_table.state() == Table::State::Browse) return;
-        ComboBox2Change(m_table, m_proofPicker->currentText());
+        applyPicker(m_proofPicker, QStringLiteral("Preuve"), [this] { ComboBox2Change(m_table, m_proofPicker->currentText()); });
     });
     connect(m_kindPicker, &QComboBox::activated, this, [this] {
-        if (m_table.state() == Table::State::Browse) return;
-        ComboBox3Change(m_table, m_kindPicker->currentText());
+        applyPicker(m_kindPicker, QStringLiteral("Offre1"), [this] { ComboBox3Change(m_table, m_kindPicker->currentText()); });
     });
     showPickers(false);
+}
+
+void SheetPanel::applyPicker(QComboBox *picker, const QString &field, const std::function<void()> &write)
+{
+    if (m_table.state() == Table::State::Browse) return;
+    // What was typed goes into the row first: the row is shown again once the choice is in it.
+    if (!store()) {
+        // Refused (the engine's message shown): the picker goes back to what the row holds, so
+        // that the choice and the fields typed stay as they are on screen.
+        const QSignalBlocker block(picker);
+        picker->setCurrentIndex(picker->findText(m_table.text(field)));
+        return;
+    }
+    {
+        const QScopedValueRollback<bool> storing(m_storing, true);
+        write();
+    }
+    load();
 }
 
 void SheetPanel::showPickers(bool shown)

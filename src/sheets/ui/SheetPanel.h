@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -65,6 +66,8 @@ private:
     void makeDefaultCode(QLineEdit *line);
     void showScaledPicture();
     void ratingLeft();
+    // A picker's choice written into the row being typed by hand, after what was typed.
+    void applyPicker(QComboBox *picker, const QString &field, const std::function<void()> &write);
 
     Workspace &m_ws;
     Table &m_table;

@@ -1,12 +1,11 @@
 #include "SheetPrintButton.h"
 
+#include "common/ui/DirectVariant.h"
 #include "store/StoreError.h"
 #include "workspace/Workspace.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMenu>
 
 namespace kerbo {
@@ -33,6 +32,8 @@ SheetPrintButton::SheetPrintButton(Workspace &ws, QWidget *parent)
 
     connect(m_top, &QAction::triggered, this, [this] { m_printing.setHalf(SheetHalf::Top); showHalf(); });
     connect(m_bottom, &QAction::triggered, this, [this] { m_printing.setHalf(SheetHalf::Bottom); showHalf(); });
+    // Made before the print handler is connected: the click's variant is known when it runs.
+    new DirectVariant(this, [this](bool direct) { m_printing.setDirect(direct); });
     connect(this, &QPushButton::clicked, this, &SheetPrintButton::printSheet);
 }
 
@@ -40,19 +41,6 @@ void SheetPrintButton::contextMenuEvent(QContextMenuEvent *event)
 {
     m_menu->exec(event->globalPos());
     event->accept();
-}
-
-void SheetPrintButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control) m_printing.setDirect(true);
-    QPushButton::keyPressEvent(event);
-}
-
-void SheetPrintButton::focusOutEvent(QFocusEvent *event)
-{
-    // The button's own menu takes the focus for a moment; that does not leave the button.
-    if (event->reason() != Qt::PopupFocusReason) m_printing.setDirect(false);
-    QPushButton::focusOutEvent(event);
 }
 
 void SheetPrintButton::printSheet()

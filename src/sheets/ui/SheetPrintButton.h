@@ -1,7 +1,7 @@
 #pragma once
 // "Imprimer la fiche": prints the current sheet of Produits on the half of the page chosen in
-// its right-click menu. Control pressed while the button has the focus prints without preview
-// until the focus leaves it.
+// its right-click menu. Control held at the click (or pressed while the button has the focus,
+// until the click or until the focus leaves it) prints without preview.
 #include "sheets/SheetPrint.h"
 
 #include <QPushButton>
@@ -27,8 +27,6 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void printSheet();

@@ -152,7 +152,10 @@ bool SheetViewDialog::load()
 bool SheetViewDialog::showCurrentSheet()
 {
     try {
-        if (!load()) return false;
+        if (!load()) {
+            m_ws.services().dialogs.message(QStringLiteral("Attention !"), kNoSheetToShow, Dialogs::Icon::Warning);
+            return false;
+        }
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
         return false;

@@ -11,6 +11,8 @@ namespace kerbo {
 
 class Workspace;
 
+inline const QString kNoSheetToShow = QStringLiteral("Aucune fiche à afficher : choisissez une fiche dans la liste des produits.");
+
 class SheetViewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,8 +21,8 @@ public:
     // Makes the sheet named by the working value current and shows its fields; false (boxes
     // emptied) when Produits holds no sheet of that name. Raises StoreError.
     bool load();
-    // " Voir fiche": load() then the window, modally. False when there was nothing to show;
-    // a table failure is told through the dialogs seam.
+    // " Voir fiche": load() then the window, modally. False when there was nothing to show,
+    // which the user is told, as a table failure is.
     bool showCurrentSheet();
 
     // The box showing a field, for tests and for the tab that owns the window.
