@@ -240,8 +240,11 @@ bool SupprimeVisuelCourant(Workspace &ws)
 
 bool SupprimeFicheProduit(Workspace &ws, const QString &resteShown)
 {
-    // Only a count that reads 0 is exhausted: an empty or unreadable count says nothing.
-    if (resteShown != QLatin1String("0")) return false;
+    // A count that cannot be read (empty, not a number) counts as exhausted: asking costs a
+    // click, keeping a sheet with nothing left to claim clutters every list.
+    bool readable = false;
+    const int reste = resteShown.trimmed().toInt(&readable);
+    if (readable && reste != 0) return false;
     if (!ws.services().dialogs.question(
             kAttention, QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?")))
         return false;

@@ -47,7 +47,7 @@ int SupprimeFichesPerimees(Workspace &ws);
 // deleted; the sheet stays. False when it had none.
 bool SupprimeVisuelCourant(Workspace &ws);
 
-// After a claim: when the shown count of claims left is exactly "0", offers to delete the sheet
+// After a claim: when the shown count of claims left is 0 or cannot be read, offers to delete the sheet
 // (its picture stays). True when it was deleted.
 bool SupprimeFicheProduit(Workspace &ws, const QString &resteShown);
 

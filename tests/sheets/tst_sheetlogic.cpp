@@ -370,25 +370,26 @@ private slots:
         QCOMPARE(f.fakes.dialogs.last().text,
                  QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?"));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheProduit(f.ws, QStringLiteral("0")));
+        QVERIFY(SupprimeFicheProduit(f.ws, QString()));
         QCOMPARE(f.p().recordCount(), 0);
         QCOMPARE(f.names(f.ws.archives()), QStringList{"Lait"});
         QCOMPARE(f.ws.visuels().recordCount(), 1); // the picture stays
     }
 
-    void onlyACountOfZeroOffersTheDeletion_data()
+    void anExhaustedOrUnreadableCountOffersTheDeletion_data()
     {
         QTest::addColumn<QString>("reste");
         QTest::addColumn<bool>("asked");
         QTest::newRow("0") << QStringLiteral("0") << true;
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("blank") << QStringLiteral(" ") << false;
-        QTest::newRow("not a number") << QStringLiteral("abc") << false;
+        QTest::newRow("0 with blanks") << QStringLiteral(" 0 ") << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("blank") << QStringLiteral(" ") << true;
+        QTest::newRow("not a number") << QStringLiteral("abc") << true;
         QTest::newRow("1") << QStringLiteral("1") << false;
         QTest::newRow("-1") << QStringLiteral("-1") << false;
     }
 
-    void onlyACountOfZeroOffersTheDeletion()
+    void anExhaustedOrUnreadableCountOffersTheDeletion()
     {
         QFETCH(QString, reste);
         QFETCH(bool, asked);
