@@ -56,8 +56,8 @@ enum class ClaimResult {
 // Replacing deletes the old Rembours3 row, whether or not the refund ledger's filter shows it,
 // and posts the new one in one transaction (a failure keeps the old claim) and replaces this
 // product's Memoire row for this account's name. A new claim's three tables are written the
-// same way: all of them or none. The ledger keeps its filter and its current row. Runs neither the
-// sheet-deletion offer nor the refill of the account list: the caller does.
+// same way: all of them or none. The ledger keeps its filter and its current row. Runs neither
+// the sheet-deletion offer nor the refill of the account list: the caller does.
 // Throws StoreError when the offer is not found or a table cannot be written.
 ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const ClaimAccount &account,
                                 const QString &montantAffiche);

@@ -223,6 +223,7 @@ private slots:
         Table &claims = f.ws->rembours3();
         QVERIFY(claims.locate(QStringLiteral("NomRembours"), current));
         const QStringList shown = Fixture::keysInView(claims);
+        const QString totalShown = ledger.totalPrevuTexte();
 
         f.fakes.dialogs.answer(true);
         f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
@@ -241,6 +242,10 @@ private slots:
         QCOMPARE(Fixture::keysInView(claims), shown);
         QCOMPARE(claims.text(QStringLiteral("NomRembours")), currentAfter);
         QCOMPARE(claims.valueAt(claims.recNo(), QStringLiteral("NomRembours")).toString(), currentAfter);
+        // Its totals follow the claims in view: unchanged when the replaced claim is not one of them.
+        QCoreApplication::processEvents();
+        if (!account.isEmpty()) QCOMPARE(ledger.totalPrevuTexte(), totalShown);
+        else QVERIFY(ledger.totalPrevuTexte() != totalShown);
     }
 
     // A claim recorded without a letter is refused with the reason, in this order.
