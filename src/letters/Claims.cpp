@@ -170,6 +170,43 @@ private:
     bool m_done = false;
 };
 
+// The refund ledger shows Rembours3 through its current row and its filter: a claim written
+// from the letters tab leaves the ledger on the claim it stood on. When that claim was the one
+// replaced, the ledger stands on its replacement, or where it stood when that is not in view.
+class LedgerPlace {
+public:
+    explicit LedgerPlace(Table &claims) : m_claims(claims)
+    {
+        if (!claims.isOpen() || claims.recNo() < 0) return;
+        m_key = claims.text(kNomRembours);
+        m_pos = claims.recNo();
+    }
+    ~LedgerPlace()
+    {
+        try {
+            restore();
+        } catch (const StoreError &) {
+        }
+    }
+    LedgerPlace(const LedgerPlace &) = delete;
+    LedgerPlace &operator=(const LedgerPlace &) = delete;
+
+private:
+    void restore()
+    {
+        if (!m_claims.isOpen()) return;
+        if (m_pos >= 0 && (m_claims.locate(kNomRembours, m_key) ||
+                           m_claims.locate(kNomRembours, m_key, Table::IgnoreCase)))
+            return;
+        if (m_pos >= 0) m_claims.moveTo(m_pos);
+        else m_claims.first();
+    }
+
+    Table &m_claims;
+    QString m_key;
+    int m_pos = -1;
+};
+
 // The rows of one claim, written together: a failure anywhere leaves every table as it was,
 // an old claim being replaced included.
 void record(Workspace &ws, const Claim &c, bool replace)
@@ -177,9 +214,11 @@ void record(Workspace &ws, const Claim &c, bool replace)
     Table &rembours3 = ws.rembours3();
     Table &memoire = ws.memoire();
     Table &produits = ws.produits();
+    const LedgerPlace ledger(rembours3); // put back once the transactions are over
     Transaction claims(rembours3);
-    // Every row of the key goes, whatever its case: one key stands for one offer and one account.
-    while (replace && rembours3.locate(kNomRembours, c.cle, Table::IgnoreCase)) rembours3.remove();
+    // Every row of the key goes, whatever its case and whatever the ledger's filter lets through:
+    // one key stands for one offer and one account.
+    if (replace) rembours3.removeAll(kNomRembours, c.cle, Table::IgnoreCase);
     writeClaim(rembours3, c);
 
     Transaction memory(memoire);

@@ -53,10 +53,11 @@ enum class ClaimResult {
 // the offer named `offre` (made the current row of Produits) for `account`, with the amount
 // shown in the letters tab's amount field (`montantAffiche`, "2,50 €"; 0 when it is not an
 // amount). Asks before replacing an existing claim ("Attention !", Yes/No, after a beep).
-// Replacing deletes the old Rembours3 row and posts the new one in one transaction (a failure
-// keeps the old claim) and replaces this product's Memoire row for this account's name.
-// A new claim's three tables are written the same way: all of them or none. Runs neither the
-// sheet-deletion offer nor the refill of the account list: the caller does.
+// Replacing deletes the old Rembours3 row, whether or not the refund ledger's filter shows it,
+// and posts the new one in one transaction (a failure keeps the old claim) and replaces this
+// product's Memoire row for this account's name. A new claim's three tables are written the
+// same way: all of them or none. The ledger keeps its filter and its current row. Runs neither
+// the sheet-deletion offer nor the refill of the account list: the caller does.
 // Throws StoreError when the offer is not found or a table cannot be written.
 ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const ClaimAccount &account,
                                 const QString &montantAffiche);

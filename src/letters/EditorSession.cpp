@@ -59,7 +59,7 @@ QString EditorSession::letterTarget(Dialogs &dialogs, const QString &folder, con
                                                            QStringLiteral(" existe déjà. Voulez-vous le remplacer ?")))
         return path;
     return withRtfExtension(
-        dialogs.saveFile(QStringLiteral("Enregistrer sous"), folder, QStringLiteral("Fichier RTF (*.rtf)")));
+        dialogs.saveFile(QStringLiteral("Enregistrer sous"), folder, saveFilter()));
 }
 
 void EditorSession::startLetter(const QString &saveFolder, const QString &savePath)
@@ -103,7 +103,7 @@ QString EditorSession::askName(Dialogs &dialogs)
 {
     const QString start = m_savePath.isEmpty() ? m_folder : m_savePath;
     return withRtfExtension(dialogs.saveFile(QStringLiteral("Enregistrer sous"), start,
-                                             QStringLiteral("Fichier RTF (*.rtf)")));
+                                             saveFilter()));
 }
 
 bool EditorSession::write(Dialogs &dialogs, const SaveFn &save, const QString &path)

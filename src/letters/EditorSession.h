@@ -46,6 +46,9 @@ public:
 
     static QString messageTitle() { return QStringLiteral("Message"); }
     static QString saveQuestion() { return QStringLiteral("Voulez-vous enregistrer ?"); }
+    // The file filters of the open and the save dialogs.
+    static QString openFilter() { return QStringLiteral("Fichiers .RTF (*.rtf)"); }
+    static QString saveFilter() { return QStringLiteral("Fichiers RTF (*.rtf)"); }
     // Messages of a file that cannot be read or written; `error` is the reader's or writer's own.
     static QString openFailure(const QString &path, const QString &error);
     static QString saveFailure(const QString &path, const QString &error);

@@ -54,17 +54,18 @@ void LettersFlow::TabSheet6Show()
     }
     if (!emptyName) {
         try {
-            RemplisListeComptes();
-            openIfClosed(m_ws.rembours3());
-            m_view.setOptions(ChargeParametresCourrier(m_ws.settings()));
-            openIfClosed(comptes);
-            const AccountBlocks account = blocsCompte(comptes, false, m_ws.services().clock.today());
-            m_view.setText(Box::MemoExpediteur, account.expediteur);
+            // The list goes to its first offer: no offer is chosen yet, and the accounts are
+            // marked for the one the list highlights.
             m_selection.sort(SheetSort::Alphabetical);
             if (!produits.isEmpty() && produits.text(kNom).isEmpty()) {
                 produits.remove();
                 produits.first();
             }
+            fillAccountList(produits.text(kNom));
+            m_view.setOptions(ChargeParametresCourrier(m_ws.settings()));
+            openIfClosed(comptes);
+            const AccountBlocks account = blocsCompte(comptes, false, m_ws.services().clock.today());
+            m_view.setText(Box::MemoExpediteur, account.expediteur);
             m_view.setText(Box::Memo5, account.villeDate);
             m_view.setText(Box::memorib, QString());
             m_view.setActionsEnabled(false);
@@ -133,6 +134,11 @@ bool LettersFlow::locateOffer()
 
 void LettersFlow::RemplisListeComptes()
 {
+    fillAccountList(m_ws.letters.offre);
+}
+
+void LettersFlow::fillAccountList(const QString &offre)
+{
     Table &comptes = m_ws.comptes();
     Table &rembours3 = m_ws.rembours3();
     openIfClosed(comptes);
@@ -142,9 +148,7 @@ void LettersFlow::RemplisListeComptes()
     // steps of the tab expect.
     for (comptes.first(); !comptes.eof(); comptes.next()) {
         const ClaimAccount account{comptes.text(QStringLiteral("Nom")), comptes.text(QStringLiteral("Initiales"))};
-        const QString text = m_ws.letters.offre.isEmpty()
-                                 ? account.nom
-                                 : TesteHistoriqueRembours(rembours3, m_ws.letters.offre, account);
+        const QString text = offre.isEmpty() ? account.nom : TesteHistoriqueRembours(rembours3, offre, account);
         items << AccountItem{text, comptes.integer(QStringLiteral("Numero"))};
     }
     m_view.setAccounts(items);

@@ -79,7 +79,8 @@ public:
     // the current row of Produits becomes the chosen offer.
     void offerSelected();
 
-    // `RemplisListeComptes`: the managed accounts, marked when this offer was claimed for them.
+    // `RemplisListeComptes`: the managed accounts, marked when the chosen offer was claimed for
+    // them.
     void RemplisListeComptes();
     // A click in the marked list, on the account `numero`; a click in the unmarked list, on the
     // current row of Comptes; a click in the occasional list, on the current row of ComptesOcas.
@@ -100,7 +101,8 @@ public:
     void RbButton8Click();
     // A click in the "Reste" field.
     void DBEdit37Click();
-    // Control pressed on "Editer courrier" or "Editer enveloppe"; either losing the focus.
+    // The direct variant asked for (Control held at the click on "Editer courrier" or "Editer
+    // enveloppe", or pressed while it had the focus) or dropped.
     void setImpressionDirecte(bool on) { m_impressionDirecte = on; }
     bool impressionDirecte() const { return m_impressionDirecte; }
 
@@ -109,6 +111,8 @@ public:
 
 private:
     bool locateOffer();
+    // The managed accounts, marked when `offre` was claimed for them (none marked without one).
+    void fillAccountList(const QString &offre);
     void fillOfferBlocks();
     void fillAccountBlocks(bool occasionnel);
     void chooseManagedAccount();

@@ -80,6 +80,10 @@ public:
     void post();
     void cancel();
     void remove(); // while inserting: abandons the new row
+    // Removes every row of the file whose `field` matches `value` (LocateOption), whether the
+    // view shows it or not: a view narrowed by a filter never hides a row from this. The current
+    // row stays unless it is one of them (the next row of the view then is). Returns how many.
+    int removeAll(const QString &field, const QVariant &value, int options = NoOption);
 
     // Field access by name (ignoring case). Reading outside a row gives null values.
     QVariant value(const QString &field) const;

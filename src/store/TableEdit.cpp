@@ -119,6 +119,33 @@ void Table::remove()
     emit contentChanged();
 }
 
+int Table::removeAll(const QString &field, const QVariant &value, int options)
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert) post();
+    const int col = fieldPos(field);
+    const int pos = recNo();
+    const ViewSpec wholeFile; // neither order nor filter
+    bool currentGone = false;
+    int removed = 0;
+    while (const std::optional<qint64> id =
+               m_backend->locate(wholeFile, col, value, options & IgnoreCase, options & Prefix)) {
+        m_backend->deleteRow(*id);
+        currentGone = currentGone || *id == m_currentId;
+        // Removing rows changes neither the order nor the filter of the view read already.
+        if (m_idsValid) m_ids.removeOne(*id);
+        ++removed;
+    }
+    if (removed == 0) return 0;
+    m_pos = -2;
+    if (currentGone) {
+        setPosition(pos);
+        m_eof = ids().isEmpty();
+    }
+    emit contentChanged();
+    return removed;
+}
+
 // ---- fields ----
 
 QVariant Table::value(const QString &field) const

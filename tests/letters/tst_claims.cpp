@@ -5,6 +5,7 @@
 #include "common/Doubles.h"
 #include "letters/Claims.h"
 #include "letters/LetterComposition.h"
+#include "refunds/Ledger.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -50,6 +51,13 @@ struct Fixture {
             for (const QString &f : fields) cells << t.text(f);
             out << cells.join(QLatin1Char('|'));
         }
+        return out;
+    }
+    // The claim keys the ledger shows, in its order, read without moving its current row.
+    static QStringList keysInView(const Table &t)
+    {
+        QStringList out;
+        for (int pos = 0; pos < t.recordCount(); ++pos) out << t.valueAt(pos, QStringLiteral("NomRembours")).toString();
         return out;
     }
     int reste(const QString &nom)
@@ -178,6 +186,66 @@ private slots:
         QCOMPARE(memory, (QStringList{QStringLiteral("MARTIN Anne|01/04/2008"),
                                       QStringLiteral("MARTINEZ Paul|05/03/2008")}));
         QCOMPARE(f.reste(QStringLiteral("Yaourt nature x8")), 0);
+    }
+
+    // Replacing a claim finds the old one whatever the refund ledger shows, and leaves the ledger
+    // on the filter and the claim it showed (on the replacement when it showed the old claim).
+    void replaceWhateverTheLedgerShows_data()
+    {
+        QTest::addColumn<QString>("account");   // the "Compte:" criterion, none when empty
+        QTest::addColumn<QString>("current");   // the ledger's current claim before
+        QTest::addColumn<QString>("currentAfter");
+        const QString anne = QStringLiteral("Yaourt nature x8 MA");
+        const QString paulYaourt = QStringLiteral("Yaourt nature x8 MP");
+        const QString paulCafe = QStringLiteral("Café moulu MP");
+        QTest::newRow("filtered on another account") << kPaul.nom << paulYaourt << paulYaourt;
+        QTest::newRow("no filter, on another claim") << QString() << paulCafe << paulCafe;
+        QTest::newRow("no filter, on the claim replaced") << QString() << anne << anne;
+    }
+    void replaceWhateverTheLedgerShows()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, current);
+        QFETCH(QString, currentAfter);
+        Fixture f;
+        f.addOffer(QStringLiteral("Yaourt nature x8"), 2.5);
+        f.addOffer(QStringLiteral("Café moulu"), 1.0);
+        for (const auto &[offre, who] : {std::pair{QStringLiteral("Yaourt nature x8"), kAnne},
+                                         std::pair{QStringLiteral("Yaourt nature x8"), kPaul},
+                                         std::pair{QStringLiteral("Café moulu"), kPaul}})
+            QCOMPARE(EcrireTableRembours(*f.ws, offre, who, montantAffiche(2.5)), ClaimResult::Recorded);
+
+        Ledger ledger(*f.ws);
+        LedgerCriteria criteria;
+        criteria.nomOn = !account.isEmpty();
+        criteria.nom = account;
+        const QString filter = ledger.FiltrerRemboursements(criteria);
+        Table &claims = f.ws->rembours3();
+        QVERIFY(claims.locate(QStringLiteral("NomRembours"), current));
+        const QStringList shown = Fixture::keysInView(claims);
+        const QString totalShown = ledger.totalPrevuTexte();
+
+        f.fakes.dialogs.answer(true);
+        f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
+        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, montantAffiche(3)),
+                 ClaimResult::Replaced);
+        QCOMPARE(f.fakes.dialogs.texts(), QStringList{kReplace});
+
+        // The file holds the new claim alone under its key.
+        QCOMPARE(claims.query(QStringLiteral("SELECT DateEnvoi, MontantPrevu FROM Rembours3 WHERE NomRembours = ?"),
+                              {QStringLiteral("Yaourt nature x8 MA")}),
+                 (QList<QVariantList>{{QStringLiteral("2008-04-01"), 3.0}}));
+        QCOMPARE(claims.query(QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0).toInt(), 3);
+        // The ledger shows what it showed, standing where it stood.
+        QCOMPARE(claims.filter(), filter);
+        QVERIFY(claims.filtered());
+        QCOMPARE(Fixture::keysInView(claims), shown);
+        QCOMPARE(claims.text(QStringLiteral("NomRembours")), currentAfter);
+        QCOMPARE(claims.valueAt(claims.recNo(), QStringLiteral("NomRembours")).toString(), currentAfter);
+        // Its totals follow the claims in view: unchanged when the replaced claim is not one of them.
+        QCoreApplication::processEvents();
+        if (!account.isEmpty()) QCOMPARE(ledger.totalPrevuTexte(), totalShown);
+        else QVERIFY(ledger.totalPrevuTexte() != totalShown);
     }
 
     // A claim recorded without a letter is refused with the reason, in this order.

@@ -67,6 +67,22 @@ Word findWord(const QList<Word> &words, const QString &text)
     return {};
 }
 
+// Keeps the filter of every file dialog, by kind.
+class FilterDialogs : public FakeDialogs {
+public:
+    QString openFile(const QString &title, const QString &folder, const QString &filter) override
+    {
+        filters << QStringLiteral("open ") + filter;
+        return FakeDialogs::openFile(title, folder, filter);
+    }
+    QString saveFile(const QString &title, const QString &folder, const QString &filter) override
+    {
+        filters << QStringLiteral("save ") + filter;
+        return FakeDialogs::saveFile(title, folder, filter);
+    }
+    QStringList filters;
+};
+
 struct Fixture {
     test::TempWorkDir dir;
     FakeServices fakes{dir.file(QStringLiteral("pdf"))};
@@ -377,6 +393,32 @@ private slots:
         QVERIFY(!f.editor->isVisible());
         QVERIFY(f.editor->result().printed);
         QVERIFY(!f.editor->result().letterDone);
+    }
+
+    // The open dialogs offer "Fichiers .RTF", the save dialogs "Fichiers RTF".
+    void fileDialogFilters_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("filter");
+        const QString open = QStringLiteral("open Fichiers .RTF (*.rtf)");
+        const QString save = QStringLiteral("save Fichiers RTF (*.rtf)");
+        QTest::newRow("toolbar Ouvrir") << "ToolOuvrir" << open;
+        QTest::newRow("menu Ouvrir") << "Ouvrir1" << open;
+        QTest::newRow("toolbar Enregistrer sous") << "ToolEnregistrerSous" << save;
+        QTest::newRow("menu Enregistrer sous") << "Enregistrersous1" << save;
+        QTest::newRow("menu Enregistrer, no name yet") << "Enregistrer1" << save;
+    }
+    void fileDialogFilters()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, filter);
+        Fixture f;
+        FilterDialogs dialogs;
+        f.editor = std::make_unique<LetterEditor>(
+            Services{dialogs, f.fakes.clock, f.fakes.clipboard, f.fakes.desktop, f.fakes.printer, f.fakes.sound});
+        f.showLetter();
+        f.editor->findChild<QAction *>(action)->trigger();
+        QCOMPARE(dialogs.filters, QStringList{filter});
     }
 
     void anUnreadableFileIsSaid()

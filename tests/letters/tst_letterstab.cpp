@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "app/Startup.h"
 #include "common/Doubles.h"
+#include "letters/Claims.h"
 #include "letters/Rtf.h"
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
@@ -20,10 +21,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPlainTextDocumentLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 using namespace kerbo;
@@ -38,7 +44,8 @@ struct Account {
     QString nom, initiales, ville;
 };
 
-// The program's letters tab on a new working folder, with an offer and accounts.
+// The program's letters tab on a new working folder, with an offer and accounts, in a window
+// that holds another control besides the tab, as the main window does.
 struct Fixture {
     Fixture()
     {
@@ -50,8 +57,13 @@ struct Fixture {
         editor = std::make_unique<LetterEditor>(fakes.services());
         printerTimer.setInterval(1000);
         QObject::connect(&printerTimer, &QTimer::timeout, &printerTimer, &QTimer::stop);
-        tab = std::make_unique<LettersTab>(*ws, *selection, *editor, printerTimer);
-        tab->resize(1000, 700);
+        auto *layout = new QVBoxLayout(&window);
+        otherControl = new QLineEdit(&window);
+        otherControl->setObjectName(QStringLiteral("AutreControle"));
+        layout->addWidget(otherControl);
+        tab = std::make_unique<LettersTab>(*ws, *selection, *editor, printerTimer, &window);
+        layout->addWidget(tab.get());
+        window.resize(1000, 740);
     }
     ~Fixture()
     {
@@ -109,8 +121,8 @@ struct Fixture {
     // The tab shown as the user brings it up: the focus enters it on the offer list.
     void show()
     {
-        tab->show();
-        QApplication::setActiveWindow(tab.get());
+        window.show();
+        QApplication::setActiveWindow(&window);
         tab->TabSheet6Show();
         if (!tab->isAncestorOf(QApplication::focusWidget())) tab->flow().TabSheet6Enter();
     }
@@ -151,12 +163,21 @@ struct Fixture {
     // "Editer courrier" with the editor closed from inside its own loop; `inside` runs first.
     void editLetter(const std::function<void()> &inside = {})
     {
+        closeEditorWhenShown(inside);
+        button("BitBtn20")->click();
+    }
+    // The editor, if the next action shows it, closed from inside its own loop; `editorShown`
+    // tells whether it was.
+    void closeEditorWhenShown(const std::function<void()> &inside = {})
+    {
+        editorShown = false;
         QTimer::singleShot(0, editor.get(), [this, inside] {
+            editorShown = editor->isVisible();
             if (inside) inside();
             if (editor->isVisible()) editor->close();
         });
-        button("BitBtn20")->click();
     }
+    QString firstLine(const char *name) const { return box(name).section(QLatin1Char('\n'), 0, 0); }
     QList<QStringList> sql(const QString &table, const QString &query) const
     {
         QProcess p;
@@ -180,7 +201,10 @@ struct Fixture {
     std::unique_ptr<SheetSelection> selection;
     std::unique_ptr<LetterEditor> editor;
     QTimer printerTimer;
+    QWidget window;
+    QLineEdit *otherControl = nullptr;
     std::unique_ptr<LettersTab> tab;
+    bool editorShown = false;
 };
 
 QStringList workedLines()
@@ -284,7 +308,6 @@ private slots:
         f.widget<QPlainTextEdit>("MemoTexteLibre")->setPlainText(QStringLiteral("Merci d'avance."));
         QPushButton *edit = f.button("BitBtn20");
         QTest::keyPress(edit, Qt::Key_Control);
-        QVERIFY(f.tab->flow().impressionDirecte());
         f.fakes.dialogs.answer(true); // "Voulez-vous enregistrer le courrier?"
         edit->click();
         QVERIFY(!f.editor->isVisible());
@@ -337,9 +360,8 @@ private slots:
         // Direct print, saved, no first enclosure: printed and saved, nothing recorded.
         f.chooseOffer(QStringLiteral("Lait"));
         f.chooseAccount(QStringLiteral("MARTIN Anne"));
-        f.tab->flow().setImpressionDirecte(true);
         f.fakes.dialogs.answer(true);
-        f.button("BitBtn20")->click();
+        QTest::mouseClick(f.button("BitBtn20"), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Enregistrement impossible !"));
         QVERIFY(QFile::exists(f.dir.file(QStringLiteral("courriers/Lait MA .rtf"))));
         QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
@@ -349,8 +371,7 @@ private slots:
         f.fakes.dialogs.clear();
         QFile::remove(f.dir.file(QStringLiteral("courriers/Lait MA .rtf")));
         f.fakes.printer.failNextPrint = true;
-        f.tab->flow().setImpressionDirecte(true);
-        f.button("BitBtn20")->click();
+        QTest::mouseClick(f.button("BitBtn20"), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(f.fakes.dialogs.texts(), QStringList({QStringLiteral("L'impression du courrier a échoué.")}));
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("courriers/Lait MA .rtf"))));
     }
@@ -478,7 +499,6 @@ private slots:
         QPushButton *edit = f.button("BitBtn20");
         edit->setFocus();
         QTest::keyPress(edit, Qt::Key_Control);
-        QVERIFY(f.tab->flow().impressionDirecte());
         f.widget<QPlainTextEdit>("MemoTexteLibre")->setFocus();
         QTRY_VERIFY(!f.tab->flow().impressionDirecte());
         bool shown = false;
@@ -520,6 +540,170 @@ private slots:
         f.chooseOffer(); // a new offer empties the free text and puts the stamp back
         QCOMPARE(f.widget<QLabel>("LabelNombreMots")->text(), QStringLiteral("0"));
         QCOMPARE(stamp->text(), QStringLiteral("Ajoute timbre"));
+    }
+
+    // Shown, the tab highlights its first offer and marks the accounts that already claimed that
+    // one, not the last sheet picked.
+    void showingMarksTheHighlightedOffer_data()
+    {
+        QTest::addColumn<QString>("claimed");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::newRow("highlighted offer claimed")
+            << QStringLiteral("Beurre doux") << QStringList{QStringLiteral("(MARTIN Anne)"), QStringLiteral("MARTINEZ Paul")};
+        QTest::newRow("last sheet picked claimed")
+            << QStringLiteral("Yaourt nature x8") << QStringList{QStringLiteral("MARTIN Anne"), QStringLiteral("MARTINEZ Paul")};
+    }
+    void showingMarksTheHighlightedOffer()
+    {
+        QFETCH(QString, claimed);
+        QFETCH(QStringList, accounts);
+        Fixture f;
+        f.worked();
+        f.addOffer(QStringLiteral("Beurre doux"));
+        QCOMPARE(EcrireTableRembours(*f.ws, claimed, {QStringLiteral("MARTIN Anne"), QStringLiteral("MA")},
+                                     montantAffiche(2.5)),
+                 ClaimResult::Recorded);
+        f.ws->sheets.currentSheetName = QStringLiteral("Yaourt nature x8");
+        f.show();
+        auto *offers = f.widget<QAbstractItemView>("DBLookupListBox3");
+        QCOMPARE(offers->currentIndex().data().toString(), QStringLiteral("Beurre doux"));
+        QCOMPARE(f.ws->produits().text(QStringLiteral("NomProduit")), QStringLiteral("Beurre doux"));
+        QCOMPARE(f.accountTexts(), accounts);
+    }
+
+    // Control held at the click chooses the direct print, whether or not the button had the focus.
+    void controlAtTheClickPrintsAtOnce_data()
+    {
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("Control held, focus elsewhere") << true << false;
+        QTest::newRow("Control held, button focused") << true << true;
+        QTest::newRow("plain click") << false << false;
+    }
+    void controlAtTheClickPrintsAtOnce()
+    {
+        QFETCH(bool, control);
+        QFETCH(bool, focused);
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        QPushButton *edit = f.button("BitBtn20");
+        if (focused) edit->setFocus();
+        else f.widget<QPlainTextEdit>("MemoTexteLibre")->setFocus();
+        f.closeEditorWhenShown();
+        QTest::mouseClick(edit, Qt::LeftButton, control ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(f.editorShown, !control);
+        QCOMPARE(f.fakes.printer.outputs.size(), control ? 1 : 0);
+        QCOMPARE(f.questions(QStringLiteral("Voulez-vous enregistrer le courrier?")), control ? 1 : 0);
+        QVERIFY(!f.tab->flow().impressionDirecte());
+    }
+
+    // "Editer enveloppe" reads Control at its own click too; the letter's button still reads its own.
+    void envelopeButtonReadsControlAtItsClick()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        f.widget<QPlainTextEdit>("MemoTexteLibre")->setFocus();
+        QPushButton *envelope = f.button("RbButton4");
+        QTest::mouseClick(envelope, Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(f.tab->flow().impressionDirecte());
+        QTest::mouseClick(envelope, Qt::LeftButton);
+        QVERIFY(!f.tab->flow().impressionDirecte());
+        QTest::mouseClick(envelope, Qt::LeftButton, Qt::ControlModifier);
+        f.closeEditorWhenShown();
+        QTest::mouseClick(f.button("BitBtn20"), Qt::LeftButton);
+        QVERIFY(f.editorShown);
+        QVERIFY(f.fakes.printer.outputs.isEmpty());
+    }
+
+    // The focus handed back to the tab by a closing window or by the user coming back from another
+    // program keeps the chosen offer; only the focus moving in from another control forgets it.
+    void focusComingBackKeepsTheOffer_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<bool>("forgets");
+        QTest::newRow("claim recorded, editor closed") << QStringLiteral("editor") << false;
+        QTest::newRow("another window closed") << QStringLiteral("window") << false;
+        QTest::newRow("another program and back") << QStringLiteral("program") << false;
+        QTest::newRow("from another control of the window") << QStringLiteral("control") << true;
+    }
+    void focusComingBackKeepsTheOffer()
+    {
+        QFETCH(QString, away);
+        QFETCH(bool, forgets);
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        auto *accounts = f.widget<QListWidget>("ListBoxcomptes");
+        accounts->setFocus();
+        QVERIFY(accounts->hasFocus());
+        if (away == QLatin1String("editor")) {
+            f.fakes.dialogs.answer(true); // "Voulez-vous enregistrer ?"
+            // The modal editor takes the activation, as the window system gives it.
+            f.editLetter([&] { QApplication::setActiveWindow(f.editor.get()); });
+            QCOMPARE(f.sql(QStringLiteral("rembours3"), QStringLiteral("SELECT COUNT(*) FROM Rembours3")).value(0).value(0),
+                     QStringLiteral("1"));
+        } else if (away == QLatin1String("window")) {
+            QWidget other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            other.close();
+        } else if (away == QLatin1String("program")) {
+            QApplication::setActiveWindow(nullptr);
+        } else {
+            f.otherControl->setFocus();
+            QVERIFY(f.otherControl->hasFocus());
+        }
+        QApplication::setActiveWindow(&f.window);
+        accounts->setFocus();
+        QVERIFY(accounts->hasFocus());
+
+        f.fakes.dialogs.clear();
+        f.chooseAccount(QStringLiteral("MARTINEZ Paul"));
+        if (forgets) {
+            QCOMPARE(f.fakes.dialogs.texts(), QStringList{QStringLiteral("Il faut d'abord sélectionner une offre !")});
+            QCOMPARE(f.firstLine("MemoAdresse"), QStringLiteral("MME MARTIN Anne"));
+        } else {
+            QCOMPARE(f.fakes.dialogs.texts(), QStringList());
+            QCOMPARE(f.firstLine("MemoAdresse"), QStringLiteral("MME MARTINEZ Paul"));
+            QCOMPARE(f.box("Memo5"), QStringLiteral("Aix le 05/03/2008"));
+            QVERIFY(f.button("BitBtn20")->isEnabled());
+        }
+    }
+
+    // The bank details are shown centred in their box; a direct print shows a printer.
+    void bankDetailsCentredAndPrinterPicture()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        auto *rib = f.widget<QPlainTextEdit>("memorib");
+        QTextDocument *doc = rib->document();
+        QCOMPARE(doc->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        const QTextBlock bank = doc->firstBlock();
+        QCOMPARE(bank.text(), QStringLiteral("BANQUE POPULAIRE"));
+        // Laid out as shown: the short first line stands off the left edge by half the room left.
+        doc->documentLayout()->blockBoundingRect(bank);
+        const QTextLine line = bank.layout()->lineAt(0);
+        QVERIFY(line.isValid());
+        const qreal room = line.width() - line.naturalTextWidth();
+        QVERIFY(room > 20);
+        QVERIFY2(qAbs(line.naturalTextRect().left() - line.x() - room / 2) <= 1,
+                 qPrintable(QString::number(line.naturalTextRect().left() - line.x())));
+
+        const QImage picture = f.widget<QLabel>("ImageImprimante")->pixmap().toImage();
+        QVERIFY(!picture.isNull());
+        const QImage save = f.tab->style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(picture.size()).toImage();
+        QVERIFY(picture.convertToFormat(QImage::Format_ARGB32) != save.convertToFormat(QImage::Format_ARGB32));
     }
 
     void everyControlIsNamed()

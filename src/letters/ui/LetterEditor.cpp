@@ -410,7 +410,7 @@ void LetterEditor::newDocument()
 void LetterEditor::openDocument()
 {
     const QString path = m_services.dialogs.openFile(QStringLiteral("Ouvrir"), m_session.saveFolder(),
-                                                     QStringLiteral("Fichier RTF (*.rtf)"));
+                                                     EditorSession::openFilter());
     if (path.isEmpty()) return;
     if (!load(path)) return;
     m_session.opened(path);

@@ -1,6 +1,7 @@
 #include "LettersTab.h"
 
 #include "LetterEditor.h"
+#include "common/ui/DirectVariant.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetListView.h"
 #include "sheets/ui/SheetLists.h"
@@ -14,14 +15,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +39,30 @@ QLabel *labelFor(QWidget *control, const QString &text, QWidget *parent)
     if (name.endsWith(QLatin1Char(':'))) name.chop(1);
     control->setAccessibleName(name.trimmed());
     return label;
+}
+
+// The picture shown while a letter goes to the printer: a sheet coming out of a printer.
+QPixmap printerPicture(int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 48.0, size / 48.0);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(14, 4, 20, 14)); // the sheet waiting at the back
+    QPainterPath body;
+    body.addRoundedRect(QRectF(4, 17, 40, 18), 3, 3);
+    p.setBrush(QColor(120, 120, 120));
+    p.drawPath(body);
+    p.setBrush(QColor(90, 200, 90));
+    p.drawEllipse(QPointF(38, 22), 2, 2); // the power light
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(12, 29, 24, 15)); // the printed sheet coming out
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    for (int y = 33; y <= 41; y += 4) p.drawLine(QPointF(15, y), QPointF(33, y));
+    return picture;
 }
 } // namespace
 
@@ -73,8 +99,12 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
 
     selection.MajOngletCourriers = [this] { m_flow->offerSelected(); };
     connect(&printerTimer, &QTimer::timeout, m_printerPicture, &QWidget::hide);
+    // Only a move from another control of the same window enters the tab: the focus handed back
+    // when a window or a message closes, or when the user comes back from another program, comes
+    // from no control of this window and keeps the chosen offer.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (now && isAncestorOf(now) && !(old && isAncestorOf(old))) m_flow->TabSheet6Enter();
+        if (now && isAncestorOf(now) && old && !isAncestorOf(old) && old->window() == window())
+            m_flow->TabSheet6Enter();
     });
     setTabOrder(m_offers, m_accounts);
     setTabOrder(m_accounts, m_unmarkedBox);
@@ -222,6 +252,9 @@ QWidget *LettersTab::buildBlocks()
     auto *rib = box(Box::memorib, "memorib", 5);
     m_tickRib = tick("CheckBoxRib", QStringLiteral("Coordonnées bancaires"), rib);
     rib->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: monospace; }"));
+    QTextOption centred = rib->document()->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    rib->document()->setDefaultTextOption(centred);
     g->addWidget(m_tickRib, row, 0);
     g->addWidget(rib, row++, 1);
     auto *barcode = box(Box::MemoCodeBarre, "MemoCodeBarre", 1);
@@ -324,7 +357,7 @@ QWidget *LettersTab::buildEnvelope()
     v->addStretch();
     m_printerPicture = new QLabel(w);
     m_printerPicture->setObjectName(QStringLiteral("ImageImprimante"));
-    m_printerPicture->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(48, 48));
+    m_printerPicture->setPixmap(printerPicture(48));
     m_printerPicture->setToolTip(QStringLiteral("Impression en cours"));
     m_printerPicture->hide();
     v->addWidget(m_printerPicture);
@@ -352,7 +385,10 @@ QWidget *LettersTab::buildButtons()
     m_gmi = button("BoutonGMi", QStringLiteral("Lancer GMI"),
                    QStringLiteral("Cliquez en appuyant sur la touche CTRL pour générer directement"));
     h->addStretch();
-    for (QPushButton *b : {m_editLetter, m_editEnvelope}) b->installEventFilter(this);
+    // Control held at the click, or pressed while the button has the focus, asks for the direct
+    // variant; made before the click handlers so that the flow knows it when they run.
+    for (QPushButton *b : {m_editLetter, m_editEnvelope})
+        new DirectVariant(b, [this](bool direct) { m_flow->setImpressionDirecte(direct); });
     connect(m_editLetter, &QPushButton::clicked, this, [this] { m_flow->BitBtn20Click(); });
     connect(m_record, &QPushButton::clicked, this, [this] { m_flow->BitBtn31Click(); });
     setActionsEnabled(false);
@@ -364,12 +400,7 @@ QWidget *LettersTab::buildButtons()
 
 bool LettersTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editLetter || watched == m_editEnvelope) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
-            m_flow->setImpressionDirecte(true);
-        else if (event->type() == QEvent::FocusOut)
-            m_flow->setImpressionDirecte(false);
-    } else if (watched == m_amount) {
+    if (watched == m_amount) {
         // White while typed in, the face colour otherwise.
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             QPalette p = m_amount->palette();
