@@ -1,5 +1,7 @@
-# The subsystem folders, in the order of their dependencies.
-set(KERBO_SUBSYSTEMS common store workspace app capture sheets letters accounts refunds lists community scanning)
+# The subsystem folders, lowest first: a folder includes only folders before it in this list
+# (test `includes_follow_the_layers`). The community interface that capture calls and the scanner
+# sit low, under the tabs that use them; lists build on letters and refunds; app composes all.
+set(KERBO_SUBSYSTEMS common store workspace community scanning accounts sheets capture letters refunds lists app)
 
 # kerbo_collect_sources(<var> logic|ui): the sources of one layer, found by folder so that a new
 # file joins its layer without touching this file.
