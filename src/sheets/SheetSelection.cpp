@@ -1,14 +1,12 @@
 #include "SheetSelection.h"
 
 #include "SheetLifecycle.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
 namespace kerbo {
-
-namespace {
-const QString kNom = QStringLiteral("NomProduit");
-}
 
 SheetSelection::SheetSelection(Workspace &ws, QObject *parent)
     : QObject(parent), m_ws(ws), m_products(std::make_unique<SheetListModel>(ws.produits())),
@@ -19,22 +17,22 @@ SheetSelection::SheetSelection(Workspace &ws, QObject *parent)
 
 SheetSelection::~SheetSelection() = default;
 
-bool SheetSelection::DBLookupListBox2Click()
+bool SheetSelection::selectSheet()
 {
     Table &produits = m_ws.produits();
     if (!produits.isOpen()) produits.open();
     m_ws.letters.offreChoisie = true;
-    m_ws.sheets.currentSheetName = produits.text(kNom);
+    m_ws.sheets.currentSheetName = produits.text(field::ProductName);
     const bool any = !produits.isEmpty();
     if (!any) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"),
+        m_ws.services().dialogs.message(title::Warning,
                                         QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"),
                                         Dialogs::Icon::Warning);
     } else {
         endManualEntry();
-        if (MajOngletCourriers) MajOngletCourriers();
+        if (refreshLettersTab) refreshLettersTab();
     }
-    m_ws.sheets.currentSheetName = produits.text(kNom);
+    m_ws.sheets.currentSheetName = produits.text(field::ProductName);
     emit sheetSelected();
     return any;
 }
@@ -42,7 +40,7 @@ bool SheetSelection::DBLookupListBox2Click()
 void SheetSelection::endManualEntry()
 {
     if (!m_ws.sheets.manualSheetOpen) return;
-    AbandonneFicheManuelle(m_ws);
+    abandonManualSheet(m_ws);
     emit manualEntryChanged(false);
 }
 
@@ -56,7 +54,7 @@ bool SheetSelection::choose(SheetListModel &list, int row)
         Table &produits = m_ws.produits();
         if (!produits.isOpen()) produits.open();
     }
-    return DBLookupListBox2Click();
+    return selectSheet();
 }
 
 void SheetSelection::sort(SheetSort order)
@@ -71,7 +69,7 @@ void SheetSelection::search(const QString &text)
     m_products->search(text);
 }
 
-void SheetSelection::TabSheet2Show()
+void SheetSelection::enterProductsTab()
 {
     Table &produits = m_ws.produits();
     try {
@@ -79,18 +77,18 @@ void SheetSelection::TabSheet2Show()
     } catch (const StoreError &) {
     }
     try {
-        if (!produits.locate(kNom, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
     } catch (const StoreError &) {
     }
     try {
-        DBLookupListBox2Click();
+        selectSheet();
     } catch (const StoreError &) {
     }
     try {
         // A row without a name cannot be listed nor chosen: it is a leftover.
-        if (!produits.isEmpty() && produits.state() == Table::State::Browse && produits.text(kNom).isEmpty()) {
+        if (!produits.isEmpty() && produits.state() == Table::State::Browse && produits.text(field::ProductName).isEmpty()) {
             produits.remove();
-            m_ws.sheets.currentSheetName = produits.text(kNom);
+            m_ws.sheets.currentSheetName = produits.text(field::ProductName);
             emit sheetSelected();
         }
     } catch (const StoreError &) {
@@ -98,25 +96,25 @@ void SheetSelection::TabSheet2Show()
     endManualEntry();
 }
 
-bool SheetSelection::TabSheet2Exit()
+bool SheetSelection::tryLeaveProductsTab()
 {
     if (m_ws.sheets.manualSheetOpen) {
-        if (!ValideFicheManuelle(m_ws)) return false;
+        if (!validateManualSheet(m_ws)) return false;
         emit manualEntryChanged(false);
     }
     return true;
 }
 
-void SheetSelection::BitBtn45Click(const QString &proof, const QString &offerKind)
+void SheetSelection::toggleManualSheet(const QString &proof, const QString &offerKind)
 {
     if (!m_ws.sheets.manualSheetOpen) {
-        DebuteFicheManuelle(m_ws, proof, offerKind);
+        startManualSheet(m_ws, proof, offerKind);
         emit manualEntryChanged(true);
         return;
     }
-    if (ValideFicheManuelle(m_ws)) {
+    if (validateManualSheet(m_ws)) {
         emit manualEntryChanged(false);
-        DBLookupListBox2Click();
+        selectSheet();
     }
 }
 

@@ -148,23 +148,23 @@ void UtilitiesTab::buildCompanionPanel()
     m_companion = new QCheckBox(QStringLiteral("Actif à l'ouverture de Kerbo"), alert);
     m_companion->setObjectName(QStringLiteral("CheckBox2"));
     alert->layout()->addWidget(m_companion);
-    connect(m_companion, &QCheckBox::clicked, this, [this](bool ticked) { CheckBox2Click(m_ws, ticked); });
+    connect(m_companion, &QCheckBox::clicked, this, [this](bool ticked) { recordCompanionAtStart(m_ws, ticked); });
     m_addShortcut = button(alert, QStringLiteral("Ajouter alerte au démarrage"), QStringLiteral("BitBtn9"));
     m_removeShortcut = button(alert, QStringLiteral("Supprimer alerte au démarrage"), QStringLiteral("BitBtn19"));
     connect(m_addShortcut, &QPushButton::clicked, this, [this] {
-        AjouterRaccourci(m_ws.workDir());
-        TesteRaccourciUi();
+        addStartupShortcut(m_ws.workDir());
+        showShortcutButtons();
     });
     connect(m_removeShortcut, &QPushButton::clicked, this, [this] {
-        SupprimerRaccourci();
-        TesteRaccourciUi();
+        removeStartupShortcut();
+        showShortcutButtons();
     });
-    TesteRaccourciUi();
+    showShortcutButtons();
 }
 
-void UtilitiesTab::TesteRaccourciUi()
+void UtilitiesTab::showShortcutButtons()
 {
-    const bool present = TesteRaccourci();
+    const bool present = hasStartupShortcut();
     m_addShortcut->setEnabled(!present);
     m_addShortcut->setVisible(!present);
     m_removeShortcut->setEnabled(present);
@@ -197,12 +197,12 @@ void UtilitiesTab::buildMaintenancePanels()
     addPanelFor(maintenancePanel(QStringLiteral("archives")), QStringLiteral("Maintenance table visuels "), QStringLiteral("Visuels"));
 
     QGroupBox *reset = panel(QStringLiteral("Restructurer tables comptes"), QStringLiteral("GroupBoxRestructurer"));
-    QPushButton *raz = button(reset, QStringLiteral("  RAZ Comptes"), QStringLiteral("BoutonRazComptes"));
-    raz->setToolTip(QStringLiteral("Remise à zéro table comptes"));
-    QPushButton *razOcas = button(reset, QStringLiteral("  RAZ Comptes occas"), QStringLiteral("BoutonRazComptesOcas"));
-    razOcas->setToolTip(QStringLiteral("Remise à zéro table comptes occasionnels"));
-    connect(raz, &QPushButton::clicked, this, [this] { guarded([&] { m_maintenance.resetAccounts(false); }); });
-    connect(razOcas, &QPushButton::clicked, this, [this] { guarded([&] { m_maintenance.resetAccounts(true); }); });
+    QPushButton *resetButton = button(reset, QStringLiteral("  RAZ Comptes"), QStringLiteral("BoutonRazComptes"));
+    resetButton->setToolTip(QStringLiteral("Remise à zéro table comptes"));
+    QPushButton *resetOccasionalButton = button(reset, QStringLiteral("  RAZ Comptes occas"), QStringLiteral("BoutonRazComptesOcas"));
+    resetOccasionalButton->setToolTip(QStringLiteral("Remise à zéro table comptes occasionnels"));
+    connect(resetButton, &QPushButton::clicked, this, [this] { guarded([&] { m_maintenance.resetAccounts(false); }); });
+    connect(resetOccasionalButton, &QPushButton::clicked, this, [this] { guarded([&] { m_maintenance.resetAccounts(true); }); });
 }
 
 void UtilitiesTab::buildSentencePanels()
@@ -250,7 +250,7 @@ void UtilitiesTab::setCompanionActive(bool active) { m_companion->setChecked(act
 void UtilitiesTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    TesteRaccourciUi();
+    showShortcutButtons();
     m_backupField->setText(m_maintenance.backupFieldText(m_backupField->text()));
 }
 

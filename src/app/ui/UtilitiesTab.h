@@ -47,7 +47,7 @@ private:
     void buildCompanionPanel();
     void buildMaintenancePanels();
     void buildSentencePanels();
-    void TesteRaccourciUi();
+    void showShortcutButtons();
     template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;

@@ -5,6 +5,7 @@
 #include "SheetPanel.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/Fields.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
 
@@ -61,13 +62,13 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(m_toggle, &QPushButton::clicked, this, &ArchivesTab::toggleGrid);
     connect(remove, &QPushButton::clicked, this, [this] {
         if (!m_panel->store()) return;
-        guarded([this] { SupprimeFicheArchivee(m_ws); });
+        guarded([this] { deleteArchivedSheet(m_ws); });
     });
     connect(restore, &QPushButton::clicked, this, [this] {
         if (!m_panel->store()) return;
         guarded([this] {
-            if (!RestaureFicheArchivee(m_ws)) return;
-            m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
+            if (!restoreArchivedSheet(m_ws)) return;
+            m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
             m_selection.products().endSearch();
         });
     });

@@ -5,6 +5,7 @@
 #include "SheetViewDialog.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/Fields.h"
 #include "workspace/Workspace.h"
 
 #include <QGridLayout>
@@ -48,7 +49,7 @@ WebSheetList::WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *pa
     connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
 }
 
-CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent)
+LettersSheetButtons::LettersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent)
     : QWidget(parent), m_ws(ws), m_selection(selection), m_view(new SheetViewDialog(ws, this))
 {
     setObjectName(QStringLiteral("CourriersSheetButtons"));
@@ -69,10 +70,10 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     h->addWidget(m_show, 1, 0);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         try {
-            m_selection.DBLookupListBox2Click();
+            m_selection.selectSheet();
             // The sheet that takes the deleted one's place in the list is the one named now.
-            if (!m_ws.produits().isEmpty() && SupprimeFicheCourante(m_ws))
-                m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
+            if (!m_ws.produits().isEmpty() && deleteCurrentSheet(m_ws))
+                m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
         } catch (const StoreError &e) {
             m_ws.services().dialogs.error(e.message());
         }
@@ -81,8 +82,8 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     });
     connect(m_recover, &QPushButton::clicked, this, [this] {
         try {
-            RecupereFiche(m_ws);
-            m_selection.DBLookupListBox2Click();
+            recoverSheet(m_ws);
+            m_selection.selectSheet();
         } catch (const StoreError &e) {
             m_ws.services().dialogs.error(e.message());
         }
@@ -92,13 +93,13 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     refresh();
 }
 
-void CourriersSheetButtons::showEvent(QShowEvent *event)
+void LettersSheetButtons::showEvent(QShowEvent *event)
 {
     refresh();
     QWidget::showEvent(event);
 }
 
-void CourriersSheetButtons::refresh()
+void LettersSheetButtons::refresh()
 {
     m_recover->setEnabled(m_ws.sheets.recoverEnabled);
 }
