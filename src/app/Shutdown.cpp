@@ -26,8 +26,8 @@ template <typename F> void isolated(F &&step)
 {
     try {
         step();
-    } catch (const StoreError &) {
     } catch (const std::exception &) {
+        // each step of the clean-up close stands alone: the next one still runs
     }
 }
 } // namespace

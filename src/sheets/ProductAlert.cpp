@@ -43,10 +43,12 @@ void ProductAlert::reset()
     try {
         m_product = produits.text(field::ProductName);
     } catch (const StoreError &) {
+        // the product box stays empty
     }
     try {
         m_shops = produits.text(field::Shops);
     } catch (const StoreError &) {
+        // the shops box stays empty
     }
 }
 

@@ -122,6 +122,7 @@ void restoreFromBuffers(Workspace &ws)
         openIfClosed(ws.visuels());
         ws.visuels().copyFrom(ws.visuels2(), Table::CopyScope::AllRows, Table::CopyMode::Append);
     } catch (const StoreError &) {
+        // the sheet is back; only its picture is missing
     }
     if (!name.isEmpty()) produits.locate(field::ProductName, name);
     ws.sheets.restoreEnabled = ws.sheets.recoverEnabled = false;
@@ -140,6 +141,7 @@ void recoverSheet(Workspace &ws)
         try {
             emptyBuffer(*buffer);
         } catch (const StoreError &) {
+            // a buffer left full is only emptied again at the next deletion
         }
     }
 }
@@ -194,6 +196,7 @@ int purgeExpiredSheets(Workspace &ws)
                     if (lastPicture && visuels.locate(field::ProductName, *lastPicture)) visuels.remove();
                     lastPicture = picture;
                 } catch (const StoreError &) {
+                    // the earlier picture stays in place: nothing is lost
                 }
             }
             // The last picture found was left in place for its buffer copy.
@@ -202,6 +205,7 @@ int purgeExpiredSheets(Workspace &ws)
                     emptyBuffer(ws.visuels2());
                     ws.visuels2().copyFrom(visuels, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
                 } catch (const StoreError &) {
+                    // the undo buffer misses the picture; the deletion goes on
                 }
                 visuels.remove();
             }
@@ -210,6 +214,7 @@ int purgeExpiredSheets(Workspace &ws)
                     emptyBuffer(ws.produits2());
                     ws.produits2().copyFrom(archives, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
                 } catch (const StoreError &) {
+                    // the undo buffer misses the sheet; the archives keep it
                 }
             }
             batch.commit();
@@ -265,6 +270,7 @@ void startManualSheet(Workspace &ws, const QString &proof, const QString &offerK
         openIfClosed(comptes);
         if (!comptes.isEmpty()) remaining = comptes.integer(field::AccountCount);
     } catch (const StoreError &) {
+        // without an account the count of claims left stays empty
     }
     produits.insert();
     applyProof(produits, proof);

@@ -75,14 +75,17 @@ void SheetSelection::enterProductsTab()
     try {
         if (!produits.isOpen()) produits.open();
     } catch (const StoreError &) {
+        // each step stands alone: showing the tab never stops on a table that cannot be read
     }
     try {
         if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
     } catch (const StoreError &) {
+        // the first row or the current one stays selected
     }
     try {
         selectSheet();
     } catch (const StoreError &) {
+        // the panels keep what they showed
     }
     try {
         // A row without a name cannot be listed nor chosen: it is a leftover.
@@ -92,6 +95,7 @@ void SheetSelection::enterProductsTab()
             emit sheetSelected();
         }
     } catch (const StoreError &) {
+        // the nameless row stays; it is tried again next time
     }
     endManualEntry();
 }

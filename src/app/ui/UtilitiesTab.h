@@ -48,7 +48,6 @@ private:
     void buildMaintenancePanels();
     void buildSentencePanels();
     void showShortcutButtons();
-    template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;
     Maintenance m_maintenance;

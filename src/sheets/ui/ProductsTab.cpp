@@ -10,6 +10,7 @@
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -126,14 +127,14 @@ QWidget *ProductsTab::buildLeft()
 
     connect(m_purge, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
-        guarded([this] { purgeExpiredSheets(m_ws); });
+        runReportingErrors(m_ws.services().dialogs, [this] { purgeExpiredSheets(m_ws); });
         m_selection.products().endSearch();
         showUndo();
         m_panel->load();
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
-        guarded([this] {
+        runReportingErrors(m_ws.services().dialogs, [this] {
             m_selection.selectSheet();
             if (!deleteCurrentSheet(m_ws)) return;
             showManualEntry(false);
@@ -146,7 +147,7 @@ QWidget *ProductsTab::buildLeft()
     connect(m_restore, &QPushButton::clicked, this, [this] {
         m_restore->hide();
         m_delete->show();
-        guarded([this] {
+        runReportingErrors(m_ws.services().dialogs, [this] {
             restoreSheet(m_ws);
             m_selection.selectSheet();
         });
@@ -162,20 +163,11 @@ QWidget *ProductsTab::buildLeft()
         if (!m_ws.sheets.manualSheetOpen && !storeTyped()) return;
         if (m_ws.sheets.manualSheetOpen && !m_panel->store()) return;
         m_selection.products().endSearch();
-        guarded([this] {
+        runReportingErrors(m_ws.services().dialogs, [this] {
             m_selection.toggleManualSheet(m_panel->proofPicker()->currentText(), m_panel->kindPicker()->currentText());
         });
     });
     return m_pane;
-}
-
-template <typename F> void ProductsTab::guarded(F &&action)
-{
-    try {
-        action();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
 }
 
 bool ProductsTab::storeTyped()
@@ -189,7 +181,7 @@ void ProductsTab::sortClicked(SheetSort sort)
         m_pane->showSort(m_selection.products().sort());
         return;
     }
-    guarded([&] { m_selection.sort(sort); });
+    runReportingErrors(m_ws.services().dialogs, [&] { m_selection.sort(sort); });
     if (sort == SheetSort::Newest) emit browserStopRequested();
     enableSheetButtons();
     m_panel->setEditable(true);
@@ -199,7 +191,7 @@ void ProductsTab::sortClicked(SheetSort sort)
 void ProductsTab::searchClicked(const QString &text)
 {
     if (!storeTyped()) return;
-    guarded([&] { m_selection.search(text); });
+    runReportingErrors(m_ws.services().dialogs, [&] { m_selection.search(text); });
 }
 
 void ProductsTab::disableSheetButtons()
@@ -283,7 +275,7 @@ void ProductsTab::pastePicture()
 {
     if (!storeTyped()) return;
     m_panel->keepPicture();
-    guarded([this] { m_pictures->EnregistreVisuel(); });
+    runReportingErrors(m_ws.services().dialogs, [this] { m_pictures->EnregistreVisuel(); });
     m_panel->showPictures();
 }
 

@@ -61,7 +61,6 @@ private:
     void showUndo();
     void toggleCapturedText();
     void showCapturedButton(bool panelOpen);
-    template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;
     SheetSelection &m_selection;

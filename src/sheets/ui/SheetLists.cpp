@@ -6,6 +6,7 @@
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "workspace/Workspace.h"
 
 #include <QGridLayout>
@@ -35,17 +36,12 @@ WebSheetList::WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *pa
     m_pane->searchBox()->setToolTip(QStringLiteral("Recherche des produits déjà enregistrés"));
     m_pane->list()->setToolTip(QStringLiteral("Liste des produits déjà enregistrés"));
     v->addWidget(m_pane);
-    const auto guarded = [this](const std::function<void()> &action) {
-        try {
-            action();
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
-    };
     connect(m_pane, &SheetListPane::searchRequested, this,
-            [this, guarded](const QString &text) { guarded([&] { m_selection.search(text); }); });
+            [this](const QString &text) {
+                runReportingErrors(m_ws.services().dialogs, [&] { m_selection.search(text); });
+            });
     connect(m_pane, &SheetListPane::sortRequested, this,
-            [this, guarded](SheetSort sort) { guarded([&] { m_selection.sort(sort); }); });
+            [this](SheetSort sort) { runReportingErrors(m_ws.services().dialogs, [&] { m_selection.sort(sort); }); });
     connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
 }
 
@@ -69,24 +65,20 @@ LettersSheetButtons::LettersSheetButtons(Workspace &ws, SheetSelection &selectio
     h->addWidget(m_recover, 0, 1);
     h->addWidget(m_show, 1, 0);
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        try {
+        runReportingErrors(m_ws.services().dialogs, [this] {
             m_selection.selectSheet();
             // The sheet that takes the deleted one's place in the list is the one named now.
             if (!m_ws.produits().isEmpty() && deleteCurrentSheet(m_ws))
                 m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        });
         m_ws.services().sound.beep();
         refresh();
     });
     connect(m_recover, &QPushButton::clicked, this, [this] {
-        try {
+        runReportingErrors(m_ws.services().dialogs, [this] {
             recoverSheet(m_ws);
             m_selection.selectSheet();
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        });
         refresh();
     });
     connect(m_show, &QPushButton::clicked, this, [this] { m_view->showCurrentSheet(); });

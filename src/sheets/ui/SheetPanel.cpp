@@ -322,12 +322,14 @@ void SheetPanel::showPictures()
     try {
         if (m_table.isOpen()) code = m_table.picture(field::BarcodePicture);
     } catch (const StoreError &) {
+        // an unreadable barcode shows as none; the fields still show
     }
     m_barcode->setPixmap(code.isNull() ? QPixmap() : QPixmap::fromImage(code));
     QImage picture;
     try {
         if (m_table.isOpen() && !m_table.isEmpty()) picture = sheetPicture(m_table, m_ws.visuels());
     } catch (const StoreError &) {
+        // an unreadable picture shows as none; the fields still show
     }
     m_shownPicture = picture;
     showScaledPicture();
