@@ -66,16 +66,16 @@ void createTableIfMissing(Table &table)
     }
 }
 
-void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
     for (Table *t : {&ws.produits(), &ws.archives(), &ws.memoire()}) {
         if (!t->isOpen()) t->open();
         if (t->hasField(field::Identifier)) continue;
         t->close();
-        t->addTextField(field::Identifier, schemas::identifField().width);
+        t->addTextField(field::Identifier, schemas::identifierField().width);
         t->open();
-        if (t == &ws.produits() && fillIdentif) {
-            fillIdentif(*t);
+        if (t == &ws.produits() && fillIdentifier) {
+            fillIdentifier(*t);
             t->first();
         }
     }
@@ -170,7 +170,7 @@ void recordCompanionAtStart(Workspace &ws, bool ticked)
     ws.settings().write(QStringLiteral("tagalerte.txt"), {ticked ? QStringLiteral("oui") : QStringLiteral("non")});
 }
 
-void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
     loadBackupFolder(ws);
     recoverInterruptedBackup(ws.backup.dir);
@@ -198,13 +198,13 @@ void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIde
         t->open();
     }
     ws.produits().first();
-    addIdentifierFields(ws, fillIdentif);
+    addIdentifierFields(ws, fillIdentifier);
 }
 
-StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
     StartupState state;
-    prepareWorkspace(ws, fillIdentif);
+    prepareWorkspace(ws, fillIdentifier);
     state.askBackupAtExit = ws.backup.exitMode == 0;
     // The links table feeds the site button; a table without its fields is made again.
     try {

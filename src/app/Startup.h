@@ -18,14 +18,14 @@ void createTableIfMissing(Table &table);
 // The two rows of a new links table (principal then secondary partner site).
 void seedLinksTable(Table &liens);
 
-// Adds Identif to Produits, Archives and Memoire when missing (idempotent). `fillIdentif` is
+// Adds Identif to Produits, Archives and Memoire when missing (idempotent). `fillIdentifier` is
 // run on Produits right after the field was added to it.
-void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
 // Folders, every table opened in order, Identif upgrade and the settings that later steps
 // need (backup folder and mode, default bank document). Used by the program and by the
 // command-line import.
-void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
 struct NavigationButton {
     QString caption;
@@ -60,6 +60,6 @@ void recordCompanionAtStart(Workspace &ws, bool ticked);
 
 // The whole sequence after the window exists (steps 3 to 16). Raises StoreError when a
 // folder or a table cannot be made, which ends the start.
-StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
 } // namespace kerbo

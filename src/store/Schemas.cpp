@@ -53,7 +53,7 @@ TableSchema pictureTable(const char *name, const char *file)
 
 } // namespace
 
-FieldDef identifField() { return text(field::Identifier, 50); }
+FieldDef identifierField() { return text(field::Identifier, 50); }
 
 TableSchema produits() { return sheetTable("Produits", "tables/produits.db"); }
 TableSchema archives() { return sheetTable("Archives", "tables/archives.db"); }

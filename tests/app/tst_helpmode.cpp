@@ -111,7 +111,7 @@ private slots:
     }
 
     // Help mode on, right-click on the Comptes tab, "comptes": the mode ends and the page opens.
-    void comptesTopicEndsTheModeAndOpensItsPage()
+    void accountsTopicEndsTheModeAndOpensItsPage()
     {
         Fixture f;
         auto *button = f.find<QPushButton>("RbButton2");

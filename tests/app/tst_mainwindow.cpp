@@ -34,7 +34,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     }
 
-    void produitsTabShowsAndKeepsWhatCannotBeStored()
+    void productsTabShowsAndKeepsWhatCannotBeStored()
     {
         Fixture f;
         MainWindow &w = *f.window;
