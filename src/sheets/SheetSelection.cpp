@@ -22,7 +22,7 @@ bool SheetSelection::selectSheet()
     Table &produits = m_ws.produits();
     if (!produits.isOpen()) produits.open();
     m_ws.letters.offreChoisie = true;
-    m_ws.sheets.currentSheetName = produits.text(field::ProductName);
+    rememberCurrentSheet();
     const bool any = !produits.isEmpty();
     if (!any) {
         m_ws.services().dialogs.message(title::Warning,
@@ -32,9 +32,14 @@ bool SheetSelection::selectSheet()
         endManualEntry();
         if (refreshLettersTab) refreshLettersTab();
     }
-    m_ws.sheets.currentSheetName = produits.text(field::ProductName);
+    rememberCurrentSheet();
     emit sheetSelected();
     return any;
+}
+
+void SheetSelection::rememberCurrentSheet()
+{
+    m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
 }
 
 void SheetSelection::endManualEntry()
@@ -91,7 +96,7 @@ void SheetSelection::enterProductsTab()
         // A row without a name cannot be listed nor chosen: it is a leftover.
         if (!produits.isEmpty() && produits.state() == Table::State::Browse && produits.text(field::ProductName).isEmpty()) {
             produits.remove();
-            m_ws.sheets.currentSheetName = produits.text(field::ProductName);
+            rememberCurrentSheet();
             emit sheetSelected();
         }
     } catch (const StoreError &) {

@@ -29,6 +29,8 @@ public:
     // The current sheet of Produits becomes the selected one. With no
     // sheet at all, tells the user to capture some and returns false.
     bool selectSheet();
+    // The current sheet of Produits becomes the one a list comes back to.
+    void rememberCurrentSheet();
 
     // A click on row `row` of a list: a sheet being typed by hand is abandoned first (moving
     // would store it), then the row becomes current and the selection routine runs. The

@@ -5,7 +5,6 @@
 #include "SheetPanel.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
-#include "store/Fields.h"
 #include "store/ReportErrors.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
@@ -69,7 +68,7 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
         if (!m_panel->store()) return;
         runReportingErrors(m_ws.services().dialogs, [this] {
             if (!restoreArchivedSheet(m_ws)) return;
-            m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
+            m_selection.rememberCurrentSheet();
             m_selection.products().endSearch();
         });
     });

@@ -9,7 +9,6 @@
 #include "capture/ui/PanelDrag.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
-#include "store/Fields.h"
 #include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
@@ -140,7 +139,7 @@ QWidget *ProductsTab::buildLeft()
             showManualEntry(false);
             m_restore->show();
             m_delete->hide();
-            m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
+            m_selection.rememberCurrentSheet();
         });
         showUndo();
     });

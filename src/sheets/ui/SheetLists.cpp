@@ -5,7 +5,6 @@
 #include "SheetViewDialog.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
-#include "store/Fields.h"
 #include "store/ReportErrors.h"
 #include "workspace/Workspace.h"
 
@@ -69,7 +68,7 @@ LettersSheetButtons::LettersSheetButtons(Workspace &ws, SheetSelection &selectio
             m_selection.selectSheet();
             // The sheet that takes the deleted one's place in the list is the one named now.
             if (!m_ws.produits().isEmpty() && deleteCurrentSheet(m_ws))
-                m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
+                m_selection.rememberCurrentSheet();
         });
         m_ws.services().sound.beep();
         refresh();
