@@ -149,7 +149,7 @@ int main(int argc, char **argv)
             prepareWorkspace(ws);
             QElapsedTimer t;
             t.start();
-            purged = SupprimeFichesPerimees(ws);
+            purged = purgeExpiredSheets(ws);
             best(purgeMs, t.elapsed());
         }
         kerboCounts = counts(QDir(kerbo).filePath(QStringLiteral("tables")));
@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("%d sheets with a picture each, %d expired; best of %d rounds\n", kSheets, kSheets / 2, kRounds);
-    std::printf("%-58s %8lld ms  (%d purged; %s)\n", "SupprimeFichesPerimees", purgeMs, purged, kerboCounts.constData());
+    std::printf("%-58s %8lld ms  (%d purged; %s)\n", "purgeExpiredSheets", purgeMs, purged, kerboCounts.constData());
     std::printf("%-58s %8lld ms  (%s)\n", "floor: sqlite3 shell, same moves, one transaction", floorMs, floorCounts.constData());
     const double ratio = floorMs > 0 ? double(purgeMs) / double(floorMs) : 0;
     const bool ok = purged == kSheets / 2 && ratio <= 5;

@@ -4,6 +4,7 @@
 #include "workspace/Workspace.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/TestSteps.h"
+#include "common/Titles.h"
 #include "common/Locale.h"
 #include "common/SystemClock.h"
 #include "common/ui/QtSeams.h"
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
         // Made and completed from the delivered data before anything reads the folder.
         const SeedResult seeded = seedWorkFolder(options.folder, deliveredDataDir(QApplication::applicationDirPath()));
         if (!seeded.ok || !QDir::setCurrent(options.folder)) {
-            dialogs.message(QStringLiteral("Attention !"),
+            dialogs.message(title::Warning,
                             seeded.ok ? QStringLiteral("Impossible d'ouvrir le dossier de travail %1.").arg(QDir::toNativeSeparators(options.folder))
                                       : seeded.error,
                             Dialogs::Icon::Warning);
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
     Workspace ws(QDir::currentPath(), Services{dialogs, clock, clipboard, desktop, printer, sound});
     MainWindow window(ws);
     dialogs.setParent(&window);
-    QObject::connect(&instance, &SingleInstance::otherTryToRun, &window, &MainWindow::UnPas21OtherTryToRun);
+    QObject::connect(&instance, &SingleInstance::otherTryToRun, &window, &MainWindow::answerSecondStart);
     ExitSignals signals_;
     QObject::connect(&signals_, &ExitSignals::requested, &window, &QWidget::close);
 
@@ -76,7 +77,7 @@ int main(int argc, char **argv)
     // alive with its tables closed.
     QObject::connect(&window, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     window.show();
-    if (!window.FormShow()) return 1;
+    if (!window.startUp()) return 1;
     // Only for the tests that close the program with a window open (see TestSteps.h).
     if (qEnvironmentVariableIsSet("KERBO_TEST_STEPS")) runTestSteps(window, qEnvironmentVariable("KERBO_TEST_STEPS"));
     return app.exec();

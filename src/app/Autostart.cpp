@@ -35,12 +35,12 @@ QString keyValue(QString v)
 }
 } // namespace
 
-QString SpecialFolder()
+QString autostartFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("autostart"));
 }
 
-bool CreFicLien(const QString &target, const QString &workingFolder, const QString &linkPath)
+bool writeLauncher(const QString &target, const QString &workingFolder, const QString &linkPath)
 {
     QString path = linkPath;
     if (!path.toUpper().endsWith(QLatin1String(".DESKTOP"))) path += QStringLiteral(".desktop");
@@ -53,11 +53,11 @@ bool CreFicLien(const QString &target, const QString &workingFolder, const QStri
     return f.commit();
 }
 
-bool AjouterRaccourci(const QString &workDir)
+bool addStartupShortcut(const QString &workDir)
 {
     const QString local = QDir(workDir).filePath(kLinkName);
-    if (!CreFicLien(companionProgram(workDir, QCoreApplication::applicationDirPath()), workDir, local)) return false;
-    const QString folder = SpecialFolder();
+    if (!writeLauncher(companionProgram(workDir, QCoreApplication::applicationDirPath()), workDir, local)) return false;
+    const QString folder = autostartFolder();
     QDir().mkpath(folder);
     const QString dest = QDir(folder).filePath(kLinkName);
     QFile::remove(dest);
@@ -68,14 +68,14 @@ bool AjouterRaccourci(const QString &workDir)
     return ok;
 }
 
-bool SupprimerRaccourci()
+bool removeStartupShortcut()
 {
-    return QFile::remove(QDir(SpecialFolder()).filePath(kLinkName));
+    return QFile::remove(QDir(autostartFolder()).filePath(kLinkName));
 }
 
-bool TesteRaccourci()
+bool hasStartupShortcut()
 {
-    return QFileInfo::exists(QDir(SpecialFolder()).filePath(kLinkName));
+    return QFileInfo::exists(QDir(autostartFolder()).filePath(kLinkName));
 }
 
 } // namespace kerbo

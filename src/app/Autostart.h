@@ -6,15 +6,15 @@
 namespace kerbo {
 
 // The autostart folder (the all-users Startup folder of other desktops).
-QString SpecialFolder();
+QString autostartFolder();
 // Writes a launcher for `target` started in `workingFolder` at `linkPath`; ".desktop" is
 // appended when the name lacks it. False when it cannot be written.
-bool CreFicLien(const QString &target, const QString &workingFolder, const QString &linkPath);
+bool writeLauncher(const QString &target, const QString &workingFolder, const QString &linkPath);
 // Writes voruvivo.desktop in the working folder, then moves it into the autostart folder. It
 // starts the companion that Kerbo itself would launch (companionProgram) in that folder.
-bool AjouterRaccourci(const QString &workDir);
-bool SupprimerRaccourci();
+bool addStartupShortcut(const QString &workDir);
+bool removeStartupShortcut();
 // True when the shortcut is in the autostart folder.
-bool TesteRaccourci();
+bool hasStartupShortcut();
 
 } // namespace kerbo

@@ -1,5 +1,6 @@
 #include "Maintenance.h"
 
+#include "common/Titles.h"
 #include "store/Backup.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ QString Maintenance::saveBackupDir(const QString &typed)
     m_ws.settings().write(QStringLiteral("params/chemsav.txt"), {dir});
     m_ws.backup.dir = dir;
     if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir))
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), QStringLiteral("Impossible de créer ") + dir,
+        m_ws.services().dialogs.message(title::Warning, QStringLiteral("Impossible de créer ") + dir,
                                         Dialogs::Icon::Error);
     return dir;
 }
@@ -67,7 +68,7 @@ void Maintenance::setAskAtExit(bool ticked)
 
 bool Maintenance::emptyPanel(const MaintenancePanel &panel)
 {
-    const bool yes = m_ws.services().dialogs.question(QStringLiteral("Attention !"), panel.confirmation);
+    const bool yes = m_ws.services().dialogs.question(title::Warning, panel.confirmation);
     if (yes) {
         for (const QString &name : panel.emptied) {
             Table &t = m_ws.table(name);
@@ -92,7 +93,7 @@ bool Maintenance::restoreTable(Table &table)
         probe.open();
         probe.close();
     } catch (const StoreError &e) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"),
+        m_ws.services().dialogs.message(title::Warning,
                                         QStringLiteral("La sauvegarde de la table %1 est illisible : elle n'a pas été restaurée.")
                                             .arg(table.name()),
                                         Dialogs::Icon::Warning);
@@ -113,12 +114,12 @@ void Maintenance::restorePanel(const MaintenancePanel &panel)
 bool Maintenance::resetAccounts(bool occasional)
 {
     Dialogs &d = m_ws.services().dialogs;
-    if (!d.question(QStringLiteral("Attention !"), QStringLiteral("Cette opération remplace la table comptes par une table vide")))
+    if (!d.question(title::Warning, QStringLiteral("Cette opération remplace la table comptes par une table vide")))
         return false;
     const QString templ = m_ws.path(occasional ? QStringLiteral("courriers/comptesocas.db") : QStringLiteral("courriers/comptes.db"));
     Table &t = occasional ? m_ws.comptesOcas() : m_ws.comptes();
     if (!QFileInfo(templ).isFile()) {
-        d.message(QStringLiteral("Attention !"), QStringLiteral("Table non disponible !"), Dialogs::Icon::Warning);
+        d.message(title::Warning, QStringLiteral("Table non disponible !"), Dialogs::Icon::Warning);
         return false;
     }
     t.close();

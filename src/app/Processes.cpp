@@ -19,7 +19,7 @@ QString bare(QString name)
 }
 } // namespace
 
-bool KillProcess(const QString &executableName)
+bool killProcess(const QString &executableName)
 {
     const QString wanted = bare(executableName);
     if (wanted.isEmpty()) return false;

@@ -5,5 +5,5 @@ namespace kerbo {
 // Ends the first running process of this user whose executable name equals `executableName`
 // (ignoring case; a trailing ".exe" on either side is ignored). True when one was found.
 // Another user's processes are never touched.
-bool KillProcess(const QString &executableName);
+bool killProcess(const QString &executableName);
 } // namespace kerbo

@@ -1,5 +1,6 @@
 #include "Shutdown.h"
 
+#include "common/Titles.h"
 #include "refunds/SpreadsheetArchive.h"
 
 #include <QDir>
@@ -25,23 +26,23 @@ template <typename F> void isolated(F &&step)
 {
     try {
         step();
-    } catch (const StoreError &) {
     } catch (const std::exception &) {
+        // each step of the clean-up close stands alone: the next one still runs
     }
 }
 } // namespace
 
-void SauvegardeTables(Workspace &ws, const Progress &progress)
+void backUpTables(Workspace &ws, const Progress &progress)
 {
     // The refund workbooks go with the tables, so that "Restaurer" has something to bring back.
     QList<BackupExtra> workbooks;
     for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copie})
         workbooks.append({workbookPath(ws, which), workbookBackupName(which)});
-    const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress, workbooks);
-    if (!error.isEmpty()) ws.services().dialogs.message(QStringLiteral("Attention !"), error, Dialogs::Icon::Warning);
+    const QString error = backUpTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress, workbooks);
+    if (!error.isEmpty()) ws.services().dialogs.message(title::Warning, error, Dialogs::Icon::Warning);
 }
 
-void FormClose(Workspace &ws, const ExitHooks &hooks)
+void shutDown(Workspace &ws, const ExitHooks &hooks)
 {
     if (hooks.disconnect) isolated(hooks.disconnect);
     if (ws.session.quietClose) {
@@ -52,15 +53,15 @@ void FormClose(Workspace &ws, const ExitHooks &hooks)
     if (!backup)
         backup = ws.services().dialogs.question(QStringLiteral("Fermeture de Kerbo"), QStringLiteral("Voulez-vous sauvegarder ?"));
     closeAll(ws); // files at rest before they are copied or swapped
-    if (backup) SauvegardeTables(ws, hooks.progress);
-    else RestaureTables(ws.workDir());
+    if (backup) backUpTables(ws, hooks.progress);
+    else rollBackTables(ws.workDir());
 }
 
 void cleanupClose(Workspace &ws, const ExitHooks &hooks)
 {
-    Table &liste = ws.tableListe();
-    isolated([&] { liste.close(); });
-    isolated([&] { liste.drop(); });
+    Table &listTable = ws.tableListe();
+    isolated([&] { listTable.close(); });
+    isolated([&] { listTable.drop(); });
     for (const char *leftover : {"tableliste.xg5", "tableliste.yg5"})
         QFile::remove(ws.path(QString::fromLatin1(leftover)));
     isolated([&] {

@@ -16,10 +16,10 @@ struct ExitHooks {
 
 // Copies the tables and the refund workbooks into <BackupDir>/sauvetables; a failure is told
 // (the previous backup stays).
-void SauvegardeTables(Workspace &ws, const Progress &progress);
+void backUpTables(Workspace &ws, const Progress &progress);
 
 // The whole exit sequence, whatever closed the window.
-void FormClose(Workspace &ws, const ExitHooks &hooks);
+void shutDown(Workspace &ws, const ExitHooks &hooks);
 
 // After the updater was launched: every step on its own, a failing one never stops the next.
 void cleanupClose(Workspace &ws, const ExitHooks &hooks);

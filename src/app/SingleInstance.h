@@ -23,7 +23,7 @@ public:
     bool tryRun(const QStringList &arguments);
 
 signals:
-    void otherTryToRun(const QStringList &arguments); // UnPas21OtherTryToRun
+    void otherTryToRun(const QStringList &arguments); // answerSecondStart
 
 private:
     QString m_key;

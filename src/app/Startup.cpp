@@ -3,6 +3,7 @@
 #include "app/Installation.h"
 #include "common/Sites.h"
 #include "store/Backup.h"
+#include "store/Fields.h"
 #include "store/Schemas.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 
 namespace kerbo {
 
-void CreeRepertoires(const QString &workDir)
+void createWorkFolders(const QString &workDir)
 {
     for (const char *sub : {"tables", "courriers", "scans", "sauvetables"}) {
         const QString path = QDir(workDir).filePath(QString::fromLatin1(sub));
@@ -20,15 +21,15 @@ void CreeRepertoires(const QString &workDir)
     }
 }
 
-void Initialiseliens(Table &liens)
+void seedLinksTable(Table &liens)
 {
     liens.open();
     liens.empty();
     for (const auto &[label, link] : {std::pair{sites::principalName, sites::principalUrl},
                                       std::pair{sites::secondaryName, sites::secondaryUrl}}) {
         liens.append();
-        liens.setValue(QStringLiteral("Libelle"), label);
-        liens.setValue(QStringLiteral("Lien"), link);
+        liens.setValue(field::LinkLabel, label);
+        liens.setValue(field::Link, link);
         liens.post();
     }
     liens.first();
@@ -45,7 +46,7 @@ void storeSentence(Table &t, const QString &field, const QString &sentence)
 
 } // namespace
 
-void TesteExistence(Table &table)
+void createTableIfMissing(Table &table)
 {
     if (table.exists()) return;
     table.close();
@@ -53,28 +54,28 @@ void TesteExistence(Table &table)
     const QString n = table.name().toLower();
     if (n == QLatin1String("phrase1")) {
         table.open();
-        storeSentence(table, QStringLiteral("Phrase1"),
+        storeSentence(table, field::Sentence1,
                       QStringLiteral("Veuillez me rembourser le produit de votre opération promotionnelle :"));
     } else if (n == QLatin1String("phrase2")) {
         table.open();
-        storeSentence(table, QStringLiteral("Phrase2"), QStringLiteral("Ainsi que les frais d'envoi à l'adresse suivante :"));
+        storeSentence(table, field::Sentence2, QStringLiteral("Ainsi que les frais d'envoi à l'adresse suivante :"));
     } else if (n == QLatin1String("liens")) {
-        Initialiseliens(table);
+        seedLinksTable(table);
     } else if (n.startsWith(QLatin1String("visuels"))) {
         table.open();
     }
 }
 
-void AjouteChampsIdentif(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
     for (Table *t : {&ws.produits(), &ws.archives(), &ws.memoire()}) {
         if (!t->isOpen()) t->open();
-        if (t->hasField(QStringLiteral("Identif"))) continue;
+        if (t->hasField(field::Identifier)) continue;
         t->close();
-        t->addTextField(QStringLiteral("Identif"), schemas::identifField().width);
+        t->addTextField(field::Identifier, schemas::identifierField().width);
         t->open();
-        if (t == &ws.produits() && fillIdentif) {
-            fillIdentif(*t);
+        if (t == &ws.produits() && fillIdentifier) {
+            fillIdentifier(*t);
             t->first();
         }
     }
@@ -91,7 +92,7 @@ bool isWorkingFolder(const QString &dir)
 
 } // namespace
 
-void InitialiseCheminSauvegarde(Workspace &ws)
+void loadBackupFolder(Workspace &ws)
 {
     const QString file = QStringLiteral("params/chemsav.txt");
     const QStringList l = ws.settings().readWithDefault(file, {ws.workDir()});
@@ -108,7 +109,7 @@ void InitialiseCheminSauvegarde(Workspace &ws)
     ws.backup.dir = dir;
 }
 
-void InitialiseSauvegarde(Workspace &ws)
+void loadBackupMode(Workspace &ws)
 {
     const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/save.txt"), {QStringLiteral("0")});
     // A hand-edited value other than 1 asks at exit: asking never loses a backup, and the box
@@ -116,13 +117,13 @@ void InitialiseSauvegarde(Workspace &ws)
     ws.backup.exitMode = SettingsFiles::number(l, 0) == 1 ? 1 : 0;
 }
 
-void ChargeRibParDefaut(Workspace &ws)
+void loadDefaultBankDocument(Workspace &ws)
 {
     const QStringList l = ws.settings().readWithDefault(QStringLiteral("params/ribsav.txt"), {QStringLiteral("RIB")});
     ws.accounts.ribParDefaut = SettingsFiles::line(l, 0) == QLatin1String("RIP") ? QStringLiteral("RIP") : QStringLiteral("RIB");
 }
 
-NavigationButton InitialiseForum(Workspace &ws, const QString &file, const NavigationButton &defaults)
+NavigationButton loadNavigationButton(Workspace &ws, const QString &file, const NavigationButton &defaults)
 {
     const QStringList l = ws.settings().readWithDefault(file, {defaults.caption, defaults.address});
     NavigationButton b{SettingsFiles::line(l, 0), SettingsFiles::line(l, 1)};
@@ -131,12 +132,12 @@ NavigationButton InitialiseForum(Workspace &ws, const QString &file, const Navig
     return b;
 }
 
-QString InitialiseAdresse(Workspace &ws)
+QString loadStartAddress(Workspace &ws)
 {
     return SettingsFiles::line(ws.settings().readWithDefault(QStringLiteral("Params/Vintol.txt"), {sites::principalUrl}), 0);
 }
 
-void ChargeIdentiteCommunaute(Workspace &ws)
+void loadCommunityIdentity(Workspace &ws)
 {
     auto one = [&ws](const char *file) { return SettingsFiles::line(ws.settings().readOrLeave(QString::fromLatin1(file)), 0); };
     ws.community.pseudo = one("params/Pseudo.txt");
@@ -146,7 +147,7 @@ void ChargeIdentiteCommunaute(Workspace &ws)
     ws.community.smtp = one("params/Smtp.txt");
 }
 
-void lancerividavi(Workspace &ws, StartupState &state, const QString &programDir)
+void launchCompanion(Workspace &ws, StartupState &state, const QString &programDir)
 {
     const auto lines = ws.settings().read(QStringLiteral("tagalerte.txt"));
     if (!lines) {
@@ -164,68 +165,68 @@ void lancerividavi(Workspace &ws, StartupState &state, const QString &programDir
     state.companionActive = false;
 }
 
-void CheckBox2Click(Workspace &ws, bool ticked)
+void recordCompanionAtStart(Workspace &ws, bool ticked)
 {
     ws.settings().write(QStringLiteral("tagalerte.txt"), {ticked ? QStringLiteral("oui") : QStringLiteral("non")});
 }
 
-void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
-    InitialiseCheminSauvegarde(ws);
-    RecupereSauvegarde(ws.backup.dir);
-    InitialiseSauvegarde(ws);
-    CreeRepertoires(ws.workDir());
-    ChargeRibParDefaut(ws);
+    loadBackupFolder(ws);
+    recoverInterruptedBackup(ws.backup.dir);
+    loadBackupMode(ws);
+    createWorkFolders(ws.workDir());
+    loadDefaultBankDocument(ws);
     // The order in which the tables have always been made and opened.
     for (Table *t : {&ws.produits2(), &ws.produits(), &ws.archives(), &ws.memoire()}) {
-        TesteExistence(*t);
+        createTableIfMissing(*t);
         t->open();
     }
-    TesteExistence(ws.liens());
+    createTableIfMissing(ws.liens());
     for (Table *t : {&ws.comptes(), &ws.comptesOcas(), &ws.phrase1(), &ws.phrase2()}) {
-        TesteExistence(*t);
+        createTableIfMissing(*t);
         t->open();
     }
     try {
-        TesteExistence(ws.visuels3());
+        createTableIfMissing(ws.visuels3());
         ws.visuels3().open();
     } catch (const StoreError &) {
         // the pages of mini visuals can live without it; the start goes on
     }
     for (Table *t : {&ws.visuels(), &ws.visuelsTemp(), &ws.visuels2(), &ws.rembours3()}) {
-        TesteExistence(*t);
+        createTableIfMissing(*t);
         t->open();
     }
     ws.produits().first();
-    AjouteChampsIdentif(ws, fillIdentif);
+    addIdentifierFields(ws, fillIdentifier);
 }
 
-StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIdentif)
+StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
     StartupState state;
-    prepareWorkspace(ws, fillIdentif);
+    prepareWorkspace(ws, fillIdentifier);
     state.askBackupAtExit = ws.backup.exitMode == 0;
     // The links table feeds the site button; a table without its fields is made again.
     try {
         ws.liens().open();
         ws.liens().first();
-        state.siteLabel = ws.liens().text(QStringLiteral("Libelle"));
-        state.siteLink = ws.liens().text(QStringLiteral("Lien"));
+        state.siteLabel = ws.liens().text(field::LinkLabel);
+        state.siteLink = ws.liens().text(field::Link);
     } catch (const StoreError &) {
         ws.liens().close();
         ws.liens().drop();
-        TesteExistence(ws.liens());
-        state.siteLabel = ws.liens().text(QStringLiteral("Libelle"));
-        state.siteLink = ws.liens().text(QStringLiteral("Lien"));
+        createTableIfMissing(ws.liens());
+        state.siteLabel = ws.liens().text(field::LinkLabel);
+        state.siteLink = ws.liens().text(field::Link);
     }
     state.siteCount = ws.liens().recordCount();
-    state.forum = InitialiseForum(ws, QStringLiteral("Params/forum.txt"),
+    state.forum = loadNavigationButton(ws, QStringLiteral("Params/forum.txt"),
                                   {QStringLiteral("Ouvrir ") + sites::productName, sites::productUrl});
-    state.forum2 = InitialiseForum(ws, QStringLiteral("Params/forum2.txt"), {sites::productName, sites::productUrl});
+    state.forum2 = loadNavigationButton(ws, QStringLiteral("Params/forum2.txt"), {sites::productName, sites::productUrl});
     ws.capture.popupBlock = true;
-    state.startAddress = InitialiseAdresse(ws);
-    ChargeIdentiteCommunaute(ws);
-    lancerividavi(ws, state, QCoreApplication::applicationDirPath());
+    state.startAddress = loadStartAddress(ws);
+    loadCommunityIdentity(ws);
+    launchCompanion(ws, state, QCoreApplication::applicationDirPath());
     return state;
 }
 

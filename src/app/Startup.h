@@ -10,22 +10,22 @@ namespace kerbo {
 
 // Creates tables, courriers, scans, sauvetables under the working folder when missing; raises
 // StoreError whose message is the folder's full path when one cannot be created.
-void CreeRepertoires(const QString &workDir);
+void createWorkFolders(const QString &workDir);
 
 // Exists test and creation step of one table: creates it with its first rows when its file is
 // missing, and leaves it open or closed as the program expects.
-void TesteExistence(Table &table);
+void createTableIfMissing(Table &table);
 // The two rows of a new links table (principal then secondary partner site).
-void Initialiseliens(Table &liens);
+void seedLinksTable(Table &liens);
 
-// Adds Identif to Produits, Archives and Memoire when missing (idempotent). `fillIdentif` is
+// Adds Identif to Produits, Archives and Memoire when missing (idempotent). `fillIdentifier` is
 // run on Produits right after the field was added to it.
-void AjouteChampsIdentif(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
 // Folders, every table opened in order, Identif upgrade and the settings that later steps
 // need (backup folder and mode, default bank document). Used by the program and by the
 // command-line import.
-void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
 struct NavigationButton {
     QString caption;
@@ -44,22 +44,22 @@ struct StartupState {
 };
 
 // Backup folder and mode, default bank document (steps 4, 5, 8 of the start).
-void InitialiseCheminSauvegarde(Workspace &ws);
-void InitialiseSauvegarde(Workspace &ws);
-void ChargeRibParDefaut(Workspace &ws);
-NavigationButton InitialiseForum(Workspace &ws, const QString &file, const NavigationButton &defaults);
-QString InitialiseAdresse(Workspace &ws);
+void loadBackupFolder(Workspace &ws);
+void loadBackupMode(Workspace &ws);
+void loadDefaultBankDocument(Workspace &ws);
+NavigationButton loadNavigationButton(Workspace &ws, const QString &file, const NavigationButton &defaults);
+QString loadStartAddress(Workspace &ws);
 // Pseudonym, department, mail settings: read or leave (never written at start).
-void ChargeIdentiteCommunaute(Workspace &ws);
+void loadCommunityIdentity(Workspace &ws);
 
 // The companion: reads tagalerte.txt and launches `rividavi` in the working folder, the folder's
 // own first, else the one installed in `programDir` (the folder of this program).
-void lancerividavi(Workspace &ws, StartupState &state, const QString &programDir = {});
+void launchCompanion(Workspace &ws, StartupState &state, const QString &programDir = {});
 // Records whether the companion is launched at start.
-void CheckBox2Click(Workspace &ws, bool ticked);
+void recordCompanionAtStart(Workspace &ws, bool ticked);
 
 // The whole sequence after the window exists (steps 3 to 16). Raises StoreError when a
 // folder or a table cannot be made, which ends the start.
-StartupState FormShow(Workspace &ws, const std::function<void(Table &)> &fillIdentif = {});
+StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
 } // namespace kerbo

@@ -54,7 +54,7 @@ bool makeRoomFor(Workspace &ws, const QString &name, CaptureChoices &choices, Im
         outcome.declined = true;
         return false;
     }
-    SupprimeFicheNommee(name, produits, ws.visuels(), ws.visuels2(), ws.produits2(), ws.archives());
+    deleteSheetNamed(name, produits, ws.visuels(), ws.visuels2(), ws.produits2(), ws.archives());
     outcome.replaced = true;
     return true;
 }

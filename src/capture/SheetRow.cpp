@@ -23,7 +23,7 @@ const std::array<FieldInfo, SheetRow::kFieldCount> &fieldInfo()
             "Adresse5",   "Adresse6", "Gencod1",  "Gencod2",  "Gencod3",  "Gencod4",    "GencodDefaut",
             "Remarques",  "NumProduit", "Enseigne", "Interet", "Reste",   "Identif"};
         TableSchema schema = schemas::produits();
-        schema.fields << schemas::identifField();
+        schema.fields << schemas::identifierField();
         std::array<FieldInfo, SheetRow::kFieldCount> out;
         for (int i = 0; i < SheetRow::kFieldCount; ++i) {
             out[i].name = QString::fromLatin1(names[i]);

@@ -77,7 +77,7 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
         }
         if (row.isSet(F::GencodDefaut)) {
             try {
-                StockeImageGencod(produits);
+                storeBarcodePicture(produits);
             } catch (const BarcodeError &) {
                 // A code that cannot be drawn is stored as "no barcode".
                 setField(produits, QStringLiteral("GencodDefaut"), kNoGencod, QVariant());

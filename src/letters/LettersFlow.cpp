@@ -308,7 +308,7 @@ void LettersFlow::recordClaim()
 void LettersFlow::afterClaim()
 {
     Table &produits = m_ws.produits();
-    if (locateOffer() && SupprimeFicheProduit(m_ws, produits.text(QStringLiteral("Reste")))) {
+    if (locateOffer() && offerSheetDeletionAfterClaim(m_ws, produits.text(QStringLiteral("Reste")))) {
         // The offer is gone: nothing to write or record until another one is chosen.
         m_ws.letters.offre.clear();
         m_ws.letters.offreChoisie = false;

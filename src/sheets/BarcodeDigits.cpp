@@ -61,7 +61,7 @@ QImage colourStrip(const QImage &image)
 // The strip of a white picture, made without converting grey rows.
 QImage whiteStrip()
 {
-    QImage strip(kGencodWidth, kGencodHeight - kStripTop, QImage::Format_RGB32);
+    QImage strip(kBarcodeWidth, kBarcodeHeight - kStripTop, QImage::Format_RGB32);
     strip.fill(qRgb(255, 255, 255));
     return strip;
 }
@@ -145,13 +145,13 @@ private:
         }
         // A pixel may take the edges of two neighbouring places, never more: the proof below
         // covers every pair of neighbours, not three places.
-        std::vector<int> first(size_t(kGencodWidth) * kGencodHeight, -1), last(first.size(), -1);
+        std::vector<int> first(size_t(kBarcodeWidth) * kBarcodeHeight, -1), last(first.size(), -1);
         for (int k = 0; k < kDigits; ++k)
             for (const Stamp &s : m_stamps[k])
                 for (int y = 0; y < s.height; ++y)
                     for (int x = 0; x < s.width; ++x) {
                         if (s.grey[size_t(y) * size_t(s.width) + size_t(x)] == 255) continue;
-                        const size_t at = size_t(s.y + y) * kGencodWidth + size_t(s.x + x);
+                        const size_t at = size_t(s.y + y) * kBarcodeWidth + size_t(s.x + x);
                         if (first[at] < 0) first[at] = k;
                         last[at] = k;
                         if (last[at] - first[at] > 1) return false;
@@ -205,7 +205,7 @@ private:
                     // The text engine draws on the colour strip the grey rows would give (white,
                     // or white with black columns); the stamps go on the grey picture.
                     QImage drawn = whiteStrip();
-                    QImage stamped(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
+                    QImage stamped(kBarcodeWidth, kBarcodeHeight, QImage::Format_Grayscale8);
                     stamped.fill(255);
                     const int width = drawn.width(), height = drawn.height();
                     if (striped) {
@@ -249,8 +249,8 @@ bool stampsInUse() { return stamps().ok(); }
 
 void drawDigits(QImage &image, const QString &digits)
 {
-    const bool stampable = image.format() == QImage::Format_Grayscale8 && image.width() == kGencodWidth &&
-                           image.height() == kGencodHeight && digits.size() == kDigits &&
+    const bool stampable = image.format() == QImage::Format_Grayscale8 && image.width() == kBarcodeWidth &&
+                           image.height() == kBarcodeHeight && digits.size() == kDigits &&
                            std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (stampable && stamps().ok()) stamps().apply(image, digits);
     else drawDigitsWithText(image, digits);

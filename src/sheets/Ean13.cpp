@@ -1,6 +1,7 @@
 #include "Ean13.h"
 
 #include "BarcodeDigits.h"
+#include "store/Fields.h"
 
 #include "capture/OfferHelpers.h"
 #include "store/Table.h"
@@ -48,7 +49,7 @@ bool isGuardModule(int module) // from 0
 // (end points excluded): a dark module darkens the columns x - 1 and x. Written straight into
 // the grey rows, the very pixels a painter's filled rectangles give, at a fraction of the cost:
 // one row of all the bars and one of the guards alone, copied down.
-void traceLignes(QImage &image, const QString &modules)
+void drawBars(QImage &image, const QString &modules)
 {
     constexpr int kTop = 2, kDigitsBottom = 88, kGuardsBottom = 97;
     const int width = image.width();
@@ -66,15 +67,15 @@ void traceLignes(QImage &image, const QString &modules)
 
 } // namespace
 
-QString ExtraitGencod(const QString &gencodDefaut)
+QString defaultCodeDigits(const QString &defaultCode)
 {
-    if (gencodDefaut.size() < 17) return QString();
+    if (defaultCode.size() < 17) return QString();
     QString code;
-    for (int pos : kDigitPositions) code += gencodDefaut.at(pos);
+    for (int pos : kDigitPositions) code += defaultCode.at(pos);
     return code;
 }
 
-QString CalculeGencod(const QString &digits13)
+QString ean13Modules(const QString &digits13)
 {
     if (digits13.size() != 13)
         throw BarcodeError(QStringLiteral("Le code-barres « %1 » n'a pas treize chiffres.").arg(digits13));
@@ -92,46 +93,46 @@ QString CalculeGencod(const QString &digits13)
     return modules;
 }
 
-QImage AfficheLeGencod(const QString &gencodDefaut)
+QImage barcodeImage(const QString &defaultCode)
 {
-    if (gencodDefaut == kNoBarcode) return QImage();
-    const QString digits = ExtraitGencod(gencodDefaut);
+    if (defaultCode == kNoBarcode) return QImage();
+    const QString digits = defaultCodeDigits(defaultCode);
     if (digits.isEmpty() || digits == kNoBarcode) return QImage();
-    const QString modules = CalculeGencod(digits);
+    const QString modules = ean13Modules(digits);
 
     // Black, white and the grey edges of the digits: a grey picture is smaller to store and
     // quicker to encode. The very same pixels as drawn in colour and converted, without
     // converting the whole picture (which cost more than the drawing).
-    QImage image(kGencodWidth, kGencodHeight, QImage::Format_Grayscale8);
+    QImage image(kBarcodeWidth, kBarcodeHeight, QImage::Format_Grayscale8);
     image.fill(Qt::white);
-    traceLignes(image, modules);
+    drawBars(image, modules);
     barcode::drawDigits(image, digits);
     return image;
 }
 
-void StockeImageGencod(Table &sheets)
+void storeBarcodePicture(Table &sheets)
 {
     QString code = kNoBarcode;
     try {
-        if (!sheets.isNull(QStringLiteral("GencodDefaut"))) code = sheets.text(QStringLiteral("GencodDefaut"));
+        if (!sheets.isNull(field::DefaultBarcode)) code = sheets.text(field::DefaultBarcode);
     } catch (const StoreError &) {
         // A table without the field draws no barcode.
     }
-    sheets.setPicture(QStringLiteral("ImageGencod"), QImage());
+    sheets.setPicture(field::BarcodePicture, QImage());
     // A code that cannot be drawn leaves the picture empty; the caller decides what to store.
-    sheets.setPicture(QStringLiteral("ImageGencod"), AfficheLeGencod(code));
+    sheets.setPicture(field::BarcodePicture, barcodeImage(code));
 }
 
-void DefinitGencodParDefaut(Table &sheets, const QString &line, const ReductionGencod &reduce)
+void setDefaultBarcode(Table &sheets, const QString &line, const CodeLineReducer &reduce)
 {
     QString code = reduce ? reduce(line) : EpureChaine(line);
     if (code.isEmpty()) code = kNoBarcode;
     sheets.edit();
-    sheets.setValue(QStringLiteral("GencodDefaut"), code);
+    sheets.setValue(field::DefaultBarcode, code);
     sheets.post();
     sheets.edit();
     try {
-        StockeImageGencod(sheets);
+        storeBarcodePicture(sheets);
     } catch (const BarcodeError &) {
         // The code stays as the user chose it; the sheet simply shows no barcode.
     }

@@ -1,6 +1,7 @@
 #include "ProductAlert.h"
 
 #include "common/Locale.h"
+#include "store/Fields.h"
 #include "workspace/Workspace.h"
 
 namespace kerbo {
@@ -40,12 +41,14 @@ void ProductAlert::reset()
     Table &produits = m_ws.produits();
     // A closed table, an empty one or an engine error leaves the boxes empty.
     try {
-        m_product = produits.text(QStringLiteral("NomProduit"));
+        m_product = produits.text(field::ProductName);
     } catch (const StoreError &) {
+        // the product box stays empty
     }
     try {
-        m_shops = produits.text(QStringLiteral("Enseigne"));
+        m_shops = produits.text(field::Shops);
     } catch (const StoreError &) {
+        // the shops box stays empty
     }
 }
 
@@ -54,7 +57,7 @@ QString ProductAlert::filePath() const
     return m_ws.path(alert::fileName(alertDate()));
 }
 
-bool ProductAlert::valider(QString *error) const
+bool ProductAlert::validate(QString *error) const
 {
     if (!alertDate().isValid()) {
         if (error) *error = QStringLiteral("invalid date");

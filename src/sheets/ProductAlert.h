@@ -46,7 +46,7 @@ public:
     QString filePath() const;
     // Appends the two lines to the file of the alert date; false when it could not be written
     // (the window tells the user, the file is untouched).
-    bool valider(QString *error = nullptr) const;
+    bool validate(QString *error = nullptr) const;
 
 private:
     Workspace &m_ws;

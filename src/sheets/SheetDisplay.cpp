@@ -1,5 +1,6 @@
 #include "SheetDisplay.h"
 
+#include "store/Fields.h"
 #include "store/Table.h"
 
 namespace kerbo {
@@ -15,7 +16,7 @@ const QString kUnverified = QStringLiteral(
 
 } // namespace
 
-ProofBanner MajMemoPreuve(const QString &preuve)
+ProofBanner bannerForProof(const QString &proof)
 {
     struct Rule {
         const char *contains;
@@ -36,23 +37,23 @@ ProofBanner MajMemoPreuve(const QString &preuve)
     };
     for (const Rule &r : rules) {
         const QString key = QString::fromUtf8(r.contains);
-        if (!preuve.contains(key)) continue;
+        if (!proof.contains(key)) continue;
         if (r.colour == kOrange) return {kUnverified, r.colour};
-        return {r.banner ? QString::fromUtf8(r.banner) : preuve, r.colour};
+        return {r.banner ? QString::fromUtf8(r.banner) : proof, r.colour};
     }
-    return {preuve, QColor(Qt::black)};
+    return {proof, QColor(Qt::black)};
 }
 
 void boundRating(Table &sheets)
 {
-    const QString field = QStringLiteral("Interet");
+    const QString field = field::Rating;
     if (sheets.isNull(field)) return;
     const int rating = sheets.integer(field);
     const int bounded = std::clamp(rating, 1, 20);
     if (bounded != rating) sheets.setValue(field, bounded);
 }
 
-void DBEdit48Exit(Table &sheets)
+void keepRatingInBounds(Table &sheets)
 {
     if (!sheets.isOpen()) return;
     if (sheets.state() == Table::State::Insert) {
@@ -60,11 +61,11 @@ void DBEdit48Exit(Table &sheets)
         return;
     }
     if (sheets.isEmpty()) return;
-    const int rating = sheets.integer(QStringLiteral("Interet"));
+    const int rating = sheets.integer(field::Rating);
     const int bounded = std::clamp(rating, 1, 20);
-    if (bounded == rating && !sheets.isNull(QStringLiteral("Interet"))) return;
+    if (bounded == rating && !sheets.isNull(field::Rating)) return;
     sheets.edit();
-    sheets.setValue(QStringLiteral("Interet"), bounded);
+    sheets.setValue(field::Rating, bounded);
     sheets.post();
 }
 
@@ -80,31 +81,31 @@ QStringList offerKindChoices()
             QStringLiteral("Offre partiellement remboursée"), QStringLiteral("Bon plan")};
 }
 
-void ComboBox2Change(Table &sheets, const QString &proof)
+void applyProof(Table &sheets, const QString &proof)
 {
-    sheets.setValue(QStringLiteral("Preuve"), proof);
+    sheets.setValue(field::Proof, proof);
 }
 
-void ComboBox3Change(Table &sheets, const QString &kind)
+void applyOfferKind(Table &sheets, const QString &kind)
 {
-    sheets.setValue(QStringLiteral("Offre1"), kind);
+    sheets.setValue(field::Offer1, kind);
     const QStringList kinds = offerKindChoices();
-    QString tyOffre;
-    if (kind == kinds[0]) tyOffre = QStringLiteral("ODR");
-    else if (kind == kinds[1]) tyOffre = QStringLiteral("SOR");
-    else if (kind == kinds[2]) tyOffre = QStringLiteral("PAR");
+    QString offerType;
+    if (kind == kinds[0]) offerType = QStringLiteral("ODR");
+    else if (kind == kinds[1]) offerType = QStringLiteral("SOR");
+    else if (kind == kinds[2]) offerType = QStringLiteral("PAR");
     // A bon plan has no kind of its own: an earlier pick's kind must not stay on it.
-    sheets.setValue(QStringLiteral("TyOffre"), tyOffre);
-    sheets.setValue(QStringLiteral("Offre2"), kind == kinds[1] ? QStringLiteral("Donnez vos motifs en :") : QString());
+    sheets.setValue(field::OfferType, offerType);
+    sheets.setValue(field::Offer2, kind == kinds[1] ? QStringLiteral("Donnez vos motifs en :") : QString());
 }
 
-QImage AfficheVisuel(const Table &sheets, Table &visuels)
+QImage sheetPicture(const Table &sheets, Table &visuels)
 {
-    const QString numProduit = sheets.text(QStringLiteral("NumProduit"));
-    if (numProduit.isEmpty()) return {};
+    const QString productId = sheets.text(field::ProductId);
+    if (productId.isEmpty()) return {};
     if (!visuels.isOpen()) visuels.open();
     const QList<QVariantList> rows = visuels.query(
-        QStringLiteral("SELECT VisuelProduit FROM visuels WHERE kfold(NumProduit) = kfold(?) LIMIT 1"), {numProduit});
+        QStringLiteral("SELECT VisuelProduit FROM visuels WHERE kfold(NumProduit) = kfold(?) LIMIT 1"), {productId});
     QImage picture;
     if (!rows.isEmpty()) picture.loadFromData(rows.first().value(0).toByteArray());
     return picture;

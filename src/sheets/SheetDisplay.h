@@ -17,15 +17,15 @@ struct ProofBanner {
     QColor colour;
 };
 
-// `MajMemoPreuve`: the banner of a proof text, the first rule that matches winning. A proof
+// The banner of a proof text, the first rule that matches winning. A proof
 // that matches no rule is shown as it stands, in black, so that a sheet never shows the
 // warning of the sheet seen before it.
-ProofBanner MajMemoPreuve(const QString &preuve);
+ProofBanner bannerForProof(const QString &proof);
 
-// `DBEdit48Exit`: keeps the rating of the current row between 1 and 20 (an empty one becomes 1).
+// Keeps the rating of the current row between 1 and 20 (an empty one becomes 1).
 // Nothing happens on a table without rows; a row being inserted is bounded as `boundRating`
 // does, without being stored.
-void DBEdit48Exit(Table &sheets);
+void keepRatingInBounds(Table &sheets);
 // A rating typed on the row being edited or inserted is brought within 1 to 20; an empty one
 // stays empty. The row is not posted.
 void boundRating(Table &sheets);
@@ -33,14 +33,14 @@ void boundRating(Table &sheets);
 // The pickers shown while a sheet is typed by hand.
 QStringList proofChoices();     // `ComboBox2`
 QStringList offerKindChoices(); // `ComboBox3`
-// `ComboBox2Change`: the chosen proof goes into `Preuve`. The row must be in Edit or Insert.
-void ComboBox2Change(Table &sheets, const QString &proof);
-// `ComboBox3Change`: the chosen kind goes into `Offre1`, with its `TyOffre` and `Offre2`.
-void ComboBox3Change(Table &sheets, const QString &kind);
+// The chosen proof goes into `Preuve`. The row must be in Edit or Insert.
+void applyProof(Table &sheets, const QString &proof);
+// The chosen kind goes into `Offre1`, with its `TyOffre` and `Offre2`.
+void applyOfferKind(Table &sheets, const QString &kind);
 
-// `AfficheVisuel`: the picture of `visuels` whose `NumProduit` is the sheet's (ignoring case);
+// The picture of `visuels` whose `NumProduit` is the sheet's (ignoring case);
 // a null image when there is none.
-QImage AfficheVisuel(const Table &sheets, Table &visuels);
+QImage sheetPicture(const Table &sheets, Table &visuels);
 
 // Where the remarks field sits in the sheet panel: under the documents when the sheet has
 // some, in their place when `Piece1` is empty.

@@ -2,7 +2,9 @@
 #include "SheetDisplay.h"
 
 #include "common/Locale.h"
+#include "common/Titles.h"
 #include "community/Identif.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "store/TableBatch.h"
 #include "workspace/Workspace.h"
@@ -15,8 +17,6 @@ namespace kerbo {
 
 namespace {
 
-const QString kNomProduit = QStringLiteral("NomProduit");
-
 // Empties a buffer table and leaves it open for the copy. An open buffer is emptied in place:
 // closing it would drop a transaction it is part of (kerbo-import's groups).
 void emptyBuffer(Table &buffer)
@@ -27,11 +27,11 @@ void emptyBuffer(Table &buffer)
 
 } // namespace
 
-bool SupprimeVisuel(Table &produits, Table &visuels, Table &visuels2)
+bool bufferAndDeletePicture(Table &produits, Table &visuels, Table &visuels2)
 {
-    const QString name = produits.text(kNomProduit);
+    const QString name = produits.text(field::ProductName);
     if (!visuels.isOpen()) visuels.open();
-    if (!visuels.locate(kNomProduit, name, Table::IgnoreCase)) return false;
+    if (!visuels.locate(field::ProductName, name, Table::IgnoreCase)) return false;
     try {
         emptyBuffer(visuels2);
         visuels2.copyFrom(visuels, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
@@ -42,7 +42,7 @@ bool SupprimeVisuel(Table &produits, Table &visuels, Table &visuels2)
     return true;
 }
 
-void SupprimeFicheProduit2(Table &produits, Table &produits2, Table &archives)
+void bufferArchiveAndDeleteSheet(Table &produits, Table &produits2, Table &archives)
 {
     try {
         emptyBuffer(produits2);
@@ -56,22 +56,20 @@ void SupprimeFicheProduit2(Table &produits, Table &produits2, Table &archives)
     produits.remove();
 }
 
-bool SupprimeFicheNommee(const QString &name, Table &produits, Table &visuels, Table &visuels2, Table &produits2,
+bool deleteSheetNamed(const QString &name, Table &produits, Table &visuels, Table &visuels2, Table &produits2,
                          Table &archives)
 {
-    if (!produits.locate(kNomProduit, name, Table::IgnoreCase)) return false;
+    if (!produits.locate(field::ProductName, name, Table::IgnoreCase)) return false;
     try {
-        SupprimeVisuel(produits, visuels, visuels2);
+        bufferAndDeletePicture(produits, visuels, visuels2);
     } catch (const StoreError &) {
         // a picture that cannot be removed does not keep the sheet from being replaced
     }
-    SupprimeFicheProduit2(produits, produits2, archives);
+    bufferArchiveAndDeleteSheet(produits, produits2, archives);
     return true;
 }
 
 namespace {
-
-const QString kAttention = QStringLiteral("Attention !");
 
 void openIfClosed(Table &t)
 {
@@ -80,21 +78,21 @@ void openIfClosed(Table &t)
 
 } // namespace
 
-bool SupprimeFicheCourante(Workspace &ws)
+bool deleteCurrentSheet(Workspace &ws)
 {
     Table &produits = ws.produits();
     openIfClosed(produits);
     if (produits.isEmpty()) return false;
-    const QString name = produits.text(kNomProduit);
-    if (!ws.services().dialogs.question(kAttention, QStringLiteral("Supprimer la fiche ") + name + QStringLiteral(" ?")))
+    const QString name = produits.text(field::ProductName);
+    if (!ws.services().dialogs.question(title::Warning, QStringLiteral("Supprimer la fiche ") + name + QStringLiteral(" ?")))
         return false;
     try {
-        SupprimeVisuel(produits, ws.visuels(), ws.visuels2());
+        bufferAndDeletePicture(produits, ws.visuels(), ws.visuels2());
     } catch (const StoreError &) {
         // a picture that cannot be moved does not keep the sheet
     }
     try {
-        SupprimeFicheProduit2(produits, ws.produits2(), ws.archives());
+        bufferArchiveAndDeleteSheet(produits, ws.produits2(), ws.archives());
     } catch (const StoreError &e) {
         ws.services().dialogs.error(e.message());
         return false;
@@ -111,11 +109,11 @@ void restoreFromBuffers(Workspace &ws)
     openIfClosed(produits);
     openIfClosed(produits2);
     produits2.first();
-    const QString name = produits2.text(kNomProduit);
+    const QString name = produits2.text(field::ProductName);
     try {
         produits.copyFrom(produits2, Table::CopyScope::AllRows, Table::CopyMode::Append);
         // The buffer has no room for the product identifier: it is made again from the address.
-        if (!name.isEmpty() && produits.locate(kNomProduit, name)) ConstruitIdentif(produits);
+        if (!name.isEmpty() && produits.locate(field::ProductName, name)) ConstruitIdentif(produits);
     } catch (const StoreError &) {
         // already back (restored twice), or the buffer is unreadable: the picture may still come back
     }
@@ -124,29 +122,31 @@ void restoreFromBuffers(Workspace &ws)
         openIfClosed(ws.visuels());
         ws.visuels().copyFrom(ws.visuels2(), Table::CopyScope::AllRows, Table::CopyMode::Append);
     } catch (const StoreError &) {
+        // the sheet is back; only its picture is missing
     }
-    if (!name.isEmpty()) produits.locate(kNomProduit, name);
+    if (!name.isEmpty()) produits.locate(field::ProductName, name);
     ws.sheets.restoreEnabled = ws.sheets.recoverEnabled = false;
 }
 } // namespace
 
-void RestaureFiche(Workspace &ws)
+void restoreSheet(Workspace &ws)
 {
     restoreFromBuffers(ws);
 }
 
-void RecupereFiche(Workspace &ws)
+void recoverSheet(Workspace &ws)
 {
     restoreFromBuffers(ws);
     for (Table *buffer : {&ws.produits2(), &ws.visuels2()}) {
         try {
             emptyBuffer(*buffer);
         } catch (const StoreError &) {
+            // a buffer left full is only emptied again at the next deletion
         }
     }
 }
 
-int SupprimeFichesPerimees(Workspace &ws)
+int purgeExpiredSheets(Workspace &ws)
 {
     Table &produits = ws.produits();
     Table &visuels = ws.visuels();
@@ -156,10 +156,10 @@ int SupprimeFichesPerimees(Workspace &ws)
     // In the order of the list, so that the buffers keep the last sheet the user would expect.
     const QString index = produits.indexName().toLower();
     const QString order = index == QLatin1String("idxnumordre")     ? QStringLiteral("NumOrdre DESC")
-                          : index == QLatin1String("idxdatelimite") ? QStringLiteral("DateLimite")
+                          : index == QLatin1String("idxdatelimite") ? field::ClosingDate
                           : index == QLatin1String("idxinteret")    ? QStringLiteral("Interet DESC")
                           : index == QLatin1String("idxnomproduit") ? QStringLiteral("kfold(NomProduit)")
-                                                                    : QStringLiteral("NomProduit");
+                                                                    : field::ProductName;
     const QList<QVariantList> expired = produits.query(
         QStringLiteral("SELECT NomProduit FROM Produits WHERE DateLimite IS NOT NULL AND DateLimite <> '' "
                        "AND DateLimite < ? ORDER BY %1, rowid").arg(order),
@@ -180,7 +180,7 @@ int SupprimeFichesPerimees(Workspace &ws)
             TableBatch batch{{&archives, &produits, &visuels}};
             for (const QVariantList &row : expired) {
                 const QString name = row.value(0).toString();
-                if (!produits.locate(kNomProduit, name)) continue;
+                if (!produits.locate(field::ProductName, name)) continue;
                 try {
                     archives.copyFrom(produits, Table::CopyScope::CurrentRow, Table::CopyMode::AppendUpdate);
                     produits.remove();
@@ -193,25 +193,28 @@ int SupprimeFichesPerimees(Workspace &ws)
                 if (picture.isEmpty()) continue;
                 try {
                     // The earlier picture left for the buffer is not the last one any more.
-                    if (lastPicture && visuels.locate(kNomProduit, *lastPicture)) visuels.remove();
+                    if (lastPicture && visuels.locate(field::ProductName, *lastPicture)) visuels.remove();
                     lastPicture = picture;
                 } catch (const StoreError &) {
+                    // the earlier picture stays in place: nothing is lost
                 }
             }
             // The last picture found was left in place for its buffer copy.
-            if (lastPicture && visuels.locate(kNomProduit, *lastPicture)) {
+            if (lastPicture && visuels.locate(field::ProductName, *lastPicture)) {
                 try {
                     emptyBuffer(ws.visuels2());
                     ws.visuels2().copyFrom(visuels, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
                 } catch (const StoreError &) {
+                    // the undo buffer misses the picture; the deletion goes on
                 }
                 visuels.remove();
             }
-            if (lastSheet && archives.locate(kNomProduit, *lastSheet)) {
+            if (lastSheet && archives.locate(field::ProductName, *lastSheet)) {
                 try {
                     emptyBuffer(ws.produits2());
                     ws.produits2().copyFrom(archives, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
                 } catch (const StoreError &) {
+                    // the undo buffer misses the sheet; the archives keep it
                 }
             }
             batch.commit();
@@ -222,38 +225,38 @@ int SupprimeFichesPerimees(Workspace &ws)
     if (!expired.isEmpty()) produits.first();
     if (count > 0) ws.sheets.recoverEnabled = true;
     ws.sheets.restoreEnabled = false; // only the last sheet purged is in the buffer
-    ws.services().dialogs.message(QStringLiteral("Terminé !"),
+    ws.services().dialogs.message(title::Done,
                                   QString::number(count) + QStringLiteral(" fiche(s) ont été supprimées."));
     return count;
 }
 
-bool SupprimeVisuelCourant(Workspace &ws)
+bool deleteCurrentPicture(Workspace &ws)
 {
-    const QString numProduit = ws.produits().text(QStringLiteral("NumProduit"));
-    if (numProduit.isEmpty()) return false;
+    const QString productId = ws.produits().text(field::ProductId);
+    if (productId.isEmpty()) return false;
     Table &visuels = ws.visuels();
     openIfClosed(visuels);
-    if (!visuels.locate(QStringLiteral("NumProduit"), numProduit, Table::IgnoreCase)) return false;
+    if (!visuels.locate(field::ProductId, productId, Table::IgnoreCase)) return false;
     visuels.remove();
     return true;
 }
 
-bool SupprimeFicheProduit(Workspace &ws, const QString &resteShown)
+bool offerSheetDeletionAfterClaim(Workspace &ws, const QString &remainingShown)
 {
     // A count that cannot be read (empty, not a number) counts as exhausted: asking costs a
     // click, keeping a sheet with nothing left to claim clutters every list.
     bool readable = false;
-    const int reste = resteShown.trimmed().toInt(&readable);
-    if (readable && reste != 0) return false;
+    const int remaining = remainingShown.trimmed().toInt(&readable);
+    if (readable && remaining != 0) return false;
     if (!ws.services().dialogs.question(
-            kAttention, QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?")))
+            title::Warning, QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?")))
         return false;
-    SupprimeFicheProduit2(ws.produits(), ws.produits2(), ws.archives());
+    bufferArchiveAndDeleteSheet(ws.produits(), ws.produits2(), ws.archives());
     ws.sheets.restoreEnabled = ws.sheets.recoverEnabled = true;
     return true;
 }
 
-void DebuteFicheManuelle(Workspace &ws, const QString &proof, const QString &offerKind)
+void startManualSheet(Workspace &ws, const QString &proof, const QString &offerKind)
 {
     Table &produits = ws.produits();
     openIfClosed(produits);
@@ -261,16 +264,17 @@ void DebuteFicheManuelle(Workspace &ws, const QString &proof, const QString &off
     // and its number would be given twice.
     const QList<QVariantList> top = produits.query(QStringLiteral("SELECT MAX(NumOrdre) FROM Produits"));
     const int last = top.isEmpty() ? 0 : top.first().value(0).toInt();
-    int reste = -1;
+    int remaining = -1;
     Table &comptes = ws.comptes();
     try {
         openIfClosed(comptes);
-        if (!comptes.isEmpty()) reste = comptes.integer(QStringLiteral("NbComptes"));
+        if (!comptes.isEmpty()) remaining = comptes.integer(field::AccountCount);
     } catch (const StoreError &) {
+        // without an account the count of claims left stays empty
     }
     produits.insert();
-    ComboBox2Change(produits, proof);
-    ComboBox3Change(produits, offerKind);
+    applyProof(produits, proof);
+    applyOfferKind(produits, offerKind);
     const QString date = formatDate(ws.services().clock.today());
     const auto set = [&](const char *field, const QVariant &value) { produits.setValue(QString::fromLatin1(field), value); };
     set("Cree", QStringLiteral("Fiche créé le : ") + date);
@@ -281,12 +285,12 @@ void DebuteFicheManuelle(Workspace &ws, const QString &proof, const QString &off
     set("Piece2", QStringLiteral("- le ticket, prix entouré"));
     set("Piece3", QStringLiteral("- code-barres découpé"));
     set("Rayon", QStringLiteral("Rayon "));
-    if (reste >= 0) set("Reste", reste);
+    if (remaining >= 0) set("Reste", remaining);
     set("NumProduit", QStringLiteral("FM") + QString::number(last + 1));
     ws.sheets.manualSheetOpen = true;
 }
 
-bool ValideFicheManuelle(Workspace &ws)
+bool validateManualSheet(Workspace &ws)
 {
     Table &produits = ws.produits();
     if (!ws.sheets.manualSheetOpen) return true;
@@ -294,60 +298,60 @@ bool ValideFicheManuelle(Workspace &ws)
         ws.sheets.manualSheetOpen = false;
         return true;
     }
-    if (produits.text(kNomProduit).trimmed().isEmpty()) produits.setValue(kNomProduit, QStringLiteral("XXXX"));
+    if (produits.text(field::ProductName).trimmed().isEmpty()) produits.setValue(field::ProductName, QStringLiteral("XXXX"));
     try {
         // The rating box is not bounded while the row is new: it is, before the row is stored.
         boundRating(produits);
         produits.post();
     } catch (const StoreError &e) {
         // Kept open with what was typed: the user corrects the name and validates again.
-        ws.services().dialogs.message(kAttention, e.message(), Dialogs::Icon::Warning);
+        ws.services().dialogs.message(title::Warning, e.message(), Dialogs::Icon::Warning);
         return false;
     }
     ws.sheets.manualSheetOpen = false;
     return true;
 }
 
-void AbandonneFicheManuelle(Workspace &ws)
+void abandonManualSheet(Workspace &ws)
 {
     if (!ws.sheets.manualSheetOpen) return;
     ws.sheets.manualSheetOpen = false;
     if (ws.produits().state() == Table::State::Insert) ws.produits().cancel();
 }
 
-bool SupprimeFicheArchivee(Workspace &ws)
+bool deleteArchivedSheet(Workspace &ws)
 {
     Table &archives = ws.archives();
     openIfClosed(archives);
     if (archives.isEmpty()) return false;
     // Gone for good: one click must not do it unasked.
-    if (!ws.services().dialogs.question(kAttention, QStringLiteral("Supprimer définitivement la fiche archivée ") +
-                                                        archives.text(kNomProduit) + QStringLiteral(" ?")))
+    if (!ws.services().dialogs.question(title::Warning, QStringLiteral("Supprimer définitivement la fiche archivée ") +
+                                                        archives.text(field::ProductName) + QStringLiteral(" ?")))
         return false;
     archives.remove();
     return true;
 }
 
-bool RestaureFicheArchivee(Workspace &ws)
+bool restoreArchivedSheet(Workspace &ws)
 {
     Table &archives = ws.archives();
     Table &produits = ws.produits();
     openIfClosed(archives);
     openIfClosed(produits);
     if (archives.isEmpty()) return false;
-    const QString archivedName = archives.text(kNomProduit);
-    if (!produits.locate(kNomProduit, archivedName, Table::IgnoreCase)) {
+    const QString archivedName = archives.text(field::ProductName);
+    if (!produits.locate(field::ProductName, archivedName, Table::IgnoreCase)) {
         TableBatch batch{{&archives, &produits}};
         produits.copyFrom(archives, Table::CopyScope::CurrentRow, Table::CopyMode::Append);
         archives.remove();
         batch.commit();
-        produits.locate(kNomProduit, archivedName);
+        produits.locate(field::ProductName, archivedName);
         return true;
     }
-    if (!ws.services().dialogs.question(kAttention, QStringLiteral("Cet enregistrement existe déjà ! Voulez-vous le remplacer ?")))
+    if (!ws.services().dialogs.question(title::Warning, QStringLiteral("Cet enregistrement existe déjà ! Voulez-vous le remplacer ?")))
         return false;
     // The two change places: the current sheet is archived in place of the one brought back.
-    const QString currentName = produits.text(kNomProduit);
+    const QString currentName = produits.text(field::ProductName);
     const QVariantList archived = archives.currentRow();
     const QList<FieldDef> fields = archives.fields();
     {
@@ -360,11 +364,11 @@ bool RestaureFicheArchivee(Workspace &ws)
         }
         produits.post();
         // Same name to the letter: the copy above already took the archived row's place.
-        if (currentName != archivedName && archives.locate(kNomProduit, archivedName)) archives.remove();
+        if (currentName != archivedName && archives.locate(field::ProductName, archivedName)) archives.remove();
         batch.commit();
     }
     archives.refresh();
-    produits.locate(kNomProduit, archivedName);
+    produits.locate(field::ProductName, archivedName);
     return true;
 }
 

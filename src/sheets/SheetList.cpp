@@ -1,11 +1,11 @@
 #include "SheetList.h"
 
+#include "store/Fields.h"
 #include "store/Table.h"
 
 namespace kerbo {
 
 namespace {
-const QString kNom = QStringLiteral("NomProduit");
 
 QString likePattern(const QString &text)
 {
@@ -52,7 +52,7 @@ QString SheetListModel::nameAt(int row) const
     auto it = m_names.find(row);
     if (it == m_names.end()) {
         const QVariantList values = m_table.rowAt(row);
-        const int col = m_table.schema().fieldIndex(kNom);
+        const int col = m_table.schema().fieldIndex(field::ProductName);
         it = m_names.insert(row, col >= 0 ? values.value(col).toString() : QString());
     }
     return *it;
@@ -108,7 +108,7 @@ void SheetListModel::endSearch()
 int SheetListModel::currentRow() const
 {
     if (!m_table.isOpen() || m_table.isEmpty()) return -1;
-    if (m_searching) return int(m_results.indexOf(m_table.text(kNom)));
+    if (m_searching) return int(m_results.indexOf(m_table.text(field::ProductName)));
     return m_table.state() == Table::State::Insert ? -1 : m_table.recNo();
 }
 
@@ -116,7 +116,7 @@ bool SheetListModel::select(int row)
 {
     if (row < 0 || row >= rowCount()) return false;
     if (!m_table.isOpen()) m_table.open();
-    if (m_searching) return m_table.locate(kNom, m_results[row]);
+    if (m_searching) return m_table.locate(field::ProductName, m_results[row]);
     m_table.moveTo(row);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "common/Fonts.h"
 #include "common/Locale.h"
 #include "common/Seams.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -57,11 +58,11 @@ SheetElement wrapped(const QString &field, QPointF at, QSizeF box)
 // The heading shared by every layout: creation line, product name, proof and the offer lines.
 QList<SheetElement> heading(double proofY, double offerY, double conditionsY, double nameY)
 {
-    SheetElement name = centred(QStringLiteral("NomProduit"), {344, nameY});
+    SheetElement name = centred(field::ProductName, {344, nameY});
     name.bold = true;
     name.pixelSize = 15;
-    return {text(QStringLiteral("Cree"), {0, -4}), name, centred(QStringLiteral("Preuve"), {341, proofY}),
-            centred(QStringLiteral("Offre1"), {342, offerY}), centred(QStringLiteral("Offre2"), {342, conditionsY})};
+    return {text(field::Created, {0, -4}), name, centred(field::Proof, {341, proofY}),
+            centred(field::Offer1, {342, offerY}), centred(field::Offer2, {342, conditionsY})};
 }
 
 QList<SheetElement> fullBody(SheetHalf half)
@@ -69,34 +70,34 @@ QList<SheetElement> fullBody(SheetHalf half)
     const bool top = half == SheetHalf::Top;
     // The bottom half's layout moves a few elements: left column up, barcode column left.
     const double lift = top ? 0 : 16;
-    const double gencodX = top ? 392 : 384;
+    const double barcodeX = top ? 392 : 384;
     QList<SheetElement> out{
         caption(QStringLiteral("Date limite :"), {616, 0}),
-        text(QStringLiteral("DateLimite"), {688, 0}, true),
-        text(QStringLiteral("Timbre"), {16, 101 - lift}),
+        text(field::ClosingDate, {688, 0}, true),
+        text(field::Postage, {16, 101 - lift}),
         caption(QStringLiteral("Rayon :"), {16, 122 - lift}),
-        text(QStringLiteral("Rayon"), {64, 120 - lift}, true),
-        text(QStringLiteral("PrixIndi"), {16, 143 - lift}),
+        text(field::Department, {64, 120 - lift}, true),
+        text(field::PriceText, {16, 143 - lift}),
         caption(QStringLiteral("Pièces à joindre :"), {16, 168}),
         caption(QStringLiteral("Adresse de l'offre :"), {16, 263}),
-        caption(QStringLiteral("Gencod(s) :"), {gencodX, 97}),
-        caption(QStringLiteral("Gencod defaut :"), {gencodX, top ? 196.0 : 188.0}),
-        text(QStringLiteral("GencodDefaut"), {480, top ? 196.0 : 188.0}),
+        caption(QStringLiteral("Gencod(s) :"), {barcodeX, 97}),
+        caption(QStringLiteral("Gencod defaut :"), {barcodeX, top ? 196.0 : 188.0}),
+        text(field::DefaultBarcode, {480, top ? 196.0 : 188.0}),
         caption(QStringLiteral("Enseigne(s) :"), {352, 340}),
-        text(QStringLiteral("Enseigne"), {top ? 424.0 : 432.0, 340}),
+        text(field::Shops, {top ? 424.0 : 432.0, 340}),
         caption(QStringLiteral("Notes :"), {304, top ? 358.0 : 366.0}),
-        wrapped(QStringLiteral("Remarques"), {16, top ? 376.0 : 384.0}, {729, top ? 161.0 : 153.0}),
+        wrapped(field::Remarks, {16, top ? 376.0 : 384.0}, {729, top ? 161.0 : 153.0}),
     };
     const double pieces[] = {186, 200, 215, 229, 244};
     for (int i = 0; i < 5; ++i) out << text(QStringLiteral("Piece%1").arg(i + 1), {16, pieces[i]});
     const double addresses[] = {282, 295, 309, 323, 337};
     for (int i = 0; i < 5; ++i) out << text(QStringLiteral("Adresse%1").arg(i + 1), {16, addresses[i]});
-    const double gencods[] = {116, 132, 148, 164};
-    for (int i = 0; i < 4; ++i) out << text(QStringLiteral("Gencod%1").arg(i + 1), {gencodX, gencods[i]});
+    const double barcodeLineYs[] = {116, 132, 148, 164};
+    for (int i = 0; i < 4; ++i) out << text(QStringLiteral("Gencod%1").arg(i + 1), {barcodeX, barcodeLineYs[i]});
 
     SheetElement barcode;
     barcode.kind = SheetElement::Kind::Picture;
-    barcode.field = QStringLiteral("ImageGencod");
+    barcode.field = field::BarcodePicture;
     barcode.at = {392, 200};
     barcode.box = top ? QSizeF(273, 161) : QSizeF(281, 137);
     // Drawn first, so that the default code's line is written over the picture's top.
@@ -166,7 +167,7 @@ SheetLayout sheetLayout(SheetHalf half, bool full)
         layout.elements = heading(top ? 36 : 34, 56, 72, 16) + fullBody(half);
     } else {
         layout.elements = top ? heading(36, 56, 72, 16) : heading(26, 48, 64, 8);
-        layout.elements << wrapped(QStringLiteral("Remarques"), top ? QPointF(16, 104) : QPointF(16, 96),
+        layout.elements << wrapped(field::Remarks, top ? QPointF(16, 104) : QPointF(16, 96),
                                    top ? QSizeF(729, 425) : QSizeF(729, 433));
     }
     return layout;
@@ -180,7 +181,7 @@ SheetValues readSheetValues(const Table &produits)
         const bool amount = f.type == FieldType::Money && !produits.isNull(f.name);
         out.texts.insert(f.name, amount ? formatMoney(produits.money(f.name)) : produits.text(f.name));
     }
-    out.barcode = produits.picture(QStringLiteral("ImageGencod"));
+    out.barcode = produits.picture(field::BarcodePicture);
     return out;
 }
 
@@ -208,7 +209,7 @@ SheetLayout SheetPrinting::layoutFor(const SheetValues &sheet) const
     return sheetLayout(m_half, hasDocumentsToEnclose(sheet));
 }
 
-bool SheetPrinting::BitBtn10Click(Table &produits, Printer &printer)
+bool SheetPrinting::printCurrentSheet(Table &produits, Printer &printer)
 {
     if (!produits.isOpen() || produits.isEmpty()) return false;
     const SheetValues sheet = readSheetValues(produits);
@@ -223,7 +224,7 @@ bool SheetPrinting::BitBtn10Click(Table &produits, Printer &printer)
     return true;
 }
 
-bool BitBtn39Click(Workspace &ws)
+bool goToWorkingSheet(Workspace &ws)
 {
     Table &produits = ws.produits();
     if (!produits.isOpen()) produits.open();
@@ -231,7 +232,7 @@ bool BitBtn39Click(Workspace &ws)
     const QString name = ws.sheets.currentSheetName;
     // Before any sheet was picked the lists highlight the current row: that one is shown.
     if (name.isEmpty()) return true;
-    return produits.locate(QStringLiteral("NomProduit"), name, Table::IgnoreCase);
+    return produits.locate(field::ProductName, name, Table::IgnoreCase);
 }
 
 } // namespace kerbo

@@ -77,7 +77,7 @@ public:
     // again. False when there is no sheet, when a direct print failed or when the preview was
     // closed without printing (the half stays chosen so that the user may try again on the same
     // half). Raises StoreError when the sheet cannot be read.
-    bool BitBtn10Click(Table &produits, Printer &printer);
+    bool printCurrentSheet(Table &produits, Printer &printer);
 
 private:
     SheetHalf m_half = SheetHalf::Top;
@@ -87,6 +87,6 @@ private:
 // " Voir fiche": makes the sheet named by the working value the current row of `Produits`
 // (name compared ignoring case); before any sheet was named, the current row is the one shown.
 // False when Produits is empty or no sheet has that name.
-bool BitBtn39Click(Workspace &ws);
+bool goToWorkingSheet(Workspace &ws);
 
 } // namespace kerbo

@@ -1,14 +1,12 @@
 #include "SheetSelection.h"
 
 #include "SheetLifecycle.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
 namespace kerbo {
-
-namespace {
-const QString kNom = QStringLiteral("NomProduit");
-}
 
 SheetSelection::SheetSelection(Workspace &ws, QObject *parent)
     : QObject(parent), m_ws(ws), m_products(std::make_unique<SheetListModel>(ws.produits())),
@@ -19,30 +17,35 @@ SheetSelection::SheetSelection(Workspace &ws, QObject *parent)
 
 SheetSelection::~SheetSelection() = default;
 
-bool SheetSelection::DBLookupListBox2Click()
+bool SheetSelection::selectSheet()
 {
     Table &produits = m_ws.produits();
     if (!produits.isOpen()) produits.open();
     m_ws.letters.offreChoisie = true;
-    m_ws.sheets.currentSheetName = produits.text(kNom);
+    rememberCurrentSheet();
     const bool any = !produits.isEmpty();
     if (!any) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"),
+        m_ws.services().dialogs.message(title::Warning,
                                         QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"),
                                         Dialogs::Icon::Warning);
     } else {
         endManualEntry();
-        if (MajOngletCourriers) MajOngletCourriers();
+        if (refreshLettersTab) refreshLettersTab();
     }
-    m_ws.sheets.currentSheetName = produits.text(kNom);
+    rememberCurrentSheet();
     emit sheetSelected();
     return any;
+}
+
+void SheetSelection::rememberCurrentSheet()
+{
+    m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
 }
 
 void SheetSelection::endManualEntry()
 {
     if (!m_ws.sheets.manualSheetOpen) return;
-    AbandonneFicheManuelle(m_ws);
+    abandonManualSheet(m_ws);
     emit manualEntryChanged(false);
 }
 
@@ -56,7 +59,7 @@ bool SheetSelection::choose(SheetListModel &list, int row)
         Table &produits = m_ws.produits();
         if (!produits.isOpen()) produits.open();
     }
-    return DBLookupListBox2Click();
+    return selectSheet();
 }
 
 void SheetSelection::sort(SheetSort order)
@@ -71,52 +74,56 @@ void SheetSelection::search(const QString &text)
     m_products->search(text);
 }
 
-void SheetSelection::TabSheet2Show()
+void SheetSelection::enterProductsTab()
 {
     Table &produits = m_ws.produits();
     try {
         if (!produits.isOpen()) produits.open();
     } catch (const StoreError &) {
+        // each step stands alone: showing the tab never stops on a table that cannot be read
     }
     try {
-        if (!produits.locate(kNom, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
     } catch (const StoreError &) {
+        // the first row or the current one stays selected
     }
     try {
-        DBLookupListBox2Click();
+        selectSheet();
     } catch (const StoreError &) {
+        // the panels keep what they showed
     }
     try {
         // A row without a name cannot be listed nor chosen: it is a leftover.
-        if (!produits.isEmpty() && produits.state() == Table::State::Browse && produits.text(kNom).isEmpty()) {
+        if (!produits.isEmpty() && produits.state() == Table::State::Browse && produits.text(field::ProductName).isEmpty()) {
             produits.remove();
-            m_ws.sheets.currentSheetName = produits.text(kNom);
+            rememberCurrentSheet();
             emit sheetSelected();
         }
     } catch (const StoreError &) {
+        // the nameless row stays; it is tried again next time
     }
     endManualEntry();
 }
 
-bool SheetSelection::TabSheet2Exit()
+bool SheetSelection::tryLeaveProductsTab()
 {
     if (m_ws.sheets.manualSheetOpen) {
-        if (!ValideFicheManuelle(m_ws)) return false;
+        if (!validateManualSheet(m_ws)) return false;
         emit manualEntryChanged(false);
     }
     return true;
 }
 
-void SheetSelection::BitBtn45Click(const QString &proof, const QString &offerKind)
+void SheetSelection::toggleManualSheet(const QString &proof, const QString &offerKind)
 {
     if (!m_ws.sheets.manualSheetOpen) {
-        DebuteFicheManuelle(m_ws, proof, offerKind);
+        startManualSheet(m_ws, proof, offerKind);
         emit manualEntryChanged(true);
         return;
     }
-    if (ValideFicheManuelle(m_ws)) {
+    if (validateManualSheet(m_ws)) {
         emit manualEntryChanged(false);
-        DBLookupListBox2Click();
+        selectSheet();
     }
 }
 

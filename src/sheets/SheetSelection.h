@@ -24,11 +24,13 @@ public:
 
     // The letters tab's part of the selection (its blocks, options and buttons); set by the
     // letters tab, run for every selected sheet.
-    std::function<void()> MajOngletCourriers;
+    std::function<void()> refreshLettersTab;
 
-    // `DBLookupListBox2Click`: the current sheet of Produits becomes the selected one. With no
+    // The current sheet of Produits becomes the selected one. With no
     // sheet at all, tells the user to capture some and returns false.
-    bool DBLookupListBox2Click();
+    bool selectSheet();
+    // The current sheet of Produits becomes the one a list comes back to.
+    void rememberCurrentSheet();
 
     // A click on row `row` of a list: a sheet being typed by hand is abandoned first (moving
     // would store it), then the row becomes current and the selection routine runs. The
@@ -41,15 +43,15 @@ public:
     void search(const QString &text);
     bool searching() const { return m_products->searching(); }
 
-    // `TabSheet2Show`: back to the sheet of `CurrentSheetName` (or the first), selected; a row
+    // Back to the sheet of `CurrentSheetName` (or the first), selected; a row
     // left without name is deleted.
-    void TabSheet2Show();
-    // `TabSheet2Exit`: a sheet being typed by hand is stored as its validation would; false when
+    void enterProductsTab();
+    // A sheet being typed by hand is stored as its validation would; false when
     // it cannot be (the engine's message shown), and the tab should stay.
-    bool TabSheet2Exit();
+    bool tryLeaveProductsTab();
 
     // "Ajouter fiche manuelle" / "Valider fiche manuelle".
-    void BitBtn45Click(const QString &proof, const QString &offerKind);
+    void toggleManualSheet(const QString &proof, const QString &offerKind);
 
 signals:
     void sheetSelected();                // panels show the new current sheet

@@ -6,7 +6,7 @@
 
 namespace kerbo {
 
-void Deltree(const QString &folder)
+void deleteTree(const QString &folder)
 {
     QFileInfo info(folder);
     if (info.isSymLink()) {
@@ -33,14 +33,14 @@ bool replaceFile(const QString &from, const QString &to)
     return QFile::rename(tmp, to);
 }
 
-QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress,
+QString backUpTables(const QString &tablesDir, const QString &backupDir, const Progress &progress,
                          const QList<BackupExtra> &extras)
 {
     const QDir base(backupDir);
     const QString target = base.filePath(QStringLiteral("sauvetables"));
     const QString fresh = base.filePath(QStringLiteral("sauvetables.nouveau"));
     const QString old = base.filePath(QStringLiteral("sauvetables.ancien"));
-    Deltree(fresh);
+    deleteTree(fresh);
     if (!QDir().mkpath(fresh)) return QStringLiteral("Impossible de créer ") + QDir::toNativeSeparators(fresh);
     QList<BackupExtra> copies;
     for (const QString &f : QDir(tablesDir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
@@ -51,26 +51,26 @@ QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, con
     if (progress) progress(0, int(copies.size()));
     for (const BackupExtra &c : copies) {
         if (!QFile::copy(c.path, QDir(fresh).filePath(c.name))) {
-            Deltree(fresh);
+            deleteTree(fresh);
             return QStringLiteral("La sauvegarde a échoué sur le fichier %1 ; la sauvegarde précédente est conservée.").arg(c.name);
         }
         if (progress) progress(++done, int(copies.size()));
     }
-    Deltree(old);
+    deleteTree(old);
     if (QFileInfo::exists(target) && !QDir().rename(target, old)) {
-        Deltree(fresh);
+        deleteTree(fresh);
         return QStringLiteral("La sauvegarde a échoué : %1 ne peut pas être remplacé.").arg(QDir::toNativeSeparators(target));
     }
     if (!QDir().rename(fresh, target)) {
         QDir().rename(old, target);
-        Deltree(fresh);
+        deleteTree(fresh);
         return QStringLiteral("La sauvegarde a échoué : %1 ne peut pas être remplacé.").arg(QDir::toNativeSeparators(target));
     }
-    Deltree(old);
+    deleteTree(old);
     return QString();
 }
 
-void RecupereSauvegarde(const QString &backupDir)
+void recoverInterruptedBackup(const QString &backupDir)
 {
     const QDir base(backupDir);
     const QString target = base.filePath(QStringLiteral("sauvetables"));
@@ -78,7 +78,7 @@ void RecupereSauvegarde(const QString &backupDir)
     if (!QFileInfo::exists(target) && QFileInfo(old).isDir()) QDir().rename(old, target);
 }
 
-void RestaureTables(const QString &workDir)
+void rollBackTables(const QString &workDir)
 {
     const QDir w(workDir);
     const QString tables = w.filePath(QStringLiteral("tables"));
@@ -91,7 +91,7 @@ void RestaureTables(const QString &workDir)
         QDir().rename(tables3, tables);
         return;
     }
-    Deltree(tables3);
+    deleteTree(tables3);
 }
 
 } // namespace kerbo

@@ -8,7 +8,7 @@
 namespace kerbo {
 
 // Recursive delete of a folder; symbolic links are removed, never followed. Failures are silent.
-void Deltree(const QString &folder);
+void deleteTree(const QString &folder);
 
 // (files copied so far, files in all)
 using Progress = std::function<void(int, int)>;
@@ -23,18 +23,18 @@ struct BackupExtra {
 // exists under its backup name. The new copy is built beside the previous one and swapped in
 // only when complete, so a failure part-way keeps the previous backup whole. Returns an empty
 // text on success, else a French message.
-QString SauvegardeTables(const QString &tablesDir, const QString &backupDir, const Progress &progress = {},
+QString backUpTables(const QString &tablesDir, const QString &backupDir, const Progress &progress = {},
                          const QList<BackupExtra> &extras = {});
 
 // A backup swap cut short (the program killed between moving the previous backup aside and
 // moving the new one in) leaves no `sauvetables`: the previous backup, whole, is put back.
 // Run at start, before anything may back up or restore.
-void RecupereSauvegarde(const QString &backupDir);
+void recoverInterruptedBackup(const QString &backupDir);
 
 // Discards the run's changes when a snapshot folder tables2 exists beside tables: tables
 // becomes tables3, tables2 becomes tables, tables3 is deleted. Nothing happens without
 // tables2; if the second rename fails, tables3 is renamed back so no table is lost.
-void RestaureTables(const QString &workDir);
+void rollBackTables(const QString &workDir);
 
 // Copies one file over another through a temporary file and a rename, so the target is never
 // left half written. Returns false when the copy failed (the target is then untouched).

@@ -24,6 +24,6 @@ TableSchema sor(int n);   // sor/sor1.dbf ... sor/sor4.dbf, LISTE1..LISTE3
 TableSchema accountTable(const QString &name, const QString &file);
 
 // The field added by the schema upgrade of Produits, Archives and Memoire.
-FieldDef identifField();
+FieldDef identifierField();
 
 } // namespace kerbo::schemas

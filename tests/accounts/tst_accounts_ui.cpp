@@ -390,7 +390,7 @@ private slots:
     {
         Fixture f;
         QFile::remove(f.dir.file(QStringLiteral("params/ribsav.txt")));
-        ChargeRibParDefaut(*f.ws);
+        loadDefaultBankDocument(*f.ws);
         BankDefaultPanel panel(*f.ws);
         QCOMPARE(panel.title(), QStringLiteral("Banque "));
         auto *rib = child<QRadioButton>(&panel, QStringLiteral("RadioButtonRib"));

@@ -71,7 +71,7 @@ private slots:
         FakeServices fakes;
         {
             Workspace ws(dir.path(), fakes.services());
-            ChargeRibParDefaut(ws); // first run: no file
+            loadDefaultBankDocument(ws); // first run: no file
             QCOMPARE(ws.accounts.ribParDefaut, QStringLiteral("RIB"));
             QVERIFY(RibSelectionne(ws));
             QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
@@ -81,7 +81,7 @@ private slots:
             QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIP\r\n"));
         }
         Workspace again(dir.path(), fakes.services());
-        ChargeRibParDefaut(again);
+        loadDefaultBankDocument(again);
         QCOMPARE(again.accounts.ribParDefaut, QStringLiteral("RIP"));
         MajRibDefaut(again, true);
         QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
@@ -93,7 +93,7 @@ private slots:
         dir.write(QStringLiteral("params/RibSav.TXT"), "RIP\r\n");
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
-        ChargeRibParDefaut(ws);
+        loadDefaultBankDocument(ws);
         QVERIFY(!RibSelectionne(ws));
         MajRibDefaut(ws, true);
         QCOMPARE(dir.read(QStringLiteral("params/RibSav.TXT")), QByteArray("RIB\r\n"));

@@ -25,7 +25,7 @@ struct ProgramFixture {
         ws = std::make_unique<Workspace>(dir.path(), fakes.services());
         if (prepare) prepare(*ws);
         window = std::make_unique<MainWindow>(*ws);
-        started = window->FormShow();
+        started = window->startUp();
     }
     template <typename T = QWidget> T *find(const char *name)
     {

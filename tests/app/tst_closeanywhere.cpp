@@ -146,7 +146,7 @@ private slots:
         m_seeded.write(QStringLiteral("tagalerte.txt"), "non\r\n"); // no companion started by the children
         FakeServices fakes;
         Workspace ws(m_seeded.path(), fakes.services());
-        FormShow(ws);
+        startUp(ws);
         put(ws.produits(), {{"NomProduit", QStringLiteral("Yaourt nature x8")}, {"TyOffre", QStringLiteral("ODR")},
                             {"NumProduit", QStringLiteral("QM1234")}, {"Piece1", QStringLiteral("Ticket de caisse")},
                             {"Adresse1", QStringLiteral("Opération Yaourt")}, {"Adresse3", QStringLiteral("13100 AIX EN PROVENCE")},

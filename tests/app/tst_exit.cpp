@@ -36,7 +36,7 @@ class TestExit : public QObject {
         {
             ws.reset();
             ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-            FormShow(*ws);
+            startUp(*ws);
         }
     };
 
@@ -48,7 +48,7 @@ private slots:
         r.restart();
         addClaim(*r.ws, QStringLiteral("A"));
         QList<int> steps;
-        FormClose(*r.ws, {{}, [&](int done, int) { steps << done; }, {}});
+        shutDown(*r.ws, {{}, [&](int done, int) { steps << done; }, {}});
         QVERIFY(r.fakes.dialogs.log().isEmpty());
         const QStringList copied = QDir(r.dir.file(QStringLiteral("sauvetables"))).entryList(QDir::Files);
         QCOMPARE(copied, QDir(r.dir.file(QStringLiteral("tables"))).entryList(QDir::Files));
@@ -60,14 +60,14 @@ private slots:
         Run r;
         addClaim(*r.ws, QStringLiteral("A"));
         r.fakes.dialogs.answer(false);
-        FormClose(*r.ws, {});
+        shutDown(*r.ws, {});
         QCOMPARE(r.fakes.dialogs.last().title, QStringLiteral("Fermeture de Kerbo"));
         QCOMPARE(r.fakes.dialogs.last().text, QStringLiteral("Voulez-vous sauvegarder ?"));
         QVERIFY(QDir(r.dir.file(QStringLiteral("sauvetables"))).entryList(QDir::Files).isEmpty());
         r.restart();
         QCOMPARE(claims(*r.ws), QStringList{QStringLiteral("A")}); // No without tables2 changes nothing
         r.fakes.dialogs.answer(true);
-        FormClose(*r.ws, {});
+        shutDown(*r.ws, {});
         QVERIFY(QFileInfo::exists(r.dir.file(QStringLiteral("sauvetables/rembours3.db"))));
     }
 
@@ -75,11 +75,11 @@ private slots:
     {
         Run r;
         addClaim(*r.ws, QStringLiteral("kept"));
-        FormClose(*r.ws, {}); // No
+        shutDown(*r.ws, {}); // No
         QDir().rename(r.dir.file(QStringLiteral("tables")), r.dir.file(QStringLiteral("tables2")));
         r.restart();
         addClaim(*r.ws, QStringLiteral("discarded"));
-        FormClose(*r.ws, {});
+        shutDown(*r.ws, {});
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("tables2"))));
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("tables3"))));
         r.restart();
@@ -92,13 +92,13 @@ private slots:
         r.dir.write(QStringLiteral("params/save.txt"), "1\r\n");
         r.restart();
         addClaim(*r.ws, QStringLiteral("first"));
-        FormClose(*r.ws, {});
+        shutDown(*r.ws, {});
         const QByteArray before = r.dir.read(QStringLiteral("sauvetables/rembours3.db"));
         r.restart();
         addClaim(*r.ws, QStringLiteral("second"));
         // a table file that vanishes while the copy runs makes it fail part-way
         const QString tables = r.dir.file(QStringLiteral("tables"));
-        FormClose(*r.ws, {{}, [&](int done, int) {
+        shutDown(*r.ws, {{}, [&](int done, int) {
                               if (done == 2) QFile::remove(tables + QStringLiteral("/produits.db"));
                           }, {}});
         QVERIFY(r.fakes.dialogs.last().text.contains(QStringLiteral("sauvegarde précédente est conservée")));
@@ -113,14 +113,14 @@ private slots:
         r.dir.write(QStringLiteral("params/save.txt"), "1\r\n");
         r.restart();
         addClaim(*r.ws, QStringLiteral("first"));
-        FormClose(*r.ws, {});
+        shutDown(*r.ws, {});
         const QByteArray before = r.dir.read(QStringLiteral("sauvetables/rembours3.db"));
         QVERIFY(QDir().rename(r.dir.file(QStringLiteral("sauvetables")), r.dir.file(QStringLiteral("sauvetables.ancien"))));
         r.dir.mkdir(QStringLiteral("sauvetables.nouveau"));
         r.restart();
         QCOMPARE(r.dir.read(QStringLiteral("sauvetables/rembours3.db")), before);
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("sauvetables.ancien"))));
-        FormClose(*r.ws, {});
+        shutDown(*r.ws, {});
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("sauvetables.nouveau"))));
     }
 
@@ -138,7 +138,7 @@ private slots:
         ws.memoire().post();
         ws.session.quietClose = true;
         bool disconnected = false;
-        FormClose(ws, {[&] { disconnected = true; }, {}, {}});
+        shutDown(ws, {[&] { disconnected = true; }, {}, {}});
         QVERIFY(disconnected);
         QVERIFY(r.fakes.dialogs.log().isEmpty());
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("tables/tableliste.db"))));
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(r.dir.read(QStringLiteral("params/chemsav.txt")), elsewhere.toUtf8() + "\r\n");
         addClaim(*r.ws, QStringLiteral("A"));
         addClaim(*r.ws, QStringLiteral("B"));
-        SauvegardeTables(*r.ws, {});
+        backUpTables(*r.ws, {});
         addClaim(*r.ws, QStringLiteral("C"));
         m.restorePanel(maintenancePanel(QStringLiteral("rembours")));
         QCOMPARE(claims(*r.ws), (QStringList{"A", "B"}));

@@ -111,7 +111,7 @@ private slots:
     }
 
     // Help mode on, right-click on the Comptes tab, "comptes": the mode ends and the page opens.
-    void comptesTopicEndsTheModeAndOpensItsPage()
+    void accountsTopicEndsTheModeAndOpensItsPage()
     {
         Fixture f;
         auto *button = f.find<QPushButton>("RbButton2");
@@ -150,7 +150,7 @@ private slots:
         Fixture::rightClick(bar, bar->tabRect(7).center());
         QVERIFY(!QApplication::activePopupWidget());
 
-        f.help->DeclencheAide();
+        f.help->start();
         // Over a grid of the page that has no menu of its own, the click reaches the page.
         f.window->tabs()->setCurrentIndex(7);
         auto *grid = comptes->findChild<QAbstractScrollArea *>("GridComptes");
@@ -163,7 +163,7 @@ private slots:
         shown->close();
 
         // The menu key over a control of the page, for those who do not use a mouse.
-        f.help->DeclencheAide();
+        f.help->start();
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2), grid->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(grid, &key);
         shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -171,7 +171,7 @@ private slots:
         shown->close();
 
         // The tab itself offers the help of its page.
-        f.help->DeclencheAide();
+        f.help->start();
         QCOMPARE(bar->cursor().shape(), Qt::WhatsThisCursor);
         Fixture::rightClick(bar, bar->tabRect(9).center());
         shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -206,7 +206,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, path);
         Fixture f;
-        f.help->DeclencheAide();
+        f.help->start();
         QMenu *menu = f.help->menuFor(control);
         QVERIFY(menu);
         QAction *action = Fixture::item(menu, caption);
@@ -245,7 +245,7 @@ private slots:
         QWidget *refunds = f.find("TabSheet7");
         refunds->setCursor(Qt::PointingHandCursor);
 
-        f.help->DeclencheAide();
+        f.help->start();
         QVERIFY(address->toolTip().isEmpty());
         QCOMPARE(refunds->cursor().shape(), Qt::WhatsThisCursor);
         Fixture::rightClick(address);
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(overlay->isHidden());
         QVERIFY(!overlay->isEnabled());
 
-        f.help->DeclencheAide();
+        f.help->start();
         QVERIFY(overlay->isVisible());
         QVERIFY(overlay->isEnabled());
         QCOMPARE(overlay->geometry(), browser->geometry());
@@ -308,7 +308,7 @@ private slots:
         copy->setObjectName("RbButton27");
         f.help->add("TabSheet9", {{"archives", "images%20kerbo/archives.htm"}});
         f.help->attach();
-        f.help->DeclencheAide();
+        f.help->start();
         QCOMPARE(copy->cursor().shape(), Qt::WhatsThisCursor);
         QCOMPARE(f.find("TabSheet9")->cursor().shape(), Qt::WhatsThisCursor);
         Fixture::rightClick(copy);

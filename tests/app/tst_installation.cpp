@@ -160,7 +160,7 @@ private slots:
         FakeServices fakes;
         Workspace ws(dir.file(QStringLiteral("w")), fakes.services());
         StartupState st;
-        lancerividavi(ws, st, dir.file(QStringLiteral("bin")));
+        launchCompanion(ws, st, dir.file(QStringLiteral("bin")));
         QCOMPARE(fakes.desktop.starts.size(), 1);
         QCOMPARE(fakes.desktop.starts.first().program, dir.file(expected));
         QCOMPARE(fakes.desktop.starts.first().folder, dir.file(QStringLiteral("w")));

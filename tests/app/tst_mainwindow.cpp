@@ -34,7 +34,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     }
 
-    void produitsTabShowsAndKeepsWhatCannotBeStored()
+    void productsTabShowsAndKeepsWhatCannotBeStored()
     {
         Fixture f;
         MainWindow &w = *f.window;
@@ -97,7 +97,7 @@ private slots:
     void aSecondStartIsToldAndBroughtToFront()
     {
         Fixture f;
-        f.window->UnPas21OtherTryToRun({QStringLiteral("kerbo")});
+        f.window->answerSecondStart({QStringLiteral("kerbo")});
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("L'application Kerbo est déjà lancée. "));
     }
@@ -123,7 +123,7 @@ private slots:
         undo.append();
         undo.setValue(QStringLiteral("NomProduit"), QStringLiteral("x"));
         undo.post();
-        f.window->Timer6Timer();
+        f.window->closeQuietly();
         QVERIFY(f.fakes.dialogs.log().isEmpty());
         QVERIFY(QFileInfo::exists(f.dir.file(QStringLiteral("sauvetables/memoire.db"))));
         undo.open();

@@ -41,7 +41,7 @@ private slots:
         dir.mkdir(QStringLiteral("params"));
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
-        const StartupState st = FormShow(ws);
+        const StartupState st = startUp(ws);
         for (const char *sub : {"tables", "courriers", "scans", "sauvetables"})
             QVERIFY(QFileInfo(dir.file(QString::fromLatin1(sub))).isDir());
         QCOMPARE(ws.produits().fields().size(), 36);
@@ -83,11 +83,11 @@ private slots:
         {
             FakeServices fakes;
             Workspace ws(dir.path(), fakes.services());
-            FormShow(ws);
+            startUp(ws);
         }
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
-        FormShow(ws);
+        startUp(ws);
         QCOMPARE(ws.phrase1().recordCount(), 1);
         QCOMPARE(ws.liens().recordCount(), 2);
         QCOMPARE(ws.produits().fields().size(), 36);
@@ -116,11 +116,11 @@ private slots:
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
         StartupState st;
-        lancerividavi(ws, st);
+        launchCompanion(ws, st);
         QCOMPARE(st.companionActive, active);
         QCOMPARE(fakes.desktop.starts.size(), active ? 1 : 0);
         QCOMPARE(dir.read(QStringLiteral("tagalerte.txt")), after);
-        CheckBox2Click(ws, true);
+        recordCompanionAtStart(ws, true);
         QCOMPARE(dir.read(QStringLiteral("tagalerte.txt")), QByteArray("oui\r\n"));
     }
 
@@ -209,7 +209,7 @@ private slots:
 
         FakeServices fakes;
         Workspace ws(work, fakes.services());
-        InitialiseCheminSauvegarde(ws);
+        loadBackupFolder(ws);
         const QString expected = keptOther ? other : work;
         QCOMPARE(ws.backup.dir, expected);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -224,7 +224,7 @@ private slots:
         dir.write(QStringLiteral("tables/liens.dbf"), QByteArray("this is no dBASE file"));
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
-        const StartupState st = FormShow(ws);
+        const StartupState st = startUp(ws);
         QCOMPARE(st.siteLabel, QStringLiteral("Vintolia"));
         QCOMPARE(dbfRows(dir.file(QStringLiteral("tables/liens.dbf"))), (QStringList{"Vintolia", "Quarmels"}));
     }
@@ -235,7 +235,7 @@ private slots:
         dir.write(QStringLiteral("params/forum.txt"), "Mon forum\r\n\r\n");
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
-        const StartupState st = FormShow(ws);
+        const StartupState st = startUp(ws);
         QCOMPARE(st.forum.caption, QStringLiteral("Mon forum"));
         QCOMPARE(st.forum.address, QStringLiteral("https://www.kerbo-odr.fr/"));
         QCOMPARE(dir.read(QStringLiteral("params/forum.txt")), QByteArray("Mon forum\r\n\r\n"));
@@ -246,7 +246,7 @@ private slots:
         test::TempWorkDir dir;
         dir.write(QStringLiteral("courriers"), "a file in the way");
         try {
-            CreeRepertoires(dir.path());
+            createWorkFolders(dir.path());
             QFAIL("no error");
         } catch (const StoreError &e) {
             QCOMPARE(e.message(), dir.file(QStringLiteral("courriers")));
@@ -262,12 +262,12 @@ private slots:
         a.start(bin.filePath(name), {QStringLiteral("30")});
         b.start(bin.filePath(name), {QStringLiteral("30")});
         QVERIFY(a.waitForStarted() && b.waitForStarted());
-        QVERIFY(KillProcess(name.toUpper() + QStringLiteral(".exe")));
+        QVERIFY(killProcess(name.toUpper() + QStringLiteral(".exe")));
         QTRY_VERIFY(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning);
         QVERIFY(a.state() == QProcess::Running || b.state() == QProcess::Running);
-        QVERIFY(KillProcess(name));
+        QVERIFY(killProcess(name));
         QTRY_VERIFY(a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning);
-        QVERIFY(!KillProcess(name));
+        QVERIFY(!killProcess(name));
     }
 };
 KERBO_TEST(TestStartup)

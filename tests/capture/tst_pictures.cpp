@@ -376,7 +376,7 @@ private slots:
         ProductsTab tab(b.f.ws, selection);
         tab.setPictures(b.pictures);
         tab.show();
-        tab.TabSheet2Show();
+        tab.enterProductsTab();
         auto *copy = tab.findChild<QPushButton *>(QStringLiteral("BitBtn12"));
         QVERIFY(copy);
         QCOMPARE(copy->text(), QStringLiteral("Copie visuel"));
@@ -417,7 +417,7 @@ private slots:
         selection.sort(SheetSort::Alphabetical);
         ProductsTab tab(f.ws, selection);
         tab.show();
-        tab.TabSheet2Show();
+        tab.enterProductsTab();
         QLabel *image7 = tab.panel()->picture();
         QCOMPARE(image7->size(), QSize(182, 202));
         QCOMPARE(image7->toolTip(), QStringLiteral("double-clic sur l'image pour changer la taille"));
@@ -429,7 +429,7 @@ private slots:
         QTest::mouseDClick(image7, Qt::LeftButton);
         QCOMPARE(image7->size(), QSize(182, 202));
         QTest::mouseDClick(image7, Qt::LeftButton);
-        tab.TabSheet2Show();
+        tab.enterProductsTab();
         QCOMPARE(image7->size(), QSize(182, 202));
         QCOMPARE(image7->pixmap().size(), QSize(180, 180));
     }

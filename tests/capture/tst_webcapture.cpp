@@ -65,7 +65,7 @@ struct Program {
         s.principalHost = server.base() + QStringLiteral("/vintolia");
         window = std::make_unique<MainWindow>(*ws);
         window->show();
-        if (!window->FormShow()) qWarning("start-up failed");
+        if (!window->startUp()) qWarning("start-up failed");
         test::addManagedAccounts(*ws, 2);
         ws->accounts.ribParDefaut = QStringLiteral("RIP");
     }

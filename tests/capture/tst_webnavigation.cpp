@@ -37,12 +37,12 @@ class TestWebNavigation : public QObject {
         {
             dir.mkdir(QStringLiteral("params"));
             ws = std::make_unique<Workspace>(dir.path(), fakes.services());
-            CreeRepertoires(dir.path());
+            createWorkFolders(dir.path());
         }
         void links(const QStringList &labels)
         {
             Table &t = ws->liens();
-            TesteExistence(t);
+            createTableIfMissing(t);
             if (!t.isOpen()) t.open();
             t.empty();
             t.refresh();
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(b.caption, lines[0]);
         QCOMPARE(b.address, lines[1]);
         // What start-up reads back is what was stored.
-        const NavigationButton read = InitialiseForum(*f.ws, forumFile(button), forumDefaults(button));
+        const NavigationButton read = loadNavigationButton(*f.ws, forumFile(button), forumDefaults(button));
         QCOMPARE(read.caption, b.caption);
         QCOMPARE(read.address, b.address);
     }

@@ -53,7 +53,7 @@ struct WebFixture {
         ws = std::make_unique<Workspace>(
             dir.path(), Services{fakes.dialogs, fakes.clock, clipboard, fakes.desktop, fakes.printer, fakes.sound});
         pointSitesAtServer();
-        state = kerbo::FormShow(*ws);
+        state = kerbo::startUp(*ws);
         if (!links.isEmpty()) setLinks(links);
         selection = std::make_unique<SheetSelection>(*ws);
         tab = std::make_unique<WebTab>(*ws, *selection, community);

@@ -129,7 +129,7 @@ struct Fixture {
     void chooseOffer(const QString &nom = QStringLiteral("Yaourt nature x8"))
     {
         QVERIFY(ws->produits().locate(QStringLiteral("NomProduit"), nom));
-        QVERIFY(selection->DBLookupListBox2Click());
+        QVERIFY(selection->selectSheet());
     }
     // A click on the account line whose text is `text`.
     void chooseAccount(const QString &text)

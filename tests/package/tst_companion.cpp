@@ -117,7 +117,7 @@ private slots:
             ws.produits().post();
             ProductAlert window(ws);
             window.reset();
-            QVERIFY(window.valider());
+            QVERIFY(window.validate());
         }
         QCOMPARE(runCompanion(dir.path()).exitCode, 0);
         QCOMPARE(bodies(), QStringList{QStringLiteral("Aujourd'hui %1 à Leclerc\nGel douche").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))});

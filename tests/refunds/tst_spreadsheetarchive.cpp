@@ -472,7 +472,7 @@ private slots:
         };
 
         // The exit backup takes both workbooks along with the tables.
-        SauvegardeTables(*f.ws, {});
+        backUpTables(*f.ws, {});
         QCOMPARE(read(f.dir.file(QStringLiteral("sauvetables/") + name)), filled);
         QCOMPARE(read(f.dir.file(QStringLiteral("sauvetables/rembours3.db"))).isEmpty(), false);
 

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         if (EcrireTableRembours(ws, outcome.name, account, montantAffiche(2.5)) == ClaimResult::Recorded)
             report(QStringLiteral("claim ") + ComposeNomRembours(outcome.name, account.initiales));
         if (n % 3 == 0) {
-            SauvegardeTables(ws, {});
+            backUpTables(ws, {});
             if (fakes.dialogs.log().isEmpty()) report(QStringLiteral("backup"));
             fakes.dialogs.clear();
         }

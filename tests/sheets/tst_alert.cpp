@@ -101,8 +101,8 @@ private slots:
         QCOMPARE(a.date(), kToday);
         a.setDate(kToday.addDays(10));
         a.setDaysBefore(3);
-        QVERIFY(a.valider());
-        QVERIFY(a.valider()); // a second alert for the same day follows the first
+        QVERIFY(a.validate());
+        QVERIFY(a.validate()); // a second alert for the same day follows the first
         QCOMPARE(f.alertFiles(), QStringList{QStringLiteral("20122026.txt")});
         const QByteArray pair = cp("Dans 3 jour(s) \xE0 Carrefour, Leclerc\r\nGel douche\r\n");
         QCOMPARE(f.dir.read(QStringLiteral("20122026.txt")), pair + pair);
@@ -162,17 +162,17 @@ private slots:
         auto *days = child<QComboBox>(&w, "ComboBox1");
         QCOMPARE(days->count(), 15);
         QCOMPARE(days->currentText(), QStringLiteral("0"));
-        auto *memo = child<QPlainTextEdit>(&w, "Memo1");
-        QVERIFY(memo->isReadOnly());
-        QCOMPARE(memo->toPlainText(), QStringLiteral("Aujourd'hui 13/12/2026 à Carrefour, Leclerc\nGel douche"));
+        auto *messageBox = child<QPlainTextEdit>(&w, "Memo1");
+        QVERIFY(messageBox->isReadOnly());
+        QCOMPARE(messageBox->toPlainText(), QStringLiteral("Aujourd'hui 13/12/2026 à Carrefour, Leclerc\nGel douche"));
 
         child<QDateEdit>(&w, "DateTimePicker1")->setDate(kToday.addDays(10));
         days->setCurrentText(QStringLiteral("3"));
-        QCOMPARE(memo->toPlainText(), QStringLiteral("Dans 3 jour(s) à Carrefour, Leclerc\nGel douche"));
+        QCOMPARE(messageBox->toPlainText(), QStringLiteral("Dans 3 jour(s) à Carrefour, Leclerc\nGel douche"));
         QLineEdit *shops = child<QLineEdit>(&w, "EditEnseigne");
         shops->clear();
         QTest::keyClicks(shops, QStringLiteral("Auchan"));
-        QCOMPARE(memo->toPlainText(), QStringLiteral("Dans 3 jour(s) à Auchan\nGel douche"));
+        QCOMPARE(messageBox->toPlainText(), QStringLiteral("Dans 3 jour(s) à Auchan\nGel douche"));
 
         child<QPushButton>(&w, "BitBtn1")->click();
         QVERIFY(!w.isVisible());
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(f.alertFiles().isEmpty());
     }
 
-    void annulerWritesNothing()
+    void cancelWritesNothing()
     {
         Folder f;
         f.addSheet(QStringLiteral("Gel douche"), QStringLiteral("Carrefour"));

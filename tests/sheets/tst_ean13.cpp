@@ -81,7 +81,7 @@ private slots:
                                                 "01010"
                                                 "1001000" "1110100" "1110010" "1100110" "1101100" "1101100"
                                                 "101");
-        QString modules = CalculeGencod(QStringLiteral("3104567890122"));
+        QString modules = ean13Modules(QStringLiteral("3104567890122"));
         modules.replace('n', '1').replace('b', '0');
         QCOMPARE(modules, expected);
     }
@@ -103,7 +103,7 @@ private slots:
     {
         QFETCH(QString, digits);
         test::TempWorkDir dir;
-        const QImage img = AfficheLeGencod(spaced(digits));
+        const QImage img = barcodeImage(spaced(digits));
         QVERIFY(!img.isNull());
         QCOMPARE(zbarRead(img, dir.path()), QStringLiteral("EAN-13:") + digits);
     }
@@ -117,12 +117,12 @@ private slots:
         for (int i = 0; i < 300; ++i) {
             QString digits;
             for (int k = 0; k < 13; ++k) digits += QChar(u'0' + random.bounded(10));
-            const QImage stamped = AfficheLeGencod(spaced(digits));
+            const QImage stamped = barcodeImage(spaced(digits));
             // The same bars (module m darkens the columns 14 + 2m and 15 + 2m, from row 2 down
             // to row 97 for the guards, 88 for the others), the digits drawn by the text engine.
             QImage drawn(215, 106, QImage::Format_Grayscale8);
             drawn.fill(Qt::white);
-            const QString modules = CalculeGencod(digits);
+            const QString modules = ean13Modules(digits);
             for (int m = 0; m < modules.size(); ++m) {
                 if (modules.at(m) != u'n') continue;
                 const bool guard = m < 3 || (m >= 45 && m < 50) || m >= 92;
@@ -135,7 +135,7 @@ private slots:
 
     void pictureHasTheSizeGuardsAndDigitPlaces()
     {
-        const QImage img = AfficheLeGencod(QStringLiteral("3 104 567 890 122"));
+        const QImage img = barcodeImage(QStringLiteral("3 104 567 890 122"));
         QCOMPARE(img.size(), QSize(215, 106));
         // Module m is the 2-pixel column pair ending at x = 15 + 2m.
         auto column = [&](int module) { return 15 + 2 * module; };
@@ -167,11 +167,11 @@ private slots:
 
     void separatorsAreNotReadAndCheckDigitIsNotVerified()
     {
-        QCOMPARE(AfficheLeGencod(QStringLiteral("3x104-567.890/122")), AfficheLeGencod(QStringLiteral("3 104 567 890 122")));
+        QCOMPARE(barcodeImage(QStringLiteral("3x104-567.890/122")), barcodeImage(QStringLiteral("3 104 567 890 122")));
         test::TempWorkDir dir;
-        const QImage wrong = AfficheLeGencod(QStringLiteral("3 104 567 890 123"));
+        const QImage wrong = barcodeImage(QStringLiteral("3 104 567 890 123"));
         QVERIFY(!wrong.isNull());
-        QVERIFY(wrong != AfficheLeGencod(QStringLiteral("3 104 567 890 122")));
+        QVERIFY(wrong != barcodeImage(QStringLiteral("3 104 567 890 122")));
     }
 
     void nothingIsDrawn_data()
@@ -186,7 +186,7 @@ private slots:
     void nothingIsDrawn()
     {
         QFETCH(QString, code);
-        QVERIFY(AfficheLeGencod(code).isNull());
+        QVERIFY(barcodeImage(code).isNull());
     }
 
     void aNonDigitStopsTheDrawing_data()
@@ -200,13 +200,13 @@ private slots:
     {
         QFETCH(QString, code);
         try {
-            AfficheLeGencod(code);
+            barcodeImage(code);
             QFAIL("no error");
         } catch (const BarcodeError &e) {
             QVERIFY(e.message().contains(QStringLiteral("pas un chiffre")));
         }
-        QVERIFY_THROWS_EXCEPTION(BarcodeError, CalculeGencod(QStringLiteral("31045678901X2")));
-        QVERIFY_THROWS_EXCEPTION(BarcodeError, CalculeGencod(QStringLiteral("310456789012")));
+        QVERIFY_THROWS_EXCEPTION(BarcodeError, ean13Modules(QStringLiteral("31045678901X2")));
+        QVERIFY_THROWS_EXCEPTION(BarcodeError, ean13Modules(QStringLiteral("310456789012")));
     }
 
     void sheetPictureIsRedrawnAndNeverShowsThePrevious()
@@ -218,22 +218,22 @@ private slots:
         t.append();
         t.setValue(QStringLiteral("NomProduit"), QStringLiteral("Yaourt"));
         t.setValue(QStringLiteral("GencodDefaut"), QStringLiteral("3 104 567 890 122"));
-        StockeImageGencod(t);
+        storeBarcodePicture(t);
         t.post();
-        QCOMPARE(t.picture(QStringLiteral("ImageGencod")), AfficheLeGencod(QStringLiteral("3 104 567 890 122")));
+        QCOMPARE(t.picture(QStringLiteral("ImageGencod")), barcodeImage(QStringLiteral("3 104 567 890 122")));
 
         t.edit();
         t.setValue(QStringLiteral("GencodDefaut"), QStringLiteral("0000000000000"));
-        StockeImageGencod(t);
+        storeBarcodePicture(t);
         t.post();
         QVERIFY(t.pictureData(QStringLiteral("ImageGencod")).isEmpty());
 
         // A code that cannot be drawn: the error reaches the caller, the picture stays empty.
         t.edit();
         t.setValue(QStringLiteral("GencodDefaut"), QStringLiteral("3 104 567 890 122"));
-        StockeImageGencod(t);
+        storeBarcodePicture(t);
         t.setValue(QStringLiteral("GencodDefaut"), QStringLiteral("3 1O4 567 890 122"));
-        QVERIFY_THROWS_EXCEPTION(BarcodeError, StockeImageGencod(t));
+        QVERIFY_THROWS_EXCEPTION(BarcodeError, storeBarcodePicture(t));
         t.post();
         QVERIFY(t.pictureData(QStringLiteral("ImageGencod")).isEmpty());
     }
@@ -254,22 +254,22 @@ private slots:
                 if (c.isDigit()) d += c;
             return d.size() == 13 ? spaced(d) : QStringLiteral("0000000000000");
         };
-        DefinitGencodParDefaut(t, QStringLiteral("EAN : 3017620422003"), reduce);
+        setDefaultBarcode(t, QStringLiteral("EAN : 3017620422003"), reduce);
         QCOMPARE(t.state(), Table::State::Browse);
         QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("3 017 620 422 003"));
         test::TempWorkDir out;
         QCOMPARE(zbarRead(t.picture(QStringLiteral("ImageGencod")), out.path()), QStringLiteral("EAN-13:3017620422003"));
 
-        DefinitGencodParDefaut(t, QStringLiteral("pas de code"), reduce);
+        setDefaultBarcode(t, QStringLiteral("pas de code"), reduce);
         QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("0000000000000"));
         QVERIFY(t.pictureData(QStringLiteral("ImageGencod")).isEmpty());
 
         // The capture's own reduction of a barcode line.
-        DefinitGencodParDefaut(t, QStringLiteral("Code EAN : 3 104567 890122"));
+        setDefaultBarcode(t, QStringLiteral("Code EAN : 3 104567 890122"));
         QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("3 104 567 890 122"));
-        QCOMPARE(t.picture(QStringLiteral("ImageGencod")), AfficheLeGencod(QStringLiteral("3 104 567 890 122")));
+        QCOMPARE(t.picture(QStringLiteral("ImageGencod")), barcodeImage(QStringLiteral("3 104 567 890 122")));
 
-        DefinitGencodParDefaut(t, QStringLiteral("3 1O4 567 890 122"), [](const QString &l) { return l; });
+        setDefaultBarcode(t, QStringLiteral("3 1O4 567 890 122"), [](const QString &l) { return l; });
         QCOMPARE(t.state(), Table::State::Browse);
         QCOMPARE(t.text(QStringLiteral("GencodDefaut")), QStringLiteral("3 1O4 567 890 122"));
         QVERIFY(t.pictureData(QStringLiteral("ImageGencod")).isEmpty());

@@ -20,11 +20,11 @@ class TestSheetLifecycle : public QObject {
         Table &p() { return ws.produits(); }
     };
 
-    static void addSheet(Table &t, const QString &name, const QString &rayon)
+    static void addSheet(Table &t, const QString &name, const QString &shelf)
     {
         t.append();
         t.setValue(QStringLiteral("NomProduit"), name);
-        t.setValue(QStringLiteral("Rayon"), rayon);
+        t.setValue(QStringLiteral("Rayon"), shelf);
         t.setValue(QStringLiteral("DateLimite"), QDate(2027, 1, 31));
         t.post();
         t.edit();
@@ -42,8 +42,8 @@ class TestSheetLifecycle : public QObject {
     }
     static void deleteCurrent(Folder &f)
     {
-        SupprimeVisuel(f.p(), f.ws.visuels(), f.ws.visuels2());
-        SupprimeFicheProduit2(f.p(), f.ws.produits2(), f.ws.archives());
+        bufferAndDeletePicture(f.p(), f.ws.visuels(), f.ws.visuels2());
+        bufferArchiveAndDeleteSheet(f.p(), f.ws.produits2(), f.ws.archives());
     }
 
 private slots:
@@ -87,8 +87,8 @@ private slots:
         addPicture(f.ws.visuels(), QStringLiteral("A"), Qt::green);
         deleteCurrent(f);
         addSheet(f.p(), QStringLiteral("B"), QString());
-        QVERIFY(!SupprimeVisuel(f.p(), f.ws.visuels(), f.ws.visuels2()));
-        SupprimeFicheProduit2(f.p(), f.ws.produits2(), f.ws.archives());
+        QVERIFY(!bufferAndDeletePicture(f.p(), f.ws.visuels(), f.ws.visuels2()));
+        bufferArchiveAndDeleteSheet(f.p(), f.ws.produits2(), f.ws.archives());
         QCOMPARE(f.ws.visuels2().text(QStringLiteral("NomProduit")), QStringLiteral("A"));
         QCOMPARE(f.ws.produits2().text(QStringLiteral("NomProduit")), QStringLiteral("B"));
     }
@@ -113,7 +113,7 @@ private slots:
         Table wrong(schemas::visuels(), f.dir.path() + QStringLiteral("/autre"));
         wrong.create();
         wrong.open();
-        QVERIFY_THROWS_EXCEPTION(StoreError, SupprimeFicheProduit2(f.p(), f.ws.produits2(), wrong));
+        QVERIFY_THROWS_EXCEPTION(StoreError, bufferArchiveAndDeleteSheet(f.p(), f.ws.produits2(), wrong));
         QCOMPARE(f.p().recordCount(), 1);
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Miel"));
         QCOMPARE(f.ws.produits2().recordCount(), 1); // the undo buffer got it first
@@ -125,12 +125,12 @@ private slots:
         addSheet(f.p(), QStringLiteral("Pain de mie"), QString());
         addSheet(f.p(), QStringLiteral("Beurre"), QString());
         addPicture(f.ws.visuels(), QStringLiteral("pain de mie"), Qt::yellow);
-        QVERIFY(SupprimeFicheNommee(QStringLiteral("PAIN DE MIE"), f.p(), f.ws.visuels(), f.ws.visuels2(), f.ws.produits2(),
+        QVERIFY(deleteSheetNamed(QStringLiteral("PAIN DE MIE"), f.p(), f.ws.visuels(), f.ws.visuels2(), f.ws.produits2(),
                                     f.ws.archives()));
         QCOMPARE(f.p().recordCount(), 1);
         QCOMPARE(f.ws.visuels().recordCount(), 0);
         QCOMPARE(f.ws.archives().text(QStringLiteral("NomProduit")), QStringLiteral("Pain de mie"));
-        QVERIFY(!SupprimeFicheNommee(QStringLiteral("Confiture"), f.p(), f.ws.visuels(), f.ws.visuels2(), f.ws.produits2(),
+        QVERIFY(!deleteSheetNamed(QStringLiteral("Confiture"), f.p(), f.ws.visuels(), f.ws.visuels2(), f.ws.produits2(),
                                      f.ws.archives()));
         QCOMPARE(f.p().recordCount(), 1);
     }

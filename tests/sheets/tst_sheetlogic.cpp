@@ -26,7 +26,7 @@ class TestSheetLogic : public QObject {
 private slots:
     void proofBanner_data()
     {
-        QTest::addColumn<QString>("preuve");
+        QTest::addColumn<QString>("proof");
         QTest::addColumn<QString>("banner");
         QTest::addColumn<QColor>("colour");
         const QString unverified = QStringLiteral(
@@ -53,10 +53,10 @@ private slots:
     }
     void proofBanner()
     {
-        QFETCH(QString, preuve);
+        QFETCH(QString, proof);
         QFETCH(QString, banner);
         QFETCH(QColor, colour);
-        const ProofBanner b = MajMemoPreuve(preuve);
+        const ProofBanner b = bannerForProof(proof);
         QCOMPARE(b.text, banner);
         QCOMPARE(b.colour, colour);
     }
@@ -76,14 +76,14 @@ private slots:
         QFETCH(int, typed);
         SheetsFolder f;
         f.addSheet(QStringLiteral("Lait"), {}, typed);
-        DBEdit48Exit(f.p());
+        keepRatingInBounds(f.p());
         QTEST(f.p().integer(QStringLiteral("Interet")), "stored");
     }
 
     void ratingOfAnEmptyTableStoresNoRow()
     {
         SheetsFolder f;
-        DBEdit48Exit(f.p());
+        keepRatingInBounds(f.p());
         QCOMPARE(f.p().recordCount(), 0);
     }
 
@@ -91,16 +91,16 @@ private slots:
     {
         SheetsFolder f;
         f.p().insert();
-        ComboBox3Change(f.p(), QStringLiteral("Satisfait ou remboursé"));
+        applyOfferKind(f.p(), QStringLiteral("Satisfait ou remboursé"));
         QCOMPARE(f.p().text(QStringLiteral("TyOffre")), QStringLiteral("SOR"));
         QCOMPARE(f.p().text(QStringLiteral("Offre2")), QStringLiteral("Donnez vos motifs en :"));
-        ComboBox3Change(f.p(), QStringLiteral("1er achat remboursé"));
+        applyOfferKind(f.p(), QStringLiteral("1er achat remboursé"));
         QCOMPARE(f.p().text(QStringLiteral("TyOffre")), QStringLiteral("ODR"));
         QCOMPARE(f.p().text(QStringLiteral("Offre2")), QString());
-        ComboBox3Change(f.p(), QStringLiteral("Offre partiellement remboursée"));
+        applyOfferKind(f.p(), QStringLiteral("Offre partiellement remboursée"));
         QCOMPARE(f.p().text(QStringLiteral("TyOffre")), QStringLiteral("PAR"));
         // A bon plan keeps no kind from an earlier pick.
-        ComboBox3Change(f.p(), QStringLiteral("Bon plan"));
+        applyOfferKind(f.p(), QStringLiteral("Bon plan"));
         QCOMPARE(f.p().text(QStringLiteral("TyOffre")), QString());
         QCOMPARE(f.p().text(QStringLiteral("Offre1")), QStringLiteral("Bon plan"));
         f.p().cancel();
@@ -179,14 +179,14 @@ private slots:
         SheetsFolder f;
         SheetSelection sel(f.ws);
         int letters = 0;
-        sel.MajOngletCourriers = [&] { ++letters; };
-        QVERIFY(!sel.DBLookupListBox2Click());
+        sel.refreshLettersTab = [&] { ++letters; };
+        QVERIFY(!sel.selectSheet());
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"));
         QCOMPARE(letters, 0);
         // Showing and leaving the tab of an empty table stores no row.
-        sel.TabSheet2Show();
-        QVERIFY(sel.TabSheet2Exit());
+        sel.enterProductsTab();
+        QVERIFY(sel.tryLeaveProductsTab());
         QCOMPARE(f.p().recordCount(), 0);
     }
 
@@ -198,10 +198,10 @@ private slots:
         SheetSelection sel(f.ws);
         sel.sort(SheetSort::Alphabetical);
         f.ws.sheets.currentSheetName = QStringLiteral("LAIT");
-        sel.TabSheet2Show();
+        sel.enterProductsTab();
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Lait"));
         f.ws.sheets.currentSheetName = QStringLiteral("Gone");
-        sel.TabSheet2Show();
+        sel.enterProductsTab();
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Beurre"));
         QCOMPARE(f.ws.sheets.currentSheetName, QStringLiteral("Beurre"));
     }
@@ -216,26 +216,26 @@ private slots:
         QVERIFY(f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Lait")));
 
         f.fakes.dialogs.answer(false);
-        QVERIFY(!SupprimeFicheCourante(f.ws));
+        QVERIFY(!deleteCurrentSheet(f.ws));
         QCOMPARE(f.p().recordCount(), 2);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Supprimer la fiche Lait ?"));
 
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheCourante(f.ws));
+        QVERIFY(deleteCurrentSheet(f.ws));
         QCOMPARE(f.names(f.p()), QStringList{"Beurre"});
         QVERIFY(f.ws.sheets.restoreEnabled && f.ws.sheets.recoverEnabled);
         // A second deletion: only this one can come back.
         QVERIFY(f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Beurre")));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheCourante(f.ws));
+        QVERIFY(deleteCurrentSheet(f.ws));
         QCOMPARE(f.p().recordCount(), 0);
 
-        RestaureFiche(f.ws);
+        restoreSheet(f.ws);
         QCOMPARE(f.names(f.p()), QStringList{"Beurre"});
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Beurre"));
         QVERIFY(!f.p().text(QStringLiteral("Identif")).isEmpty());
         QCOMPARE(f.names(f.ws.visuels()), QStringList{"Beurre"});
-        QCOMPARE(AfficheVisuel(f.p(), f.ws.visuels()).pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(sheetPicture(f.p(), f.ws.visuels()).pixelColor(0, 0), QColor(Qt::blue));
         QCOMPARE(f.names(f.ws.archives()), (QStringList{"Beurre", "Lait"}));
         QVERIFY(!f.ws.sheets.restoreEnabled && !f.ws.sheets.recoverEnabled);
     }
@@ -246,13 +246,13 @@ private slots:
         f.addSheet(QStringLiteral("Lait"));
         f.addPicture(QStringLiteral("Lait"), Qt::red);
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheCourante(f.ws));
-        RecupereFiche(f.ws);
+        QVERIFY(deleteCurrentSheet(f.ws));
+        recoverSheet(f.ws);
         QCOMPARE(f.names(f.p()), QStringList{"Lait"});
         QCOMPARE(f.ws.produits2().recordCount(), 0);
         QCOMPARE(f.ws.visuels2().recordCount(), 0);
         // Nothing more to bring back, and nothing doubled.
-        RecupereFiche(f.ws);
+        recoverSheet(f.ws);
         QCOMPARE(f.names(f.p()), QStringList{"Lait"});
     }
 
@@ -265,7 +265,7 @@ private slots:
         f.addSheet(QStringLiteral("Demain"), today.addDays(1));
         f.addSheet(QStringLiteral("Sans date"), QDate());
         f.addPicture(QStringLiteral("Hier"), Qt::green);
-        QCOMPARE(SupprimeFichesPerimees(f.ws), 1);
+        QCOMPARE(purgeExpiredSheets(f.ws), 1);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Terminé !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("1 fiche(s) ont été supprimées."));
         QCOMPARE(f.names(f.p()), (QStringList{"Aujourd'hui", "Demain", "Sans date"}));
@@ -285,13 +285,13 @@ private slots:
         f.addPicture(QStringLiteral("B"), Qt::red);
         f.addPicture(QStringLiteral("C"), Qt::blue);
         f.ws.produits().setIndexName(QStringLiteral("idxNomProduit"));
-        QCOMPARE(SupprimeFichesPerimees(f.ws), 4);
+        QCOMPARE(purgeExpiredSheets(f.ws), 4);
         QCOMPARE(f.p().recordCount(), 0);
         QCOMPARE(f.names(f.ws.archives()), (QStringList{"A", "B", "C", "D"}));
         QCOMPARE(f.names(f.ws.produits2()), QStringList{"D"});
         QCOMPARE(f.names(f.ws.visuels2()), QStringList{"C"});
         QCOMPARE(f.ws.visuels().recordCount(), 0);
-        RecupereFiche(f.ws);
+        recoverSheet(f.ws);
         QCOMPARE(f.names(f.p()), QStringList{"D"});
     }
 
@@ -309,7 +309,7 @@ private slots:
         c.setValue(QStringLiteral("NbComptes"), 3);
         c.post();
         f.p().setIndexName(QStringLiteral("idxNomProduit")); // the last row is not the newest
-        DebuteFicheManuelle(f.ws, QStringLiteral("Aucune preuve d'achat spécifique n'est réclamée."),
+        startManualSheet(f.ws, QStringLiteral("Aucune preuve d'achat spécifique n'est réclamée."),
                             QStringLiteral("Satisfait ou remboursé"));
         QVERIFY(f.ws.sheets.manualSheetOpen);
         const auto t = [&](const char *field) { return f.p().text(QString::fromLatin1(field)); };
@@ -329,18 +329,18 @@ private slots:
         QCOMPARE(t("Offre2"), QStringLiteral("Donnez vos motifs en :"));
 
         // Unnamed: stored as XXXX. A second unnamed one is refused, says why and stays open.
-        QVERIFY(ValideFicheManuelle(f.ws));
+        QVERIFY(validateManualSheet(f.ws));
         QVERIFY(!f.ws.sheets.manualSheetOpen);
         QVERIFY(f.names(f.p()).contains(QStringLiteral("XXXX")));
-        DebuteFicheManuelle(f.ws, proofChoices().first(), offerKindChoices().first());
+        startManualSheet(f.ws, proofChoices().first(), offerKindChoices().first());
         f.fakes.dialogs.clear();
-        QVERIFY(!ValideFicheManuelle(f.ws));
+        QVERIFY(!validateManualSheet(f.ws));
         QVERIFY(f.ws.sheets.manualSheetOpen);
         QCOMPARE(f.p().state(), Table::State::Insert);
         QCOMPARE(f.fakes.dialogs.log().size(), 1);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("Yaourt"));
-        QVERIFY(ValideFicheManuelle(f.ws));
+        QVERIFY(validateManualSheet(f.ws));
         QCOMPARE(f.names(f.p()), (QStringList{"Beurre", "Lait", "XXXX", "Yaourt"}));
     }
 
@@ -351,7 +351,7 @@ private slots:
         f.addSheet(QStringLiteral("Lait"));
         SheetSelection sel(f.ws);
         sel.sort(SheetSort::Alphabetical);
-        sel.BitBtn45Click(proofChoices().first(), offerKindChoices().first());
+        sel.toggleManualSheet(proofChoices().first(), offerKindChoices().first());
         f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("Typed"));
         QVERIFY(sel.choose(sel.products(), 1));
         QVERIFY(!f.ws.sheets.manualSheetOpen);
@@ -364,13 +364,13 @@ private slots:
         SheetsFolder f;
         f.addSheet(QStringLiteral("Lait"));
         f.addPicture(QStringLiteral("Lait"), Qt::red);
-        QVERIFY(!SupprimeFicheProduit(f.ws, QStringLiteral("2")));
+        QVERIFY(!offerSheetDeletionAfterClaim(f.ws, QStringLiteral("2")));
         QVERIFY(f.fakes.dialogs.log().isEmpty());
-        QVERIFY(!SupprimeFicheProduit(f.ws, QStringLiteral("0"))); // answered No
+        QVERIFY(!offerSheetDeletionAfterClaim(f.ws, QStringLiteral("0"))); // answered No
         QCOMPARE(f.fakes.dialogs.last().text,
                  QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?"));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheProduit(f.ws, QString()));
+        QVERIFY(offerSheetDeletionAfterClaim(f.ws, QString()));
         QCOMPARE(f.p().recordCount(), 0);
         QCOMPARE(f.names(f.ws.archives()), QStringList{"Lait"});
         QCOMPARE(f.ws.visuels().recordCount(), 1); // the picture stays
@@ -378,7 +378,7 @@ private slots:
 
     void anExhaustedOrUnreadableCountOffersTheDeletion_data()
     {
-        QTest::addColumn<QString>("reste");
+        QTest::addColumn<QString>("remaining");
         QTest::addColumn<bool>("asked");
         QTest::newRow("0") << QStringLiteral("0") << true;
         QTest::newRow("0 with blanks") << QStringLiteral(" 0 ") << true;
@@ -391,12 +391,12 @@ private slots:
 
     void anExhaustedOrUnreadableCountOffersTheDeletion()
     {
-        QFETCH(QString, reste);
+        QFETCH(QString, remaining);
         QFETCH(bool, asked);
         SheetsFolder f;
         f.addSheet(QStringLiteral("Lait"));
         f.fakes.dialogs.answer(true);
-        QCOMPARE(SupprimeFicheProduit(f.ws, reste), asked);
+        QCOMPARE(offerSheetDeletionAfterClaim(f.ws, remaining), asked);
         QCOMPARE(f.fakes.dialogs.log().size(), asked ? 1 : 0);
         QCOMPARE(f.p().recordCount(), asked ? 0 : 1);
     }
@@ -420,10 +420,10 @@ private slots:
         QFETCH(QVariant, typed);
         QFETCH(QVariant, stored);
         SheetsFolder f;
-        DebuteFicheManuelle(f.ws, proofChoices().first(), offerKindChoices().first());
+        startManualSheet(f.ws, proofChoices().first(), offerKindChoices().first());
         f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("Yaourt"));
         f.p().setValue(QStringLiteral("Interet"), typed);
-        QVERIFY(ValideFicheManuelle(f.ws));
+        QVERIFY(validateManualSheet(f.ws));
         QVERIFY(f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt")));
         if (stored.isValid()) QCOMPARE(f.p().integer(QStringLiteral("Interet")), stored.toInt());
         else QVERIFY(f.p().isNull(QStringLiteral("Interet"))); // not rated: nothing to bound
@@ -434,9 +434,9 @@ private slots:
         SheetsFolder f;
         f.addSheet(QStringLiteral("Lait"));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheCourante(f.ws));
+        QVERIFY(deleteCurrentSheet(f.ws));
         f.ws.archives().first();
-        QVERIFY(RestaureFicheArchivee(f.ws));
+        QVERIFY(restoreArchivedSheet(f.ws));
         QCOMPARE(f.names(f.p()), QStringList{"Lait"});
         QCOMPARE(f.ws.archives().recordCount(), 0);
     }
@@ -446,18 +446,18 @@ private slots:
         SheetsFolder f;
         f.addSheet(QStringLiteral("Lait"), QDate(2026, 1, 1));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheCourante(f.ws));
+        QVERIFY(deleteCurrentSheet(f.ws));
         f.addSheet(QStringLiteral("LAIT"), QDate(2027, 6, 1)); // captured again meanwhile
         f.ws.archives().first();
 
-        QVERIFY(!RestaureFicheArchivee(f.ws)); // No: nothing changes
+        QVERIFY(!restoreArchivedSheet(f.ws)); // No: nothing changes
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Cet enregistrement existe déjà ! Voulez-vous le remplacer ?"));
         QCOMPARE(f.names(f.p()), QStringList{"LAIT"});
         QCOMPARE(f.names(f.ws.archives()), QStringList{"Lait"});
 
         f.fakes.dialogs.answer(true);
-        QVERIFY(RestaureFicheArchivee(f.ws));
+        QVERIFY(restoreArchivedSheet(f.ws));
         QCOMPARE(f.names(f.p()), QStringList{"Lait"});
         QCOMPARE(f.p().date(QStringLiteral("DateLimite")), QDate(2026, 1, 1));
         QCOMPARE(f.names(f.ws.archives()), QStringList{"LAIT"});
@@ -470,11 +470,11 @@ private slots:
         SheetsFolder f;
         f.addSheet(QStringLiteral("Lait"));
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheCourante(f.ws));
-        QVERIFY(!SupprimeFicheArchivee(f.ws));
+        QVERIFY(deleteCurrentSheet(f.ws));
+        QVERIFY(!deleteArchivedSheet(f.ws));
         QCOMPARE(f.ws.archives().recordCount(), 1);
         f.fakes.dialogs.answer(true);
-        QVERIFY(SupprimeFicheArchivee(f.ws));
+        QVERIFY(deleteArchivedSheet(f.ws));
         QCOMPARE(f.ws.archives().recordCount(), 0);
     }
 };

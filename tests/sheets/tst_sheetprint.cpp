@@ -120,7 +120,7 @@ void addSheet(Table &t, bool withDocuments, const QString &name = QStringLiteral
     }
     t.setValue(QStringLiteral("DateLimite"), QDate(2027, 3, 31));
     t.setValue(QStringLiteral("PrixEuro"), 2.5);
-    StockeImageGencod(t);
+    storeBarcodePicture(t);
     t.post();
 }
 
@@ -130,7 +130,7 @@ QString printSheet(Folder &f, SheetHalf half, bool direct)
     SheetPrinting printing;
     printing.setHalf(half);
     printing.setDirect(direct);
-    if (!printing.BitBtn10Click(f.p(), f.printer())) return {};
+    if (!printing.printCurrentSheet(f.p(), f.printer())) return {};
     return f.printer().outputs.last();
 }
 
@@ -292,7 +292,7 @@ private slots:
         Folder f;
         SheetPrinting printing;
         printing.setHalf(SheetHalf::Bottom);
-        QVERIFY(!printing.BitBtn10Click(f.p(), f.printer()));
+        QVERIFY(!printing.printCurrentSheet(f.p(), f.printer()));
         QVERIFY(f.printer().outputs.isEmpty());
         QCOMPARE(printing.half(), SheetHalf::Bottom);
     }
@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(notes->toPlainText(), QStringLiteral("Valable une fois par foyer"));
         QVERIFY(notes->isReadOnly());
         auto *barcode = qobject_cast<QLabel *>(view.box(QStringLiteral("ImageGencod")));
-        QCOMPARE(barcode->pixmap().size(), QSize(kGencodWidth, kGencodHeight));
+        QCOMPARE(barcode->pixmap().size(), QSize(kBarcodeWidth, kBarcodeHeight));
 
         view.show();
         // Each caption names its box for a screen reader; boxes without caption carry a name too.

@@ -64,7 +64,7 @@ struct ProductsScreen {
         selection.sort(SheetSort::Alphabetical);
         tab = std::make_unique<ProductsTab>(f.ws, selection);
         tab->show();
-        tab->TabSheet2Show();
+        tab->enterProductsTab();
     }
     QListView *list() { return child<QListView>(tab.get(), QStringLiteral("DBLookupListBox2")); }
     QPushButton *button(const char *name) { return child<QPushButton>(tab.get(), QString::fromLatin1(name)); }
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(s.f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(s.f.fakes.dialogs.last().text, QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"));
         QVERIFY(s.field("DBEdit1")->isReadOnly()); // nothing to type into
-        QVERIFY(s.tab->TabSheet2Exit());
+        QVERIFY(s.tab->tryLeaveProductsTab());
         QCOMPARE(s.f.p().recordCount(), 0);
     }
 
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(s.f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Lait"));
         QCOMPARE(s.field("DBEditDateLimite")->text(), QStringLiteral("demain"));
         QCOMPARE(s.f.fakes.dialogs.last().kind, QStringLiteral("message"));
-        QVERIFY(!s.tab->TabSheet2Exit());
+        QVERIFY(!s.tab->tryLeaveProductsTab());
     }
 
     void ratingIsBoundedWhenTheBoxIsLeft()
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(s.f.fakes.dialogs.log().size(), 1);
         QCOMPARE(manual->text(), QStringLiteral("Valider fiche manuelle"));
         QCOMPARE(s.field("DBEdit1")->text(), QStringLiteral("Yaourt"));
-        QVERIFY(!s.tab->TabSheet2Exit()); // leaving would lose it: refused
+        QVERIFY(!s.tab->tryLeaveProductsTab()); // leaving would lose it: refused
         s.field("DBEdit1")->setText(QStringLiteral("Yaourt nature"));
         manual->click();
         QCOMPARE(s.f.names(s.f.p()), (QStringList{"Lait", "Yaourt", "Yaourt nature"}));
@@ -350,7 +350,7 @@ private slots:
     {
         SheetsFolder f;
         SheetSelection selection(f.ws);
-        CourriersSheetButtons letters(f.ws, selection);
+        LettersSheetButtons letters(f.ws, selection);
         QCOMPARE(child<QPushButton>(&letters, QStringLiteral("BitBtn44"))->toolTip(),
                  QStringLiteral("Supprime la fiche sélectionnée"));
         QPushButton *show = child<QPushButton>(&letters, QStringLiteral("BitBtn39"));
@@ -403,7 +403,7 @@ private slots:
         QVERIFY(!restore->isVisible());
         QVERIFY(s.button("BitBtn80")->isVisible());
 
-        CourriersSheetButtons letters(s.f.ws, s.selection);
+        LettersSheetButtons letters(s.f.ws, s.selection);
         letters.show();
         auto *recover = child<QPushButton>(&letters, QStringLiteral("BitBtn42"));
         QVERIFY(!recover->isEnabled());

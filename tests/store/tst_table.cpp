@@ -13,12 +13,12 @@ using namespace kerbo;
 class TestTable : public QObject {
     Q_OBJECT
 
-    static void addSheet(Table &t, const QString &name, int interet = 10, const QString &rayon = QString())
+    static void addSheet(Table &t, const QString &name, int interest = 10, const QString &shelf = QString())
     {
         t.append();
         t.setValue(QStringLiteral("NomProduit"), name);
-        t.setValue(QStringLiteral("Interet"), interet);
-        t.setValue(QStringLiteral("Rayon"), rayon);
+        t.setValue(QStringLiteral("Interet"), interest);
+        t.setValue(QStringLiteral("Rayon"), shelf);
         t.post();
     }
     static QStringList names(Table &t, const QString &field = QStringLiteral("NomProduit"))
@@ -530,9 +530,9 @@ private slots:
         t.open();
         const struct {
             const char *key;
-            double prevu;
+            double expectedAmount;
             QVariant reel;
-            QDate envoi;
+            QDate sentOn;
         } rows[] = {{"R1", 1.5, 2.0, QDate(2008, 3, 5)},
                     {"R2", 10.0, 10.25, QDate(2008, 3, 5)},
                     {"R3", 11.0, QVariant(), QDate(2008, 3, 7)},
@@ -540,9 +540,9 @@ private slots:
         for (const auto &r : rows) {
             t.append();
             t.setValue(QStringLiteral("NomRembours"), QLatin1String(r.key));
-            t.setValue(QStringLiteral("MontantPrevu"), r.prevu);
+            t.setValue(QStringLiteral("MontantPrevu"), r.expectedAmount);
             t.setValue(QStringLiteral("MontantReel"), r.reel);
-            t.setValue(QStringLiteral("DateEnvoi"), r.envoi);
+            t.setValue(QStringLiteral("DateEnvoi"), r.sentOn);
             t.post();
         }
         t.setFilter(filter);

@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     Workspace ws(QDir::currentPath(), services);
     MainWindow window(ws);
     window.show();
-    if (!window.FormShow()) return 1;
+    if (!window.startUp()) return 1;
     settle(1500);
     int status = 0;
     for (const QString &shot : args.mid(2)) {

@@ -37,7 +37,7 @@ void HelpMode::buildButton()
 {
     m_button = new QPushButton(QStringLiteral("Aide en ligne"), m_window);
     m_button->setObjectName(QStringLiteral("RbButton2"));
-    connect(m_button, &QPushButton::clicked, this, &HelpMode::DeclencheAide);
+    connect(m_button, &QPushButton::clicked, this, &HelpMode::start);
     auto *menu = new QMenu(m_button);
     menu->setObjectName(QStringLiteral("PopupAideEnLigne"));
     m_explanationAction = menu->addAction(QStringLiteral("Fonctionnement de l'aide"));
@@ -192,7 +192,7 @@ void HelpMode::setHelpCursor(QWidget *w)
     w->setCursor(Qt::WhatsThisCursor);
 }
 
-void HelpMode::DeclencheAide()
+void HelpMode::start()
 {
     if (m_active) return;
     attach();
@@ -212,7 +212,7 @@ void HelpMode::DeclencheAide()
     emit activeChanged(true);
 }
 
-void HelpMode::ArreteAide()
+void HelpMode::stop()
 {
     if (!m_active) return;
     m_active = false;
@@ -244,7 +244,7 @@ QMenu *HelpMode::menuFor(const QString &objectName)
         QAction *action = menu->addAction(topic.caption);
         connect(action, &QAction::triggered, this, [this, topic] { HelpTopics::open(m_ws, topic); });
     }
-    connect(menu, &QMenu::aboutToShow, this, &HelpMode::ArreteAide);
+    connect(menu, &QMenu::aboutToShow, this, &HelpMode::stop);
     m_menus.insert(objectName, menu);
     return menu;
 }

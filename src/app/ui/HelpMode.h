@@ -45,8 +45,8 @@ public:
     void attach();
 
     bool active() const { return m_active; }
-    void DeclencheAide();
-    void ArreteAide();
+    void start();
+    void stop();
 
     // The help menu of a control, built from its topics on first use (even before the control
     // exists); its opening ends help mode.

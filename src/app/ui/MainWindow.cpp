@@ -6,6 +6,7 @@
 #include "accounts/ui/AccountsTab.h"
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
+#include "common/Titles.h"
 #include "community/Identif.h"
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
@@ -52,7 +53,7 @@ void MainWindow::buildTabs()
     m_selection = new SheetSelection(m_ws, this);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    // Pages are named as their handlers are (TabSheet2Show is the "Produits" page).
+    // Each page keeps its objectName ("TabSheet2" is the "Produits" page).
     const struct {
         const char *title, *name;
     } pages[] = {{"Web", "TabSheet1"},        {"Connect", "TabSheet3"},     {"Produits", "TabSheet2"},
@@ -104,14 +105,14 @@ void MainWindow::tabChanged(int index)
     const int previous = m_currentTab;
     m_currentTab = index;
     if (!m_started || previous == index) return;
-    if (previous == produits && !m_products->TabSheet2Exit()) {
+    if (previous == produits && !m_products->tryLeaveProductsTab()) {
         // A sheet typed by hand that cannot be stored keeps the user on it, nothing lost.
         m_currentTab = produits;
         QMetaObject::invokeMethod(m_tabs, [this] { m_tabs->setCurrentIndex(produits); }, Qt::QueuedConnection);
         return;
     }
     if (previous == 0) m_web->left();
-    if (index == produits) m_products->TabSheet2Show();
+    if (index == produits) m_products->enterProductsTab();
     if (index == courriers) m_letters->TabSheet6Show();
     if (index == 0) m_web->entered();
 }
@@ -132,7 +133,7 @@ void MainWindow::buildTimers()
     make("Timer5", 1000, true);
     QTimer *quiet = make("Timer6", 3000, false);
     // Posted: the exit sequence it starts may show a message, never from inside a timer's handler.
-    connect(quiet, &QTimer::timeout, this, &MainWindow::Timer6Timer, Qt::QueuedConnection);
+    connect(quiet, &QTimer::timeout, this, &MainWindow::closeQuietly, Qt::QueuedConnection);
 }
 
 QWidget *MainWindow::tab(int index) const
@@ -140,12 +141,12 @@ QWidget *MainWindow::tab(int index) const
     return m_tabs->widget(index);
 }
 
-bool MainWindow::FormShow()
+bool MainWindow::startUp()
 {
     m_web->beforeStart();
     m_ws.services().clipboard.clear();
     try {
-        m_state = kerbo::FormShow(m_ws, MajProduitsIdentif);
+        m_state = kerbo::startUp(m_ws, MajProduitsIdentif);
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
         return false;
@@ -165,19 +166,19 @@ bool MainWindow::FormShow()
     return true;
 }
 
-void MainWindow::Timer6Timer()
+void MainWindow::closeQuietly()
 {
     m_ws.session.quietClose = true;
     close();
 }
 
-void MainWindow::UnPas21OtherTryToRun(const QStringList &)
+void MainWindow::answerSecondStart(const QStringList &)
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
-    m_ws.services().dialogs.message(QStringLiteral("Attention !"), QStringLiteral("L'application Kerbo est déjà lancée. "),
+    m_ws.services().dialogs.message(title::Warning, QStringLiteral("L'application Kerbo est déjà lancée. "),
                                     Dialogs::Icon::Warning);
 }
 
@@ -186,7 +187,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_started && !m_closed) {
         m_closed = true;
         // What was typed in the sheet panel is stored before the tables are backed up and closed.
-        if (m_currentTab == 2) m_products->TabSheet2Exit();
+        if (m_currentTab == 2) m_products->tryLeaveProductsTab();
         QProgressDialog *progress = nullptr;
         ExitHooks hooks = m_exitHooks;
         hooks.progress = [&](int done, int total) {
@@ -201,7 +202,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             progress->setValue(done);
             if (m_exitHooks.progress) m_exitHooks.progress(done, total);
         };
-        kerbo::FormClose(m_ws, hooks);
+        kerbo::shutDown(m_ws, hooks);
         delete progress;
         emit closed();
     }

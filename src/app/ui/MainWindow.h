@@ -30,11 +30,11 @@ public:
     ~MainWindow() override;
 
     // The start-up sequence; false when it stopped (its error has been shown).
-    bool FormShow();
+    bool startUp();
     // The quiet close: the exit then cleans up instead of asking about the backup.
-    void Timer6Timer();
+    void closeQuietly();
     // A second start of the program was refused: tell the user and come to the front.
-    void UnPas21OtherTryToRun(const QStringList &arguments);
+    void answerSecondStart(const QStringList &arguments);
 
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *tab(int index) const; // 0 = "Web" ... 9 = "Utilitaires"

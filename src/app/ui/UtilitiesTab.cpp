@@ -2,6 +2,7 @@
 
 #include "app/Autostart.h"
 #include "app/Startup.h"
+#include "store/ReportErrors.h"
 #include "store/ui/TableGrid.h"
 
 #include <QCheckBox>
@@ -49,15 +50,6 @@ UtilitiesTab::UtilitiesTab(Workspace &ws, QWidget *parent) : QWidget(parent), m_
     gl->addWidget(m_grid, 1);
     gl->addWidget(m_closeGrid, 0, Qt::AlignLeft);
     m_gridView->hide();
-}
-
-template <typename F> void UtilitiesTab::guarded(F &&action)
-{
-    try {
-        action();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
 }
 
 QGroupBox *UtilitiesTab::panel(const QString &title, const QString &objectName)
@@ -148,23 +140,23 @@ void UtilitiesTab::buildCompanionPanel()
     m_companion = new QCheckBox(QStringLiteral("Actif à l'ouverture de Kerbo"), alert);
     m_companion->setObjectName(QStringLiteral("CheckBox2"));
     alert->layout()->addWidget(m_companion);
-    connect(m_companion, &QCheckBox::clicked, this, [this](bool ticked) { CheckBox2Click(m_ws, ticked); });
+    connect(m_companion, &QCheckBox::clicked, this, [this](bool ticked) { recordCompanionAtStart(m_ws, ticked); });
     m_addShortcut = button(alert, QStringLiteral("Ajouter alerte au démarrage"), QStringLiteral("BitBtn9"));
     m_removeShortcut = button(alert, QStringLiteral("Supprimer alerte au démarrage"), QStringLiteral("BitBtn19"));
     connect(m_addShortcut, &QPushButton::clicked, this, [this] {
-        AjouterRaccourci(m_ws.workDir());
-        TesteRaccourciUi();
+        addStartupShortcut(m_ws.workDir());
+        showShortcutButtons();
     });
     connect(m_removeShortcut, &QPushButton::clicked, this, [this] {
-        SupprimerRaccourci();
-        TesteRaccourciUi();
+        removeStartupShortcut();
+        showShortcutButtons();
     });
-    TesteRaccourciUi();
+    showShortcutButtons();
 }
 
-void UtilitiesTab::TesteRaccourciUi()
+void UtilitiesTab::showShortcutButtons()
 {
-    const bool present = TesteRaccourci();
+    const bool present = hasStartupShortcut();
     m_addShortcut->setEnabled(!present);
     m_addShortcut->setVisible(!present);
     m_removeShortcut->setEnabled(present);
@@ -183,11 +175,14 @@ void UtilitiesTab::buildMaintenancePanels()
     auto addPanelFor = [this](const MaintenancePanel &p, const QString &title, const QString &stem) {
         QGroupBox *box = panel(title, QStringLiteral("GroupBoxMaintenance") + stem);
         connect(button(box, QStringLiteral("Ouvrir table"), QStringLiteral("OuvrirTable") + stem), &QPushButton::clicked, this,
-                [this, &p] { guarded([&] { showGrid(m_ws.table(p.gridTable), p.closeCaption); }); });
+                [this, &p] {
+                    runReportingErrors(m_ws.services().dialogs,
+                                       [&] { showGrid(m_ws.table(p.gridTable), p.closeCaption); });
+                });
         connect(button(box, QStringLiteral("Vider table"), QStringLiteral("ViderTable") + stem), &QPushButton::clicked, this,
-                [this, &p] { guarded([&] { m_maintenance.emptyPanel(p); }); });
+                [this, &p] { runReportingErrors(m_ws.services().dialogs, [&] { m_maintenance.emptyPanel(p); }); });
         connect(button(box, QStringLiteral("Restaurer"), QStringLiteral("Restaurer") + stem), &QPushButton::clicked, this,
-                [this, &p] { guarded([&] { m_maintenance.restorePanel(p); }); });
+                [this, &p] { runReportingErrors(m_ws.services().dialogs, [&] { m_maintenance.restorePanel(p); }); });
     };
     for (const auto &[key, stem] : stems) {
         const MaintenancePanel &p = maintenancePanel(key);
@@ -197,26 +192,36 @@ void UtilitiesTab::buildMaintenancePanels()
     addPanelFor(maintenancePanel(QStringLiteral("archives")), QStringLiteral("Maintenance table visuels "), QStringLiteral("Visuels"));
 
     QGroupBox *reset = panel(QStringLiteral("Restructurer tables comptes"), QStringLiteral("GroupBoxRestructurer"));
-    QPushButton *raz = button(reset, QStringLiteral("  RAZ Comptes"), QStringLiteral("BoutonRazComptes"));
-    raz->setToolTip(QStringLiteral("Remise à zéro table comptes"));
-    QPushButton *razOcas = button(reset, QStringLiteral("  RAZ Comptes occas"), QStringLiteral("BoutonRazComptesOcas"));
-    razOcas->setToolTip(QStringLiteral("Remise à zéro table comptes occasionnels"));
-    connect(raz, &QPushButton::clicked, this, [this] { guarded([&] { m_maintenance.resetAccounts(false); }); });
-    connect(razOcas, &QPushButton::clicked, this, [this] { guarded([&] { m_maintenance.resetAccounts(true); }); });
+    QPushButton *resetButton = button(reset, QStringLiteral("  RAZ Comptes"), QStringLiteral("BoutonRazComptes"));
+    resetButton->setToolTip(QStringLiteral("Remise à zéro table comptes"));
+    QPushButton *resetOccasionalButton = button(reset, QStringLiteral("  RAZ Comptes occas"), QStringLiteral("BoutonRazComptesOcas"));
+    resetOccasionalButton->setToolTip(QStringLiteral("Remise à zéro table comptes occasionnels"));
+    connect(resetButton, &QPushButton::clicked, this, [this] {
+        runReportingErrors(m_ws.services().dialogs, [&] { m_maintenance.resetAccounts(false); });
+    });
+    connect(resetOccasionalButton, &QPushButton::clicked, this, [this] {
+        runReportingErrors(m_ws.services().dialogs, [&] { m_maintenance.resetAccounts(true); });
+    });
 }
 
 void UtilitiesTab::buildSentencePanels()
 {
     QGroupBox *phrases = panel(QStringLiteral("Ajout/modif phrases courrier"), QStringLiteral("GroupBoxPhrases"));
     connect(button(phrases, QStringLiteral("Ouvrir phrase 1"), QStringLiteral("OuvrirPhrase1")), &QPushButton::clicked, this,
-            [this] { guarded([&] { showGrid(m_ws.phrase1(), QStringLiteral("Fermer phrase1")); }); });
+            [this] {
+                runReportingErrors(m_ws.services().dialogs,
+                                   [&] { showGrid(m_ws.phrase1(), QStringLiteral("Fermer phrase1")); });
+            });
     connect(button(phrases, QStringLiteral("Ouvrir phrase 2"), QStringLiteral("OuvrirPhrase2")), &QPushButton::clicked, this,
-            [this] { guarded([&] { showGrid(m_ws.phrase2(), QStringLiteral("Fermer phrase2")); }); });
+            [this] {
+                runReportingErrors(m_ws.services().dialogs,
+                                   [&] { showGrid(m_ws.phrase2(), QStringLiteral("Fermer phrase2")); });
+            });
     QGroupBox *gmi = panel(QStringLiteral("Maintenance tables GMI"), QStringLiteral("GroupBoxGMI"));
     for (int n = 1; n <= 4; ++n)
         connect(button(gmi, QStringLiteral("Ouvrir table %1").arg(n), QStringLiteral("OuvrirTableGMI%1").arg(n)),
                 &QPushButton::clicked, this, [this, n] {
-                    guarded([&] {
+                    runReportingErrors(m_ws.services().dialogs, [&] {
                         Table &t = m_ws.sor(n);
                         t.open();
                         showGrid(t, QStringLiteral("Fermer table GMI %1").arg(n));
@@ -250,14 +255,14 @@ void UtilitiesTab::setCompanionActive(bool active) { m_companion->setChecked(act
 void UtilitiesTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    TesteRaccourciUi();
+    showShortcutButtons();
     m_backupField->setText(m_maintenance.backupFieldText(m_backupField->text()));
 }
 
 void UtilitiesTab::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    guarded([&] { m_ws.produits().open(); });
+    runReportingErrors(m_ws.services().dialogs, [&] { m_ws.produits().open(); });
     m_folderChooser->hide();
 }
 

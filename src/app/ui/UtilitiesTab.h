@@ -47,8 +47,7 @@ private:
     void buildCompanionPanel();
     void buildMaintenancePanels();
     void buildSentencePanels();
-    void TesteRaccourciUi();
-    template <typename F> void guarded(F &&action);
+    void showShortcutButtons();
 
     Workspace &m_ws;
     Maintenance m_maintenance;

@@ -97,7 +97,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     layout->addLayout(middle, 1);
     layout->addWidget(buildEnvelope());
 
-    selection.MajOngletCourriers = [this] { m_flow->offerSelected(); };
+    selection.refreshLettersTab = [this] { m_flow->offerSelected(); };
     connect(&printerTimer, &QTimer::timeout, m_printerPicture, &QWidget::hide);
     // Only a move from another control of the same window enters the tab: the focus handed back
     // when a window or a message closes, or when the user comes back from another program, comes
@@ -113,7 +113,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
 
 LettersTab::~LettersTab()
 {
-    m_selection.MajOngletCourriers = nullptr;
+    m_selection.refreshLettersTab = nullptr;
     // The boxes going away emit focus and editing signals that reach the workflow: they go
     // while it is still there.
     QObject::disconnect(qApp, nullptr, this, nullptr);
@@ -137,7 +137,7 @@ QWidget *LettersTab::buildLists()
     m_offers->setToolTip(QStringLiteral("Liste des produits"));
     v->addWidget(labelFor(m_offers, QStringLiteral("Liste des produits"), w));
     v->addWidget(m_offers, 2);
-    v->addWidget(new CourriersSheetButtons(m_ws, m_selection, w));
+    v->addWidget(new LettersSheetButtons(m_ws, m_selection, w));
 
     m_accounts = new QListWidget(w);
     m_accounts->setObjectName(QStringLiteral("ListBoxcomptes"));

@@ -5,6 +5,7 @@
 #include "SheetPanel.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/ReportErrors.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
 
@@ -37,14 +38,14 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     m_pane->list()->beforeMove = [this] { return m_panel->store(); };
     connect(m_pane, &SheetListPane::searchRequested, this, [this](const QString &text) {
         if (!m_panel->store()) return;
-        guarded([&] { m_selection.archives().search(text); });
+        runReportingErrors(m_ws.services().dialogs, [&] { m_selection.archives().search(text); });
     });
     connect(m_pane, &SheetListPane::sortRequested, this, [this](SheetSort sort) {
         if (!m_panel->store()) {
             m_pane->showSort(m_selection.archives().sort());
             return;
         }
-        guarded([&] { m_selection.archives().sortBy(sort); });
+        runReportingErrors(m_ws.services().dialogs, [&] { m_selection.archives().sortBy(sort); });
         m_pane->showSort(sort);
     });
     QWidget *left = m_pane;
@@ -61,13 +62,13 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(m_toggle, &QPushButton::clicked, this, &ArchivesTab::toggleGrid);
     connect(remove, &QPushButton::clicked, this, [this] {
         if (!m_panel->store()) return;
-        guarded([this] { SupprimeFicheArchivee(m_ws); });
+        runReportingErrors(m_ws.services().dialogs, [this] { deleteArchivedSheet(m_ws); });
     });
     connect(restore, &QPushButton::clicked, this, [this] {
         if (!m_panel->store()) return;
-        guarded([this] {
-            if (!RestaureFicheArchivee(m_ws)) return;
-            m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
+        runReportingErrors(m_ws.services().dialogs, [this] {
+            if (!restoreArchivedSheet(m_ws)) return;
+            m_selection.rememberCurrentSheet();
             m_selection.products().endSearch();
         });
     });
@@ -88,20 +89,11 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     layout->addWidget(m_views, 1);
 }
 
-template <typename F> void ArchivesTab::guarded(F &&action)
-{
-    try {
-        action();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
-}
-
 void ArchivesTab::toggleGrid()
 {
     const bool toGrid = m_views->currentIndex() == 0;
     if (toGrid && !m_panel->store()) return;
-    guarded([this, toGrid] {
+    runReportingErrors(m_ws.services().dialogs, [this, toGrid] {
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
         m_grid->setTable(toGrid ? &m_ws.archives() : nullptr);
         m_navigator->setTable(toGrid ? &m_ws.archives() : nullptr);
@@ -113,7 +105,7 @@ void ArchivesTab::toggleGrid()
 
 void ArchivesTab::showEvent(QShowEvent *event)
 {
-    guarded([this] {
+    runReportingErrors(m_ws.services().dialogs, [this] {
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
     });
     m_panel->load();

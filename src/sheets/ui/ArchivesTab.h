@@ -29,7 +29,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    template <typename F> void guarded(F &&action);
     void toggleGrid();
     Workspace &m_ws;
     SheetSelection &m_selection;

@@ -1,6 +1,7 @@
 #include "ProductAlertDialog.h"
 
 #include "accounts/ui/ScreenCentre.h"
+#include "common/Titles.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -57,17 +58,17 @@ ProductAlertDialog::ProductAlertDialog(Workspace &ws, QWidget *parent) : QDialog
     m_message->setTabChangesFocus(true);
     messageLabel->setBuddy(m_message);
 
-    auto *valider = new QPushButton(QStringLiteral("&Valider"), this);
-    valider->setObjectName(QStringLiteral("BitBtn1"));
-    auto *annuler = new QPushButton(QStringLiteral("&Annuler"), this);
-    annuler->setObjectName(QStringLiteral("BitBtn2"));
+    auto *validateButton = new QPushButton(QStringLiteral("&Valider"), this);
+    validateButton->setObjectName(QStringLiteral("BitBtn1"));
+    auto *cancelButton = new QPushButton(QStringLiteral("&Annuler"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
     // Return in the shops box would otherwise press a button the user did not choose.
-    valider->setAutoDefault(false);
-    annuler->setAutoDefault(false);
+    validateButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(valider);
-    buttons->addWidget(annuler);
+    buttons->addWidget(validateButton);
+    buttons->addWidget(cancelButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -81,8 +82,8 @@ ProductAlertDialog::ProductAlertDialog(Workspace &ws, QWidget *parent) : QDialog
     setTabOrder(m_shops, m_date);
     setTabOrder(m_date, m_days);
     setTabOrder(m_days, m_message);
-    setTabOrder(m_message, valider);
-    setTabOrder(valider, annuler);
+    setTabOrder(m_message, validateButton);
+    setTabOrder(validateButton, cancelButton);
 
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         m_alert.setDate(date);
@@ -96,8 +97,8 @@ ProductAlertDialog::ProductAlertDialog(Workspace &ws, QWidget *parent) : QDialog
         m_alert.setShops(text);
         showMessage();
     });
-    connect(valider, &QPushButton::clicked, this, &ProductAlertDialog::valider);
-    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(validateButton, &QPushButton::clicked, this, &ProductAlertDialog::validate);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ProductAlertDialog::prepare()
@@ -127,11 +128,11 @@ void ProductAlertDialog::showMessage()
     m_message->setPlainText(m_alert.lines().join(QLatin1Char('\n')));
 }
 
-void ProductAlertDialog::valider()
+void ProductAlertDialog::validate()
 {
-    if (!m_alert.valider()) {
+    if (!m_alert.validate()) {
         // The choices stay in the window: the user can free the file and try again.
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"),
+        m_ws.services().dialogs.message(title::Warning,
                                         QStringLiteral("L'alerte n'a pas pu être enregistrée dans le fichier ")
                                             + QDir::toNativeSeparators(m_alert.filePath()) + QStringLiteral("."),
                                         Dialogs::Icon::Warning);

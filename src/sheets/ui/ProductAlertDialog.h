@@ -28,7 +28,7 @@ protected:
 
 private:
     void showMessage();
-    void valider();
+    void validate();
 
     Workspace &m_ws;
     ProductAlert m_alert;

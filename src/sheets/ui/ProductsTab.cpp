@@ -9,6 +9,7 @@
 #include "capture/ui/PanelDrag.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -71,11 +72,11 @@ ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(&selection, &SheetSelection::sheetSelected, this, &ProductsTab::showSelection);
     connect(&selection, &SheetSelection::manualEntryChanged, this, &ProductsTab::showManualEntry);
     connect(&selection, &SheetSelection::searchingChanged, this, [this](bool searching) {
-        if (searching) NeutraliseBoutons();
-        else ActiveBoutons();
+        if (searching) disableSheetButtons();
+        else enableSheetButtons();
     });
     connect(&selection.archives(), &SheetListModel::searchingChanged, this, [this](bool searching) {
-        if (searching) NeutraliseBoutons();
+        if (searching) disableSheetButtons();
     });
     connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
     connect(m_panel, &SheetPanel::pictureDeleted, this, [this] { m_panel->load(); });
@@ -125,34 +126,34 @@ QWidget *ProductsTab::buildLeft()
 
     connect(m_purge, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
-        guarded([this] { SupprimeFichesPerimees(m_ws); });
+        runReportingErrors(m_ws.services().dialogs, [this] { purgeExpiredSheets(m_ws); });
         m_selection.products().endSearch();
         showUndo();
         m_panel->load();
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
-        guarded([this] {
-            m_selection.DBLookupListBox2Click();
-            if (!SupprimeFicheCourante(m_ws)) return;
+        runReportingErrors(m_ws.services().dialogs, [this] {
+            m_selection.selectSheet();
+            if (!deleteCurrentSheet(m_ws)) return;
             showManualEntry(false);
             m_restore->show();
             m_delete->hide();
-            m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
+            m_selection.rememberCurrentSheet();
         });
         showUndo();
     });
     connect(m_restore, &QPushButton::clicked, this, [this] {
         m_restore->hide();
         m_delete->show();
-        guarded([this] {
-            RestaureFiche(m_ws);
-            m_selection.DBLookupListBox2Click();
+        runReportingErrors(m_ws.services().dialogs, [this] {
+            restoreSheet(m_ws);
+            m_selection.selectSheet();
         });
         showUndo();
     });
     connect(m_capturedButton, &QPushButton::clicked, this, &ProductsTab::toggleCapturedText);
-    connect(m_copyPicture, &QPushButton::clicked, this, &ProductsTab::BitBtn12Click);
+    connect(m_copyPicture, &QPushButton::clicked, this, &ProductsTab::pastePicture);
     connect(m_alertButton, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
         m_alert->exec();
@@ -161,20 +162,11 @@ QWidget *ProductsTab::buildLeft()
         if (!m_ws.sheets.manualSheetOpen && !storeTyped()) return;
         if (m_ws.sheets.manualSheetOpen && !m_panel->store()) return;
         m_selection.products().endSearch();
-        guarded([this] {
-            m_selection.BitBtn45Click(m_panel->proofPicker()->currentText(), m_panel->kindPicker()->currentText());
+        runReportingErrors(m_ws.services().dialogs, [this] {
+            m_selection.toggleManualSheet(m_panel->proofPicker()->currentText(), m_panel->kindPicker()->currentText());
         });
     });
     return m_pane;
-}
-
-template <typename F> void ProductsTab::guarded(F &&action)
-{
-    try {
-        action();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
 }
 
 bool ProductsTab::storeTyped()
@@ -188,9 +180,9 @@ void ProductsTab::sortClicked(SheetSort sort)
         m_pane->showSort(m_selection.products().sort());
         return;
     }
-    guarded([&] { m_selection.sort(sort); });
+    runReportingErrors(m_ws.services().dialogs, [&] { m_selection.sort(sort); });
     if (sort == SheetSort::Newest) emit browserStopRequested();
-    ActiveBoutons();
+    enableSheetButtons();
     m_panel->setEditable(true);
     m_panel->load();
 }
@@ -198,10 +190,10 @@ void ProductsTab::sortClicked(SheetSort sort)
 void ProductsTab::searchClicked(const QString &text)
 {
     if (!storeTyped()) return;
-    guarded([&] { m_selection.search(text); });
+    runReportingErrors(m_ws.services().dialogs, [&] { m_selection.search(text); });
 }
 
-void ProductsTab::NeutraliseBoutons()
+void ProductsTab::disableSheetButtons()
 {
     for (QWidget *b : {static_cast<QWidget *>(m_delete), static_cast<QWidget *>(m_print),
                        static_cast<QWidget *>(m_capturedButton)})
@@ -209,7 +201,7 @@ void ProductsTab::NeutraliseBoutons()
     m_panel->setEditable(false);
 }
 
-void ProductsTab::ActiveBoutons()
+void ProductsTab::enableSheetButtons()
 {
     for (QWidget *b : {static_cast<QWidget *>(m_purge), static_cast<QWidget *>(m_delete),
                        static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_capturedButton),
@@ -278,28 +270,28 @@ void ProductsTab::setPictures(Pictures &pictures)
     connect(m_pictures, &Pictures::sheetPictureChanged, m_panel, &SheetPanel::showPictures);
 }
 
-void ProductsTab::BitBtn12Click()
+void ProductsTab::pastePicture()
 {
     if (!storeTyped()) return;
     m_panel->keepPicture();
-    guarded([this] { m_pictures->EnregistreVisuel(); });
+    runReportingErrors(m_ws.services().dialogs, [this] { m_pictures->EnregistreVisuel(); });
     m_panel->showPictures();
 }
 
-void ProductsTab::TabSheet2Show()
+void ProductsTab::enterProductsTab()
 {
-    m_panel->TailleImage4();
-    m_selection.TabSheet2Show();
+    m_panel->shrinkPicture();
+    m_selection.enterProductsTab();
     m_panel->setEditable(!m_selection.searching());
     showUndo();
     showManualEntry(false);
     m_panel->load();
 }
 
-bool ProductsTab::TabSheet2Exit()
+bool ProductsTab::tryLeaveProductsTab()
 {
     if (!storeTyped()) return false;
-    if (!m_selection.TabSheet2Exit()) return false;
+    if (!m_selection.tryLeaveProductsTab()) return false;
     m_panel->showPickers(false);
     m_capturedPanel->hide();
     showCapturedButton(false);

@@ -27,14 +27,14 @@ class ProductsTab : public QWidget {
 public:
     ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
 
-    // `TabSheet2Show` / `TabSheet2Exit`; leaving is refused (false) while a sheet typed by hand
+    // Showing and leaving the tab; leaving is refused (false) while a sheet typed by hand
     // cannot be stored.
-    void TabSheet2Show();
-    bool TabSheet2Exit();
+    void enterProductsTab();
+    bool tryLeaveProductsTab();
     // Stores what was typed in the sheet panel; false (message shown) when it was refused.
     bool storeTyped();
-    void NeutraliseBoutons();
-    void ActiveBoutons();
+    void disableSheetButtons();
+    void enableSheetButtons();
 
     // The pictures of the Web tab ("Bloquer les visuels" applies here too); until it is given,
     // the tab uses pictures of its own.
@@ -42,7 +42,7 @@ public:
     // A button of another part (the navigation button's twin) joins the column of buttons.
     void addButton(QPushButton *button);
     // "Copie visuel": the clipboard's picture replaces the current sheet's.
-    void BitBtn12Click();
+    void pastePicture();
 
     SheetPanel *panel() const { return m_panel; }
     ProductAlertDialog *alertDialog() const { return m_alert; }
@@ -61,7 +61,6 @@ private:
     void showUndo();
     void toggleCapturedText();
     void showCapturedButton(bool panelOpen);
-    template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;
     SheetSelection &m_selection;

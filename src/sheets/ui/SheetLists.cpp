@@ -5,6 +5,7 @@
 #include "SheetViewDialog.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/ReportErrors.h"
 #include "workspace/Workspace.h"
 
 #include <QGridLayout>
@@ -34,21 +35,16 @@ WebSheetList::WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *pa
     m_pane->searchBox()->setToolTip(QStringLiteral("Recherche des produits déjà enregistrés"));
     m_pane->list()->setToolTip(QStringLiteral("Liste des produits déjà enregistrés"));
     v->addWidget(m_pane);
-    const auto guarded = [this](const std::function<void()> &action) {
-        try {
-            action();
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
-    };
     connect(m_pane, &SheetListPane::searchRequested, this,
-            [this, guarded](const QString &text) { guarded([&] { m_selection.search(text); }); });
+            [this](const QString &text) {
+                runReportingErrors(m_ws.services().dialogs, [&] { m_selection.search(text); });
+            });
     connect(m_pane, &SheetListPane::sortRequested, this,
-            [this, guarded](SheetSort sort) { guarded([&] { m_selection.sort(sort); }); });
+            [this](SheetSort sort) { runReportingErrors(m_ws.services().dialogs, [&] { m_selection.sort(sort); }); });
     connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
 }
 
-CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent)
+LettersSheetButtons::LettersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent)
     : QWidget(parent), m_ws(ws), m_selection(selection), m_view(new SheetViewDialog(ws, this))
 {
     setObjectName(QStringLiteral("CourriersSheetButtons"));
@@ -68,37 +64,33 @@ CourriersSheetButtons::CourriersSheetButtons(Workspace &ws, SheetSelection &sele
     h->addWidget(m_recover, 0, 1);
     h->addWidget(m_show, 1, 0);
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        try {
-            m_selection.DBLookupListBox2Click();
+        runReportingErrors(m_ws.services().dialogs, [this] {
+            m_selection.selectSheet();
             // The sheet that takes the deleted one's place in the list is the one named now.
-            if (!m_ws.produits().isEmpty() && SupprimeFicheCourante(m_ws))
-                m_ws.sheets.currentSheetName = m_ws.produits().text(QStringLiteral("NomProduit"));
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+            if (!m_ws.produits().isEmpty() && deleteCurrentSheet(m_ws))
+                m_selection.rememberCurrentSheet();
+        });
         m_ws.services().sound.beep();
         refresh();
     });
     connect(m_recover, &QPushButton::clicked, this, [this] {
-        try {
-            RecupereFiche(m_ws);
-            m_selection.DBLookupListBox2Click();
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        runReportingErrors(m_ws.services().dialogs, [this] {
+            recoverSheet(m_ws);
+            m_selection.selectSheet();
+        });
         refresh();
     });
     connect(m_show, &QPushButton::clicked, this, [this] { m_view->showCurrentSheet(); });
     refresh();
 }
 
-void CourriersSheetButtons::showEvent(QShowEvent *event)
+void LettersSheetButtons::showEvent(QShowEvent *event)
 {
     refresh();
     QWidget::showEvent(event);
 }
 
-void CourriersSheetButtons::refresh()
+void LettersSheetButtons::refresh()
 {
     m_recover->setEnabled(m_ws.sheets.recoverEnabled);
 }

@@ -27,10 +27,10 @@ private:
 };
 
 // "Supprimer fiche", "Récupérer fiche" and " Voir fiche" of the letters tab.
-class CourriersSheetButtons : public QWidget {
+class LettersSheetButtons : public QWidget {
     Q_OBJECT
 public:
-    CourriersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
+    LettersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
     SheetViewDialog *viewDialog() const { return m_view; }
 
 protected:

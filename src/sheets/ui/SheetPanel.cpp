@@ -3,6 +3,7 @@
 #include "sheets/Ean13.h"
 #include "sheets/SheetDisplay.h"
 #include "sheets/SheetLifecycle.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -77,28 +78,28 @@ QLineEdit *SheetPanel::addField(const QString &field, const QString &caption, co
 void SheetPanel::buildFields()
 {
     const auto dbEdit = [](const char *field) { return QStringLiteral("DBEdit") + QLatin1String(field); };
-    m_name = addField(QStringLiteral("NomProduit"), QStringLiteral("Nom du produit"), QStringLiteral("DBEdit1"),
+    m_name = addField(field::ProductName, QStringLiteral("Nom du produit"), QStringLiteral("DBEdit1"),
                       leftLabel(4), leftBox(4, 430), QStringLiteral("Nom du produit"));
-    m_rating = addField(QStringLiteral("Interet"), QStringLiteral("Note produit"), QStringLiteral("DBEdit48"),
+    m_rating = addField(field::Rating, QStringLiteral("Note produit"), QStringLiteral("DBEdit48"),
                         sideLabel(4), sideBox(4, 40), QStringLiteral("note produit"));
     // Any whole number may be typed; it is brought within 1 to 20 when the box is left.
     m_rating->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,9}")), m_rating));
     connect(m_rating, &QLineEdit::editingFinished, this, &SheetPanel::ratingLeft);
-    m_offre1 = addField(QStringLiteral("Offre1"), QStringLiteral("Offre"), dbEdit("Offre1"), leftLabel(30), leftBox(30, 300));
-    addField(QStringLiteral("TyOffre"), QStringLiteral("Type d'offre"), dbEdit("TyOffre"), sideLabel(30), sideBox(30));
-    addField(QStringLiteral("Offre2"), QStringLiteral("Conditions"), dbEdit("Offre2"), leftLabel(56), leftBox(56, 430),
+    m_offer1 = addField(field::Offer1, QStringLiteral("Offre"), dbEdit("Offre1"), leftLabel(30), leftBox(30, 300));
+    addField(field::OfferType, QStringLiteral("Type d'offre"), dbEdit("TyOffre"), sideLabel(30), sideBox(30));
+    addField(field::Offer2, QStringLiteral("Conditions"), dbEdit("Offre2"), leftLabel(56), leftBox(56, 430),
              QStringLiteral("Conditions de l'offre"));
-    addField(QStringLiteral("Reste"), QStringLiteral("Reste"), dbEdit("Reste"), sideLabel(56), sideBox(56, 40));
-    m_preuve = addField(QStringLiteral("Preuve"), QStringLiteral("Preuve d'achat"), dbEdit("Preuve"), leftLabel(82),
+    addField(field::Remaining, QStringLiteral("Reste"), dbEdit("Reste"), sideLabel(56), sideBox(56, 40));
+    m_proof = addField(field::Proof, QStringLiteral("Preuve d'achat"), dbEdit("Preuve"), leftLabel(82),
                         leftBox(82, 430));
-    connect(m_preuve, &QLineEdit::textEdited, this, [this] { m_banner->setVisible(true); });
-    addField(QStringLiteral("NumProduit"), QStringLiteral("N° de fiche"), dbEdit("NumProduit"), sideLabel(82),
+    connect(m_proof, &QLineEdit::textEdited, this, [this] { m_banner->setVisible(true); });
+    addField(field::ProductId, QStringLiteral("N° de fiche"), dbEdit("NumProduit"), sideLabel(82),
              sideBox(82, 80))
         ->setReadOnly(true);
 
     // Left column: creation line, documents to enclose, address of the offer.
     int y = 140;
-    m_documentArea << addField(QStringLiteral("Cree"), QStringLiteral("Création"), dbEdit("Cree"), leftLabel(y), leftBox(y));
+    m_documentArea << addField(field::Created, QStringLiteral("Création"), dbEdit("Cree"), leftLabel(y), leftBox(y));
     for (int i = 1; i <= 5; ++i) {
         y += kRow;
         m_documentArea << addField(QStringLiteral("Piece%1").arg(i), QStringLiteral("Pièce %1").arg(i),
@@ -119,7 +120,7 @@ void SheetPanel::buildFields()
     m_remarks->setAccessibleName(QStringLiteral("Remarques"));
     m_remarks->setTabChangesFocus(true);
     m_remarksLabel->setBuddy(m_remarks);
-    m_binder.bind(m_remarks, QStringLiteral("Remarques"));
+    m_binder.bind(m_remarks, field::Remarks);
 
     // Right column: barcode lines (a double-click makes one the default code), shop data.
     y = 140;
@@ -130,24 +131,24 @@ void SheetPanel::buildFields()
         m_codeLines << line;
         y += kRow;
     }
-    m_codeLines << addField(QStringLiteral("GencodDefaut"), QStringLiteral("Gencod défaut"), QStringLiteral("DBEdit23"),
+    m_codeLines << addField(field::DefaultBarcode, QStringLiteral("Gencod défaut"), QStringLiteral("DBEdit23"),
                             rightLabel(y), rightBox(y, 140), QStringLiteral("code-barre par défaut"));
     for (QLineEdit *line : std::as_const(m_codeLines)) line->installEventFilter(this);
     y = 370;
-    addField(QStringLiteral("Rayon"), QStringLiteral("Rayon"), dbEdit("Rayon"), rightLabel(y), rightBox(y, 120),
+    addField(field::Department, QStringLiteral("Rayon"), dbEdit("Rayon"), rightLabel(y), rightBox(y, 120),
              QStringLiteral("rayon"));
-    addField(QStringLiteral("PrixIndi"), QStringLiteral("Prix indicatif"), dbEdit("PrixIndi"), rightLabel(y + kRow),
+    addField(field::PriceText, QStringLiteral("Prix indicatif"), dbEdit("PrixIndi"), rightLabel(y + kRow),
              rightBox(y + kRow, 120), QStringLiteral("prix indicatif"));
-    addField(QStringLiteral("PrixEuro"), QStringLiteral("Prix en euros"), dbEdit("PrixEuro"), rightLabel(y + 2 * kRow),
+    addField(field::PriceEuro, QStringLiteral("Prix en euros"), dbEdit("PrixEuro"), rightLabel(y + 2 * kRow),
              rightBox(y + 2 * kRow, 120), QStringLiteral("prix en euros"));
-    addField(QStringLiteral("PrixFranc"), QStringLiteral("Prix en francs"), dbEdit("PrixFranc"), rightLabel(y + 3 * kRow),
+    addField(field::PriceFranc, QStringLiteral("Prix en francs"), dbEdit("PrixFranc"), rightLabel(y + 3 * kRow),
              rightBox(y + 3 * kRow, 120), QStringLiteral("prix en francs"));
     y = 490;
-    addField(QStringLiteral("Enseigne"), QStringLiteral("Enseigne(s)"), dbEdit("Enseigne"), rightLabel(y), rightBox(y),
+    addField(field::Shops, QStringLiteral("Enseigne(s)"), dbEdit("Enseigne"), rightLabel(y), rightBox(y),
              QStringLiteral("enseigne(s)"));
-    addField(QStringLiteral("DateLimite"), QStringLiteral("Date limite"), dbEdit("DateLimite"), rightLabel(y + kRow),
+    addField(field::ClosingDate, QStringLiteral("Date limite"), dbEdit("DateLimite"), rightLabel(y + kRow),
              rightBox(y + kRow, 100));
-    addField(QStringLiteral("Timbre"), QStringLiteral("Timbre"), dbEdit("Timbre"), rightLabel(y + 2 * kRow),
+    addField(field::Postage, QStringLiteral("Timbre"), dbEdit("Timbre"), rightLabel(y + 2 * kRow),
              rightBox(y + 2 * kRow), QStringLiteral("timbre"));
 
     m_banner = new QPlainTextEdit(this);
@@ -163,7 +164,7 @@ void SheetPanel::buildPictures(bool withPickers)
 {
     m_barcode = new QLabel(this);
     m_barcode->setObjectName(QStringLiteral("ImageCodeBarre"));
-    m_barcode->setGeometry(kRightLabelX, 258, kGencodWidth, kGencodHeight);
+    m_barcode->setGeometry(kRightLabelX, 258, kBarcodeWidth, kBarcodeHeight);
     m_barcode->setAccessibleName(QStringLiteral("Code-barre"));
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image7"));
@@ -185,7 +186,7 @@ void SheetPanel::buildPictures(bool withPickers)
     m_deletePicture->setGeometry(608, 462, 182, 24);
     connect(m_deletePicture, &QPushButton::clicked, this, [this] {
         try {
-            if (SupprimeVisuelCourant(m_ws)) emit pictureDeleted();
+            if (deleteCurrentPicture(m_ws)) emit pictureDeleted();
         } catch (const StoreError &) {
             // the picture stays as it was
         }
@@ -196,19 +197,19 @@ void SheetPanel::buildPictures(bool withPickers)
     m_proofPicker->setObjectName(QStringLiteral("ComboBox2"));
     m_proofPicker->setToolTip(QStringLiteral("preuve d'achat"));
     m_proofPicker->addItems(proofChoices());
-    m_proofPicker->setGeometry(m_preuve->geometry());
+    m_proofPicker->setGeometry(m_proof->geometry());
     m_proofPicker->setAccessibleName(QStringLiteral("Preuve d'achat"));
     m_kindPicker = new QComboBox(this);
     m_kindPicker->setObjectName(QStringLiteral("ComboBox3"));
     m_kindPicker->setToolTip(QStringLiteral("type d'offre"));
     m_kindPicker->addItems(offerKindChoices());
-    m_kindPicker->setGeometry(m_offre1->geometry());
+    m_kindPicker->setGeometry(m_offer1->geometry());
     m_kindPicker->setAccessibleName(QStringLiteral("Offre"));
     connect(m_proofPicker, &QComboBox::activated, this, [this] {
-        applyPicker(m_proofPicker, QStringLiteral("Preuve"), [this] { ComboBox2Change(m_table, m_proofPicker->currentText()); });
+        applyPicker(m_proofPicker, field::Proof, [this] { applyProof(m_table, m_proofPicker->currentText()); });
     });
     connect(m_kindPicker, &QComboBox::activated, this, [this] {
-        applyPicker(m_kindPicker, QStringLiteral("Offre1"), [this] { ComboBox3Change(m_table, m_kindPicker->currentText()); });
+        applyPicker(m_kindPicker, field::Offer1, [this] { applyOfferKind(m_table, m_kindPicker->currentText()); });
     });
     showPickers(false);
 }
@@ -236,8 +237,8 @@ void SheetPanel::showPickers(bool shown)
     if (!m_proofPicker) return;
     m_proofPicker->setVisible(shown);
     m_kindPicker->setVisible(shown);
-    m_preuve->setVisible(!shown);
-    m_offre1->setVisible(!shown);
+    m_proof->setVisible(!shown);
+    m_offer1->setVisible(!shown);
     if (shown) {
         setTabOrder(m_name, m_kindPicker);
         setTabOrder(m_kindPicker, m_proofPicker);
@@ -282,7 +283,7 @@ void SheetPanel::applyReadOnly()
     // With no row there is nothing to type into: what was typed would have nowhere to go.
     const bool noRow = !m_table.isOpen() || (m_table.isEmpty() && m_table.state() != Table::State::Insert);
     m_binder.setReadOnly(!m_editable || noRow);
-    if (QWidget *num = m_binder.widget(QStringLiteral("NumProduit"))) static_cast<QLineEdit *>(num)->setReadOnly(true);
+    if (QWidget *num = m_binder.widget(field::ProductId)) static_cast<QLineEdit *>(num)->setReadOnly(true);
 }
 
 void SheetPanel::placeRemarks()
@@ -301,13 +302,13 @@ void SheetPanel::placeRemarks()
 
 void SheetPanel::showBanner()
 {
-    QString preuve;
+    QString proof;
     try {
-        preuve = m_table.isOpen() ? m_table.text(QStringLiteral("Preuve")) : QString();
+        proof = m_table.isOpen() ? m_table.text(field::Proof) : QString();
     } catch (const StoreError &) {
-        preuve = m_preuve->text();
+        proof = m_proof->text();
     }
-    const ProofBanner banner = MajMemoPreuve(preuve);
+    const ProofBanner banner = bannerForProof(proof);
     m_banner->setPlainText(banner.text);
     QPalette p = m_banner->palette();
     p.setColor(QPalette::Text, banner.colour);
@@ -319,14 +320,16 @@ void SheetPanel::showPictures()
 {
     QImage code;
     try {
-        if (m_table.isOpen()) code = m_table.picture(QStringLiteral("ImageGencod"));
+        if (m_table.isOpen()) code = m_table.picture(field::BarcodePicture);
     } catch (const StoreError &) {
+        // an unreadable barcode shows as none; the fields still show
     }
     m_barcode->setPixmap(code.isNull() ? QPixmap() : QPixmap::fromImage(code));
     QImage picture;
     try {
-        if (m_table.isOpen() && !m_table.isEmpty()) picture = AfficheVisuel(m_table, m_ws.visuels());
+        if (m_table.isOpen() && !m_table.isEmpty()) picture = sheetPicture(m_table, m_ws.visuels());
     } catch (const StoreError &) {
+        // an unreadable picture shows as none; the fields still show
     }
     m_shownPicture = picture;
     showScaledPicture();
@@ -343,10 +346,10 @@ void SheetPanel::showScaledPicture()
     m_picture->setPixmap(QPixmap::fromImage(m_shownPicture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void SheetPanel::TailleImage3()
+void SheetPanel::togglePictureSize()
 {
     if (m_picture->contentsRect().height() != kPictureSmallHeight) {
-        TailleImage4();
+        shrinkPicture();
         return;
     }
     m_picture->setGeometry(kPictureLarge);
@@ -354,7 +357,7 @@ void SheetPanel::TailleImage3()
     showScaledPicture();
 }
 
-void SheetPanel::TailleImage4()
+void SheetPanel::shrinkPicture()
 {
     m_picture->setGeometry(kPictureSmall);
     showScaledPicture();
@@ -368,7 +371,7 @@ void SheetPanel::keepPicture()
 bool SheetPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_picture) {
-        TailleImage3();
+        togglePictureSize();
         return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick)
@@ -385,7 +388,7 @@ void SheetPanel::makeDefaultCode(QLineEdit *line)
     if (!store()) return;
     try {
         m_storing = true;
-        DefinitGencodParDefaut(m_table, line->text());
+        setDefaultBarcode(m_table, line->text());
         m_storing = false;
     } catch (const StoreError &e) {
         m_storing = false;
@@ -400,7 +403,7 @@ void SheetPanel::ratingLeft()
     if (!m_editable || !store()) return;
     try {
         m_storing = true;
-        DBEdit48Exit(m_table);
+        keepRatingInBounds(m_table);
         m_storing = false;
     } catch (const StoreError &e) {
         m_storing = false;

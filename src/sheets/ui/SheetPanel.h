@@ -39,13 +39,13 @@ public:
     QComboBox *kindPicker() const { return m_kindPicker; }
     QLineEdit *nameField() const { return m_name; }
 
-    // The product picture `Image7`: double-click enlarges it over the panel or brings it back
-    // (`TailleImage3`); `TailleImage4` brings it back. `Image12` keeps a copy of what it showed
+    // The product picture `Image7`: double-click enlarges it over the panel or brings it back;
+    // shrinking brings it back. `Image12` keeps a copy of what it showed
     // before a replacement.
     QLabel *picture() const { return m_picture; }
     QLabel *keptPicture() const { return m_keptPicture; }
-    void TailleImage3();
-    void TailleImage4();
+    void togglePictureSize();
+    void shrinkPicture();
     void keepPicture();
     void showPictures();
 
@@ -76,8 +76,8 @@ private:
     bool m_storing = false;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_rating = nullptr;
-    QLineEdit *m_offre1 = nullptr;
-    QLineEdit *m_preuve = nullptr;
+    QLineEdit *m_offer1 = nullptr;
+    QLineEdit *m_proof = nullptr;
     QList<QLineEdit *> m_codeLines;
     QList<QWidget *> m_documentArea; // covered by the remarks when the sheet has no documents
     QLabel *m_remarksLabel = nullptr;

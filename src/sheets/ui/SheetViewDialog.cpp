@@ -1,7 +1,9 @@
 #include "SheetViewDialog.h"
 
+#include "common/Titles.h"
 #include "sheets/Ean13.h"
 #include "sheets/SheetPrint.h"
+#include "store/Fields.h"
 #include "store/StoreError.h"
 #include "workspace/Workspace.h"
 
@@ -31,9 +33,9 @@ SheetViewDialog::SheetViewDialog(Workspace &ws, QWidget *parent) : QDialog(paren
         {"Preuve", "Preuve d'achat"},     {"Offre1", "Offre"},         {"Offre2", "Conditions de l'offre"},
         {"Timbre", "Timbre"},             {"Rayon", "Rayon"},          {"PrixIndi", "Prix indiqué"}};
     for (const auto &[field, name] : headingFields) heading->addWidget(line(QLatin1String(field), QString::fromUtf8(name)));
-    QFont bold = m_lines.value(QStringLiteral("NomProduit"))->font();
+    QFont bold = m_lines.value(field::ProductName)->font();
     bold.setBold(true);
-    m_lines.value(QStringLiteral("NomProduit"))->setFont(bold);
+    m_lines.value(field::ProductName)->setFont(bold);
 
     // Groups of lines: the caption names the first box and numbers the others.
     auto group = [this](const QString &title, const QString &stem, int count) {
@@ -64,17 +66,17 @@ SheetViewDialog::SheetViewDialog(Workspace &ws, QWidget *parent) : QDialog(paren
     right->addLayout(facts);
     right->addLayout(group(QStringLiteral("Code-barre(s):"), QStringLiteral("Gencod"), 4));
     auto *byDefault = new QFormLayout;
-    QLineEdit *gencodDefaut = line(QStringLiteral("GencodDefaut"), QStringLiteral("Gencod défaut:"));
-    byDefault->addRow(caption(QStringLiteral("Gencod défaut:"), gencodDefaut), gencodDefaut);
+    QLineEdit *defaultCodeField = line(field::DefaultBarcode, QStringLiteral("Gencod défaut:"));
+    byDefault->addRow(caption(QStringLiteral("Gencod défaut:"), defaultCodeField), defaultCodeField);
     right->addLayout(byDefault);
     m_barcode = new QLabel(this);
     m_barcode->setObjectName(QStringLiteral("ImageGencod"));
     m_barcode->setAccessibleName(QStringLiteral("Code-barre"));
-    m_barcode->setFixedSize(kGencodWidth, kGencodHeight);
+    m_barcode->setFixedSize(kBarcodeWidth, kBarcodeHeight);
     right->addWidget(m_barcode);
     auto *chains = new QFormLayout;
-    QLineEdit *enseigne = line(QStringLiteral("Enseigne"), QStringLiteral("Enseigne(s):"));
-    chains->addRow(caption(QStringLiteral("Enseigne(s):"), enseigne), enseigne);
+    QLineEdit *shopField = line(field::Shops, QStringLiteral("Enseigne(s):"));
+    chains->addRow(caption(QStringLiteral("Enseigne(s):"), shopField), shopField);
     right->addLayout(chains);
     right->addStretch();
 
@@ -138,13 +140,13 @@ void SheetViewDialog::clear()
 bool SheetViewDialog::load()
 {
     clear();
-    if (!BitBtn39Click(m_ws)) return false;
+    if (!goToWorkingSheet(m_ws)) return false;
     const SheetValues sheet = readSheetValues(m_ws.produits());
     for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it) {
         it.value()->setText(sheet.text(it.key()));
         it.value()->setCursorPosition(0); // a long line shows its beginning
     }
-    m_notes->setPlainText(QString(sheet.text(QStringLiteral("Remarques"))).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_notes->setPlainText(QString(sheet.text(field::Remarks)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (!sheet.barcode.isNull()) m_barcode->setPixmap(QPixmap::fromImage(sheet.barcode));
     return true;
 }
@@ -153,7 +155,7 @@ bool SheetViewDialog::showCurrentSheet()
 {
     try {
         if (!load()) {
-            m_ws.services().dialogs.message(QStringLiteral("Attention !"), kNoSheetToShow, Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(title::Warning, kNoSheetToShow, Dialogs::Icon::Warning);
             return false;
         }
     } catch (const StoreError &e) {
