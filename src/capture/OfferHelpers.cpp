@@ -77,7 +77,7 @@ const QStringList kProofWords = {
 
 } // namespace
 
-QString CalculePrix(const QString &text)
+QString priceNumberText(const QString &text)
 {
     QString out;
     for (QChar c : text) {
@@ -88,7 +88,7 @@ QString CalculePrix(const QString &text)
     return out;
 }
 
-QString FormateFranc(const QString &text)
+QString formatFranc(const QString &text)
 {
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     return comma < 0 ? text : text.left(comma + 3);
@@ -100,12 +100,12 @@ QString francsFromNumberText(const QString &numberText, double *euros)
     if (!readCommaNumber(numberText.isEmpty() ? QStringLiteral("0") : numberText, &value)) value = 0;
     if (euros) *euros = value;
     const double francs = value * kFrancRate;
-    return francs == 0 ? QStringLiteral("0") : FormateFranc(shortNumberText(francs));
+    return francs == 0 ? QStringLiteral("0") : formatFranc(shortNumberText(francs));
 }
 
-QString EpureChaine(const QString &text)
+QString findBarcode(const QString &text)
 {
-    if (text.size() < 12) return kNoGencod;
+    if (text.size() < 12) return kNoBarcodeText;
     QString digits;
     digits.reserve(13);
     int gap = 0;
@@ -119,12 +119,12 @@ QString EpureChaine(const QString &text)
             gap = 0;
         }
     }
-    if (digits.size() != 13) return kNoGencod;
+    if (digits.size() != 13) return kNoBarcodeText;
     return digits.left(1) + QLatin1Char(' ') + digits.mid(1, 3) + QLatin1Char(' ') + digits.mid(4, 3) +
            QLatin1Char(' ') + digits.mid(7, 3) + QLatin1Char(' ') + digits.mid(10, 3);
 }
 
-QString CalculeNumeroFiche(const QString &text)
+QString sheetNumberDigits(const QString &text)
 {
     QString out;
     for (QChar c : text)
@@ -132,12 +132,12 @@ QString CalculeNumeroFiche(const QString &text)
     return out.isEmpty() ? QStringLiteral("0") : out;
 }
 
-void AjouteEnseigne(QString &shops, const QString &name)
+void addShop(QString &shops, const QString &name)
 {
     if (!has(shops, name)) shops += name + QLatin1Char(' ');
 }
 
-QString RempliEnseigne(const QStringList &lines)
+QString findShops(const QStringList &lines)
 {
     QString shops;
     const auto &table = shopTable();
@@ -148,20 +148,20 @@ QString RempliEnseigne(const QStringList &lines)
         if (!capitals) continue;
         for (const Shop &s : table) {
             if (!(capitals & (1u << (s.tested.at(0).unicode() - 'A')))) continue;
-            if (has(line, s.tested)) AjouteEnseigne(shops, s.stored);
+            if (has(line, s.tested)) addShop(shops, s.stored);
         }
     }
     return shops;
 }
 
-QString Cherchepreuve(const QString &line)
+QString findProofWord(const QString &line)
 {
     for (const QString &w : kProofWords)
         if (has(line, w)) return w;
     return QString();
 }
 
-QString EpureTitreFiche(const QString &line)
+QString headingProductName(const QString &line)
 {
     const qsizetype at = line.indexOf(QLatin1String("smurf"));
     if (at < 0) return QString();

@@ -98,7 +98,7 @@ bool Pictures::download(const QString &address)
     return !picture.isNull();
 }
 
-bool Pictures::SaisieImage()
+bool Pictures::fetchMakerPicture()
 {
     if (m_blocked) return false;
     const bool ok = download(makerPictureAddress(m_ws.sites.makerHost, m_ws.capture.makerSheetNumber));
@@ -106,7 +106,7 @@ bool Pictures::SaisieImage()
     return ok;
 }
 
-bool Pictures::SaisieImage2(const QString &photoNumber)
+bool Pictures::fetchPrincipalPhoto(const QString &photoNumber)
 {
     if (m_blocked) return false;
     return download(principalPictureAddress(m_ws.sites.principalHost, photoNumber));
@@ -135,7 +135,7 @@ bool Pictures::replaceRow(const QString &name, const QString &number, const QIma
     return replaceRow(name, number, QImage(), false);
 }
 
-bool Pictures::EnregistreVisuel2(Messages messages)
+bool Pictures::storePreviewAsSheetPicture(Messages messages)
 {
     if (m_blocked) return false;
     setPreviewShown(true);
@@ -172,7 +172,7 @@ bool Pictures::EnregistreVisuel2(Messages messages)
     return true;
 }
 
-bool Pictures::EnregistreVisuel()
+bool Pictures::pasteSheetPicture()
 {
     if (m_blocked) {
         setPreviewShown(false);
@@ -196,7 +196,7 @@ bool Pictures::EnregistreVisuel()
     return true;
 }
 
-bool Pictures::RbButton27Click()
+bool Pictures::copyVisual()
 {
     Table &produits = m_ws.produits();
     const QString name = m_ws.sheets.currentSheetName;
@@ -211,7 +211,7 @@ bool Pictures::RbButton27Click()
         m_ws.services().dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
         return false;
     }
-    if (!EnregistreVisuel()) return false;
+    if (!pasteSheetPicture()) return false;
     m_preview = m_lastStored;
     m_noPicture = false;
     emit previewChanged();

@@ -48,26 +48,26 @@ public:
     // Forgets the preview's picture and mark (a capture starts).
     void clearPreview();
 
-    // `SaisieImage`: the maker's sheet picture of `ws.capture.makerSheetNumber`.
-    // `SaisieImage2`: the principal partner's photo. Both true when a picture arrived;
+    // `fetchMakerPicture`: the maker's sheet picture of `ws.capture.makerSheetNumber`.
+    // `fetchPrincipalPhoto`: the principal partner's photo. Both true when a picture arrived;
     // nothing is fetched while blocked.
-    bool SaisieImage();
-    bool SaisieImage2(const QString &photoNumber);
+    bool fetchMakerPicture();
+    bool fetchPrincipalPhoto(const QString &photoNumber);
 
-    // `EnregistreVisuel2`: the preview becomes the picture of the current row of `Produits`,
+    // `storePreviewAsSheetPicture`: the preview becomes the picture of the current row of `Produits`,
     // replacing any row of the same name. `Quiet` is the maker's and pasted-text captures:
     // no message, and a picture that cannot be copied leaves the row without a picture.
     enum class Messages { Shown, Quiet };
-    bool EnregistreVisuel2(Messages messages = Messages::Shown);
+    bool storePreviewAsSheetPicture(Messages messages = Messages::Shown);
 
-    // `EnregistreVisuel`: the clipboard's picture replaces the current sheet's picture. The
+    // `pasteSheetPicture`: the clipboard's picture replaces the current sheet's picture. The
     // clipboard is checked first: on any failure the previous picture stays as it was.
-    bool EnregistreVisuel();
+    bool pasteSheetPicture();
 
-    // "Copie visuel" of the Web tab: `EnregistreVisuel` for the sheet named
+    // "Copie visuel" of the Web tab: `pasteSheetPicture` for the sheet named
     // `ws.sheets.currentSheetName`, which becomes the current row; the new picture is shown in
     // the preview too. "Produit non trouvé." when no sheet has that name.
-    bool RbButton27Click();
+    bool copyVisual();
 
 signals:
     void previewChanged();

@@ -98,42 +98,42 @@ void saved(Workspace &ws, ImportOutcome &outcome)
 
 ImportOutcome captureMaker(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    if (!TesteSiFiche(lines)) return refused(QStringLiteral("Attention !"), kFicheNonConforme);
+    if (!isMakerSheet(lines)) return refused(QStringLiteral("Attention !"), kSheetNotConform);
     // Blanks around a typed name are not part of it (the table never kept trailing blanks).
     const QString name = cutName(ws, trimBlanks(requested.isEmpty() ? proposeMakerName(lines) : requested));
     if (trimBlanks(name).isEmpty()) return emptyName();
     ImportOutcome outcome;
     if (!claimAllowed(findClaimByName(ws.memoire(), name), choices, outcome)) return outcome;
     if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
-    EcrireTableProduits(ws.produits(), lines, contextFor(ws, name));
+    writeMakerSheet(ws.produits(), lines, contextFor(ws, name));
     saved(ws, outcome);
     return outcome;
 }
 
 ImportOutcome capturePrincipal(Workspace &ws, QStringList lines, const QString &requested, CaptureChoices &choices)
 {
-    EpureMemo1(lines);
-    if (!TesteSiFiche2(lines)) return refused(kSelectionIncompleteTitle, kVintoliaIncomplete);
-    const bool dailyDeal = VerifiePhotoplanvintolia(lines);
+    dropLeadingBanners(lines);
+    if (!isCompleteVintoliaSheet(lines)) return refused(kSelectionIncompleteTitle, kVintoliaIncomplete);
+    const bool dailyDeal = isDailyDeal(lines);
     ImportOutcome outcome;
-    if (!claimAllowed(findClaimByNumber(ws.memoire(), RecupNumVintolia(lines)), choices, outcome)) return outcome;
+    if (!claimAllowed(findClaimByNumber(ws.memoire(), vintoliaOfferNumber(lines)), choices, outcome)) return outcome;
     const QString proposed = requested.isEmpty() ? proposeVintoliaName(lines) : requested;
     const QString name = cutName(ws, resolveVintoliaName(lines, proposed));
     if (trimBlanks(name).isEmpty()) return emptyName();
     if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
-    EcrireTableProduitsVintolia(ws.produits(), lines, contextFor(ws, name), dailyDeal);
+    writeVintoliaSheet(ws.produits(), lines, contextFor(ws, name), dailyDeal);
     saved(ws, outcome);
     return outcome;
 }
 
 ImportOutcome captureSecondary(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    if (!TesteSiFiche4(lines, ws.services().clock.today())) return refused(kQuarmelIncompleteTitle, kQuarmelIncomplete);
+    if (!isCompleteQuarmelSheet(lines, ws.services().clock.today())) return refused(kQuarmelIncompleteTitle, kQuarmelIncomplete);
     const QString name = cutName(ws, requested.isEmpty() ? quarmelName(lines) : requested);
     if (trimBlanks(name).isEmpty()) return emptyName();
     ImportOutcome outcome; // this site's capture asks nothing about earlier claims
     if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
-    EcrireTableProduits4(ws.produits(), lines, contextFor(ws, name));
+    writeQuarmelSheet(ws.produits(), lines, contextFor(ws, name));
     saved(ws, outcome);
     return outcome;
 }
@@ -172,17 +172,17 @@ std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &na
     return std::nullopt;
 }
 
-std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &numProduit)
+std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &offerNumber)
 {
     if (!memoire.isOpen()) memoire.open();
-    if (memoire.locate(QStringLiteral("NumProduit"), numProduit, Table::IgnoreCase)) return hitAt(memoire);
+    if (memoire.locate(QStringLiteral("NumProduit"), offerNumber, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
 
 QString claimHistoryWarning(const ClaimHistoryHit &hit)
 {
-    return QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :") + formatDate(hit.dateEnvoi) +
-           QStringLiteral(" sur le compte : ") + hit.nom;
+    return QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :") + formatDate(hit.sentOn) +
+           QStringLiteral(" sur le compte : ") + hit.accountName;
 }
 
 QString claimHistoryQuestion(const ClaimHistoryHit &hit)
@@ -238,7 +238,7 @@ ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRe
     if (request.site == OfferSite::Maker) {
         // Pasted text, as the sheet panel cleans it.
         dropLeadingStubLines(lines);
-        SupprimeEspacesMemo1(lines);
+        removeBlankLines(lines);
         prepareBlankAddressText(lines, ws.services().clock.today());
     }
     OptionChoices choices(request.replace);

@@ -67,7 +67,7 @@ bool isBlankLine(const QString &s)
     return true;
 }
 
-void SupprimeEspacesMemo1(QStringList &lines)
+void removeBlankLines(QStringList &lines)
 {
     lines.removeIf([](const QString &l) { return isBlankLine(l); });
 }
@@ -77,7 +77,7 @@ void dropLeadingStubLines(QStringList &lines)
     for (int i = 0; i < 6 && !lines.isEmpty() && trimLeftBlanks(lines.first()).size() <= 1; ++i) lines.removeFirst();
 }
 
-void Panel66Enter(QStringList &lines)
+void enterSheetPanel(QStringList &lines)
 {
     for (int i = 0; i < 6 && !lines.isEmpty() && lines.first().size() <= 1; ++i) lines.removeFirst();
 }

@@ -36,12 +36,12 @@ QString trimRightBlanks(const QString &s);
 bool isBlankLine(const QString &s);
 
 // Blank-line clean-up of the sheet editor: removes every blank line.
-void SupprimeEspacesMemo1(QStringList &lines);
+void removeBlankLines(QStringList &lines);
 // Opening the sheet panel: at most 6 times, drops line 0 while, stripped of its leading
 // blanks, it has at most one character.
 void dropLeadingStubLines(QStringList &lines);
 // The sheet panel gets the focus: at most 6 times, drops line 0 while it has at most one character.
-void Panel66Enter(QStringList &lines);
+void enterSheetPanel(QStringList &lines);
 
 // Reads a day/month/year date text (blanks around it ignored). A year of one or two digits
 // falls in the hundred years that start 50 years before `today`'s year. Null when no date.

@@ -19,7 +19,7 @@ QVariant fallbackOf(F f, SheetFallbacks fallbacks)
     if (fallbacks != SheetFallbacks::Maker) return QVariant();
     switch (f) {
     case F::Gencod1:
-    case F::GencodDefaut: return kNoGencod;
+    case F::GencodDefaut: return kNoBarcodeText;
     case F::PrixEuro: return 0.0;
     case F::DateLimite: return QDate(1999, 11, 11);
     case F::Interet:
@@ -80,7 +80,7 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
                 StockeImageGencod(produits);
             } catch (const BarcodeError &) {
                 // A code that cannot be drawn is stored as "no barcode".
-                setField(produits, QStringLiteral("GencodDefaut"), kNoGencod, QVariant());
+                setField(produits, QStringLiteral("GencodDefaut"), kNoBarcodeText, QVariant());
             } catch (const StoreError &) {
                 // A table without a picture field keeps the sheet without its picture.
             }
@@ -88,7 +88,7 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
         if (produits.hasField(QStringLiteral("Identif"))) {
             QStringList address;
             for (int i = 1; i <= 5; ++i) address << readOrEmpty(produits, QStringLiteral("Adresse%1").arg(i));
-            setField(produits, QStringLiteral("Identif"), identifFiche(address), QVariant());
+            setField(produits, QStringLiteral("Identif"), sheetIdentif(address), QVariant());
         }
         produits.post();
     } catch (...) {
@@ -130,19 +130,19 @@ SheetRow writeSheet(Table &produits, SheetContext context, SheetFallbacks fallba
 }
 } // namespace
 
-SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
+SheetRow writeMakerSheet(Table &produits, const QStringList &lines, SheetContext context)
 {
     return writeSheet(produits, std::move(context), SheetFallbacks::Maker,
                       [&](const SheetContext &c) { return parseMakerSheet(lines, c); });
 }
 
-SheetRow EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
+SheetRow writeVintoliaSheet(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
 {
     return writeSheet(produits, std::move(context), SheetFallbacks::Principal,
                       [&](const SheetContext &c) { return parseVintoliaSheet(lines, c, dailyDeal); });
 }
 
-SheetRow EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context)
+SheetRow writeQuarmelSheet(Table &produits, const QStringList &lines, SheetContext context)
 {
     return writeSheet(produits, std::move(context), SheetFallbacks::Secondary,
                       [&](const SheetContext &c) { return parseQuarmelSheet(lines, c); });

@@ -38,7 +38,7 @@ QString raised(int n) { return QString::number(n < 10 ? n + 90 : n); }
 
 } // namespace
 
-QString ConstruitIdentif2(const QString &address)
+QString addressIdentif(const QString &address)
 {
     int digitSum = 0, v1 = 0, v2 = 0, c1 = 0, c2 = 0, c3 = 0;
     for (QChar ch : address) {
@@ -61,24 +61,24 @@ QString ConstruitIdentif2(const QString &address)
     return raised(digitSum) + raised(v1) + raised(v2) + raised(c1) + raised(c2) + raised(c3);
 }
 
-QString adresseFiche(const QStringList &adresse1to5)
+QString sheetAddressText(const QStringList &addressLines)
 {
-    if (adresse1to5.value(0).isEmpty()) return QString();
+    if (addressLines.value(0).isEmpty()) return QString();
     QString joined;
     for (int i = 0; i < 5; ++i) {
-        const QString line = adresse1to5.value(i);
+        const QString line = addressLines.value(i);
         if ((i == 3 || i == 4) && has(line, kGestionnaire)) continue;
         joined += line;
     }
     return trimBlanks(joined);
 }
 
-QString identifFiche(const QStringList &adresse1to5)
+QString sheetIdentif(const QStringList &addressLines)
 {
-    return adresse1to5.value(0).isEmpty() ? QString() : ConstruitIdentif2(adresseFiche(adresse1to5));
+    return addressLines.value(0).isEmpty() ? QString() : addressIdentif(sheetAddressText(addressLines));
 }
 
-void ConstruitIdentif(Table &sheets)
+void storeSheetIdentif(Table &sheets)
 {
     if (!sheets.hasField(QStringLiteral("Identif"))) return;
     QStringList address;
@@ -90,17 +90,17 @@ void ConstruitIdentif(Table &sheets)
         }
     }
     sheets.edit();
-    sheets.setValue(QStringLiteral("Identif"), identifFiche(address));
+    sheets.setValue(QStringLiteral("Identif"), sheetIdentif(address));
     sheets.post();
 }
 
-void MajProduitsIdentif(Table &sheets)
+void storeEverySheetIdentif(Table &sheets)
 {
-    for (sheets.first(); !sheets.eof(); sheets.next()) ConstruitIdentif(sheets);
+    for (sheets.first(); !sheets.eof(); sheets.next()) storeSheetIdentif(sheets);
     sheets.first();
 }
 
-QString ChercheAdresse(const QStringList &lines)
+QString findOfferAddress(const QStringList &lines)
 {
     qsizetype at = -1;
     for (qsizetype k = 1; k < lines.size(); ++k) {

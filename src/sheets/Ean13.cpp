@@ -124,7 +124,7 @@ void StockeImageGencod(Table &sheets)
 
 void DefinitGencodParDefaut(Table &sheets, const QString &line, const ReductionGencod &reduce)
 {
-    QString code = reduce ? reduce(line) : EpureChaine(line);
+    QString code = reduce ? reduce(line) : findBarcode(line);
     if (code.isEmpty()) code = kNoBarcode;
     sheets.edit();
     sheets.setValue(QStringLiteral("GencodDefaut"), code);

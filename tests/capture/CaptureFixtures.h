@@ -59,7 +59,7 @@ struct CaptureWorkspace {
     TempWorkDir dir;
     FakeServices fakes;
     Workspace ws{dir.path(), fakes.services()};
-    CaptureWorkspace() { prepareWorkspace(ws, MajProduitsIdentif); }
+    CaptureWorkspace() { prepareWorkspace(ws, storeEverySheetIdentif); }
 };
 
 // Compares the fields of a row with (field, expected) pairs; an invalid expected value means

@@ -62,7 +62,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString attention = QStringLiteral("Attention !");
         QTest::newRow("not a maker's sheet") << int(OfferSite::Maker) << QStringLiteral("Bonjour\nUne offre\n") << QString()
-                                             << attention << kFicheNonConforme;
+                                             << attention << kSheetNotConform;
         QTest::newRow("maker's sheet without a name") << int(OfferSite::Maker) << fixtureText(QStringLiteral("maker_bon_plan.txt"))
                                                       << QString() << attention
                                                       << QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name.");
@@ -73,7 +73,7 @@ private slots:
                                              << QString() << kQuarmelIncompleteTitle << kQuarmelIncomplete;
         QTest::newRow("a Vintolia page read as a maker's sheet") << int(OfferSite::Maker)
                                                                  << fixtureText(QStringLiteral("vintolia_offer.txt")) << QStringLiteral("X")
-                                                                 << attention << kFicheNonConforme;
+                                                                 << attention << kSheetNotConform;
     }
     void refusals()
     {

@@ -169,7 +169,7 @@ private slots:
         {
             FakeServices fakes;
             Workspace ws(dir.path(), fakes.services());
-            prepareWorkspace(ws, MajProduitsIdentif);
+            prepareWorkspace(ws, storeEverySheetIdentif);
             ws.memoire().append();
             ws.memoire().setValue(QStringLiteral("NomProduit"), QStringLiteral("biscuits au beurre"));
             ws.memoire().setValue(QStringLiteral("DateEnvoi"), QDate(2008, 3, 12));

@@ -16,7 +16,7 @@ QStringList makerLines(const QString &fixture)
 {
     QStringList lines = test::captureFixtureLines(fixture);
     dropLeadingStubLines(lines);
-    SupprimeEspacesMemo1(lines);
+    removeBlankLines(lines);
     return lines;
 }
 
@@ -30,7 +30,7 @@ private slots:
     {
         test::CaptureWorkspace cw;
         Table &p = cw.ws.produits();
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_worked_example.txt")),
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_worked_example.txt")),
                             test::sheetContext(QStringLiteral("Biscuits au beurre"), QStringLiteral("RIP")));
         QCOMPARE(p.recordCount(), 1);
         QCOMPARE(p.state(), Table::State::Browse);
@@ -50,11 +50,11 @@ private slots:
     {
         test::CaptureWorkspace cw;
         Table &p = cw.ws.produits();
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_yaourts_cp1252_crlf.txt")), test::sheetContext(QStringLiteral("Yaourts")));
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_yaourts_cp1252_crlf.txt")), test::sheetContext(QStringLiteral("Yaourts")));
         QCOMPARE(test::zbarDecode(p.pictureData(QStringLiteral("ImageGencod")), cw.dir.path()), QStringLiteral("EAN-13:3017620422003"));
         QCOMPARE(p.text(QStringLiteral("Identif")), QStringLiteral("361613141893"));
 
-        EcrireTableProduits4(p, test::captureFixtureLines(QStringLiteral("quarmel_offer.txt")), test::sheetContext(QStringLiteral("Gel")));
+        writeQuarmelSheet(p, test::captureFixtureLines(QStringLiteral("quarmel_offer.txt")), test::sheetContext(QStringLiteral("Gel")));
         QCOMPARE(test::zbarDecode(p.pictureData(QStringLiteral("ImageGencod")), cw.dir.path()), QStringLiteral("EAN-13:3017620422003"));
     }
 
@@ -63,10 +63,10 @@ private slots:
         test::CaptureWorkspace cw;
         Table &p = cw.ws.produits();
         const QStringList lines = makerLines(QStringLiteral("maker_worked_example.txt"));
-        for (const char *name : {"A", "B", "C"}) EcrireTableProduits(p, lines, test::sheetContext(QString::fromLatin1(name)));
+        for (const char *name : {"A", "B", "C"}) writeMakerSheet(p, lines, test::sheetContext(QString::fromLatin1(name)));
         p.locate(QStringLiteral("NomProduit"), QStringLiteral("B"));
         p.remove();
-        EcrireTableProduits(p, lines, test::sheetContext(QStringLiteral("D")));
+        writeMakerSheet(p, lines, test::sheetContext(QStringLiteral("D")));
         QStringList numbers;
         p.setIndexName(QStringLiteral("idxNumOrdre"));
         for (p.first(); !p.eof(); p.next())
@@ -85,7 +85,7 @@ private slots:
         p.setValue(QStringLiteral("NomProduit"), QStringLiteral("Zeste"));
         p.post();
         p.setIndexName(QStringLiteral("idxNumOrdre"));
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("Biscuits")));
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("Biscuits")));
         QCOMPARE(p.recordCount(), 2);
         QCOMPARE(p.indexName(), QString()); // primary order
         QStringList names;
@@ -98,8 +98,8 @@ private slots:
         test::CaptureWorkspace cw;
         Table &p = cw.ws.produits();
         const QStringList lines = makerLines(QStringLiteral("maker_worked_example.txt"));
-        EcrireTableProduits(p, lines, test::sheetContext(QStringLiteral("Biscuits")));
-        QVERIFY_THROWS_EXCEPTION(StoreError, EcrireTableProduits(p, lines, test::sheetContext(QStringLiteral("Biscuits"))));
+        writeMakerSheet(p, lines, test::sheetContext(QStringLiteral("Biscuits")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, writeMakerSheet(p, lines, test::sheetContext(QStringLiteral("Biscuits"))));
         QCOMPARE(p.recordCount(), 1);
         QCOMPARE(p.state(), Table::State::Browse);
         QCOMPARE(p.text(QStringLiteral("NumProduit")), QStringLiteral("1"));
@@ -109,13 +109,13 @@ private slots:
     {
         test::CaptureWorkspace cw;
         Table &p = cw.ws.produits();
-        EcrireTableProduits(p, {QStringLiteral("Fiche créée le : 01/12/2026"), QStringLiteral("x"), QStringLiteral("y")},
+        writeMakerSheet(p, {QStringLiteral("Fiche créée le : 01/12/2026"), QStringLiteral("x"), QStringLiteral("y")},
                             test::sheetContext(QStringLiteral("Court")));
         QCOMPARE(p.text(QStringLiteral("GencodDefaut")), QStringLiteral("0000000000000"));
         QVERIFY(p.isNull(QStringLiteral("ImageGencod")));
         QCOMPARE(p.text(QStringLiteral("Identif")), QString()); // no address
 
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_bon_plan.txt")), test::sheetContext(QStringLiteral("Bon plan")));
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_bon_plan.txt")), test::sheetContext(QStringLiteral("Bon plan")));
         QVERIFY(p.isNull(QStringLiteral("NumProduit")));
         QVERIFY(p.isNull(QStringLiteral("GencodDefaut")));
         QVERIFY(p.isNull(QStringLiteral("TyOffre")));
@@ -126,19 +126,19 @@ private slots:
     {
         test::CaptureWorkspace cw;
         Table &p = cw.ws.produits();
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("A")));
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("B")));
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("A")));
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("B")));
 
         QStringList daily = test::captureFixtureLines(QStringLiteral("vintolia_daily.txt"));
         const QString name = resolveVintoliaName(daily, proposeVintoliaName(daily));
-        EcrireTableProduitsVintolia(p, daily, test::sheetContext(name), true);
+        writeVintoliaSheet(p, daily, test::sheetContext(name), true);
         QCOMPARE(p.text(QStringLiteral("NumProduit")), QStringLiteral("2"));
         QVERIFY(p.isNull(QStringLiteral("ImageGencod")));
 
         SheetContext c = test::sheetContext(QStringLiteral("Gel"));
         QRandomGenerator random(1);
         c.random = &random;
-        EcrireTableProduits4(p, test::captureFixtureLines(QStringLiteral("quarmel_offer.txt")), c);
+        writeQuarmelSheet(p, test::captureFixtureLines(QStringLiteral("quarmel_offer.txt")), c);
         const int n = p.text(QStringLiteral("NumProduit")).mid(2).toInt();
         QVERIFY2(n >= 3099 && n <= 3998, qPrintable(p.text(QStringLiteral("NumProduit"))));
     }
@@ -152,7 +152,7 @@ private slots:
         Table p(s, dir.path());
         p.create();
         p.open();
-        EcrireTableProduits(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("Vieux")));
+        writeMakerSheet(p, makerLines(QStringLiteral("maker_worked_example.txt")), test::sheetContext(QStringLiteral("Vieux")));
         QCOMPARE(p.recordCount(), 1);
         QCOMPARE(p.text(QStringLiteral("Timbre")), QStringLiteral("Timbre remboursé"));
         QCOMPARE(p.text(QStringLiteral("NumProduit")), QStringLiteral("1"));

@@ -81,7 +81,7 @@ struct Program {
     {
         QSignalSpy done(&tab().browser(), &Browser::loadFinished);
         tab().addressBar()->setText(server.url(path));
-        tab().Edit1Enter();
+        tab().openTypedAddress();
         return done.wait(20000);
     }
     void selectAll()

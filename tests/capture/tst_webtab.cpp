@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(view->geometry().left(), 20);
         QCOMPARE(view->width(), 999);
         // Leaving the tab brings the browser back to its normal size.
-        f.tab->TabSheet1Hide();
+        f.tab->leaveTab();
         QCOMPARE(size->x(), 184);
         QCOMPARE(size->toolTip(), QStringLiteral("Agrandir le navigateur"));
         QCOMPARE(view->geometry().left(), 182);
@@ -603,7 +603,7 @@ private slots:
         QSignalSpy buttons(f.tab.get(), &WebTab::captureButtonsEnabled);
         QSignalSpy panel(f.tab.get(), &WebTab::namePanelHideRequested);
         f.selection->sort(SheetSort::Newest);
-        f.tab->TabSheet1Enter();
+        f.tab->enterTab();
         QCOMPARE(f.find("BoutonWebOn")->text(), QStringLiteral("Vintolia"));
         QCOMPARE(f.find("BoutonWebOff")->text(), QStringLiteral("Fermer Vintolia"));
         QCOMPARE(buttons.count(), 1);

@@ -145,7 +145,7 @@ bool MainWindow::FormShow()
     m_web->beforeStart();
     m_ws.services().clipboard.clear();
     try {
-        m_state = kerbo::FormShow(m_ws, MajProduitsIdentif);
+        m_state = kerbo::FormShow(m_ws, storeEverySheetIdentif);
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
         return false;

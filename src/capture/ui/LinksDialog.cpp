@@ -36,7 +36,7 @@ LinksDialog::LinksDialog(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
     setTabOrder(m_grid, m_navigator);
     setTabOrder(m_navigator, m_ok);
     connect(m_ok, &QPushButton::clicked, this, [this] {
-        if (BitBtn1Click()) accept();
+        if (chooseSelectedLink()) accept();
     });
 }
 
@@ -53,7 +53,7 @@ void LinksDialog::showEvent(QShowEvent *event)
     m_grid->setFocus();
 }
 
-bool LinksDialog::BitBtn1Click()
+bool LinksDialog::chooseSelectedLink()
 {
     Table &liens = m_ws.liens();
     m_site = {};
@@ -61,7 +61,7 @@ bool LinksDialog::BitBtn1Click()
         // Editing an empty table would store a blank row as the site.
         if (!liens.isOpen() || liens.isEmpty()) return true;
         liens.edit();
-        m_site = Majboutonsite(liens);
+        m_site = currentSiteLink(liens);
         liens.post();
     } catch (const StoreError &e) {
         if (liens.state() == Table::State::Edit || liens.state() == Table::State::Insert) liens.cancel();

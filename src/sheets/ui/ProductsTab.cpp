@@ -282,7 +282,7 @@ void ProductsTab::BitBtn12Click()
 {
     if (!storeTyped()) return;
     m_panel->keepPicture();
-    guarded([this] { m_pictures->EnregistreVisuel(); });
+    guarded([this] { m_pictures->pasteSheetPicture(); });
     m_panel->showPictures();
 }
 
