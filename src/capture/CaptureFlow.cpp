@@ -9,12 +9,13 @@
 #include "community/CommunityLink.h"
 #include "community/Identif.h"
 #include "workspace/Workspace.h"
+#include "store/Fields.h"
+#include "common/Titles.h"
 
 namespace kerbo {
 
 namespace {
 
-const QString kAttention = QStringLiteral("Attention !");
 const QString kEditCaption = QStringLiteral("Edition fiche");
 const QString kNameCaption = QStringLiteral("Modif. nom produit");
 const QString kSoundFile = QStringLiteral("params/ParamSon.txt");
@@ -30,7 +31,7 @@ private:
     bool ask(const QString &text)
     {
         m_ws.services().sound.beep();
-        return m_ws.services().dialogs.question(kAttention, text);
+        return m_ws.services().dialogs.question(title::Warning, text);
     }
     Workspace &m_ws;
 };
@@ -190,7 +191,7 @@ bool CaptureFlow::refuse(const ImportOutcome &outcome)
     if (outcome.saved) return false;
     m_refused = true;
     if (outcome.emptyName) {
-        m_ws.services().dialogs.message(kAttention, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"),
+        m_ws.services().dialogs.message(title::Warning, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"),
                                         Dialogs::Icon::Warning);
     } else if (!outcome.declined && !outcome.refusal.isEmpty()) {
         m_ws.services().dialogs.message(outcome.refusalTitle, outcome.refusal, Dialogs::Icon::Warning);
@@ -203,23 +204,23 @@ void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
     Table &produits = m_ws.produits();
     m_ws.sheets.currentSheetName = outcome.name;
     // A "bon plan" sheet has no picture.
-    if (site == OfferSite::Maker && makerPicture && produits.locate(QStringLiteral("NomProduit"), outcome.name) &&
-        produits.text(QStringLiteral("Offre1")) != QLatin1String("Offre bon plan"))
+    if (site == OfferSite::Maker && makerPicture && produits.locate(field::ProductName, outcome.name) &&
+        produits.text(field::Offer1) != QLatin1String("Offre bon plan"))
         makerPicture(addressHas(currentAddress(), m_ws.sites.makerWord));
     if (site == OfferSite::Principal && fetchPrincipalPicture &&
         !isDailyDeal(splitSheetLines(m_view.sheetText)))
-        fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(QStringLiteral("NumProduit"))));
+        fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(field::ProductId)));
     try {
-        if (produits.locate(QStringLiteral("NomProduit"), outcome.name)) {
+        if (produits.locate(field::ProductName, outcome.name)) {
             storeSheetIdentif(produits);
             // A sheet shared without a kind is shared as "DIV", and keeps it.
-            if (produits.text(QStringLiteral("TyOffre")).isEmpty()) {
+            if (produits.text(field::OfferType).isEmpty()) {
                 produits.edit();
-                produits.setValue(QStringLiteral("TyOffre"), QStringLiteral("DIV"));
+                produits.setValue(field::OfferType, QStringLiteral("DIV"));
                 produits.post();
             }
-            m_community.shareName(produits.text(QStringLiteral("Identif")), outcome.name,
-                                  produits.text(QStringLiteral("TyOffre")));
+            m_community.shareName(produits.text(field::Identifier), outcome.name,
+                                  produits.text(field::OfferType));
         }
     } catch (const StoreError &) {
         // the sheet is saved; only its sharing failed
@@ -392,7 +393,7 @@ void CaptureFlow::saveSheet()
     ImportOutcome outcome;
     if (!isMakerSheet(l)) {
         // What the user corrected or typed stays in the panel, shown again to be mended.
-        m_ws.services().dialogs.message(kAttention, kSheetNotConform, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kSheetNotConform, Dialogs::Icon::Warning);
         m_refused = true;
         m_view.sheetPanelShown = true;
         m_view.sheetButtonCaption = QStringLiteral("Fermer fiche");

@@ -2,6 +2,8 @@
 
 #include "store/Table.h"
 #include "workspace/Workspace.h"
+#include "store/Fields.h"
+#include "common/Titles.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -11,11 +13,6 @@
 namespace kerbo {
 
 namespace {
-
-const QString kAttention = QStringLiteral("Attention !");
-const QString kNomProduit = QStringLiteral("NomProduit");
-const QString kNumProduit = QStringLiteral("NumProduit");
-const QString kVisuelProduit = QStringLiteral("VisuelProduit");
 
 const QString kNoClipboardPicture = QStringLiteral(
     "Il n'y a pas d'image dans le presse-papier, il faut faire un copier-coller du visuel à ajouter.");
@@ -120,11 +117,11 @@ bool Pictures::replaceRow(const QString &name, const QString &number, const QIma
     // The old row goes only when the new one is stored: a refused picture keeps the old one.
     visuels.beginTransaction();
     try {
-        while (visuels.locate(kNomProduit, name, Table::IgnoreCase)) visuels.remove();
+        while (visuels.locate(field::ProductName, name, Table::IgnoreCase)) visuels.remove();
         visuels.append();
-        visuels.setValue(kNomProduit, name);
-        visuels.setValue(kNumProduit, number);
-        if (!picture.isNull()) visuels.setPicture(kVisuelProduit, picture);
+        visuels.setValue(field::ProductName, name);
+        visuels.setValue(field::ProductId, number);
+        if (!picture.isNull()) visuels.setPicture(field::ProductPicture, picture);
         visuels.post();
         visuels.commitTransaction();
         return true;
@@ -144,9 +141,9 @@ bool Pictures::storePreviewAsSheetPicture(Messages messages)
         return false;
     }
     Table &produits = m_ws.produits();
-    const QString name = produits.text(kNomProduit);
+    const QString name = produits.text(field::ProductName);
     if (name.isEmpty()) return false;
-    const QString number = produits.text(kNumProduit);
+    const QString number = produits.text(field::ProductId);
     const bool quiet = messages == Messages::Quiet;
 
     // The picture goes through the clipboard, which holds it afterwards.
@@ -158,12 +155,12 @@ bool Pictures::storePreviewAsSheetPicture(Messages messages)
             replaceRow(name, number, QImage(), false);
             emit sheetPictureChanged();
         } else {
-            m_ws.services().dialogs.message(kAttention, kNoClipboardPicture, Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(title::Warning, kNoClipboardPicture, Dialogs::Icon::Warning);
         }
         return false;
     }
     if (!replaceRow(name, number, picture, quiet)) {
-        if (!quiet) m_ws.services().dialogs.message(kAttention, kNotConform, Dialogs::Icon::Warning);
+        if (!quiet) m_ws.services().dialogs.message(title::Warning, kNotConform, Dialogs::Icon::Warning);
         m_preview = QImage();
         emit previewChanged();
         return false;
@@ -181,14 +178,14 @@ bool Pictures::pasteSheetPicture()
     setPreviewShown(true);
     Dialogs &dialogs = m_ws.services().dialogs;
     Table &produits = m_ws.produits();
-    const QString name = produits.isOpen() ? produits.text(kNomProduit) : QString();
+    const QString name = produits.isOpen() ? produits.text(field::ProductName) : QString();
     if (name.isEmpty()) {
-        dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
+        dialogs.message(title::Warning, kNotFound, Dialogs::Icon::Warning);
         return false;
     }
     const QImage picture = m_ws.services().clipboard.image();
-    if (picture.isNull() || !replaceRow(name, produits.text(kNumProduit), picture, false)) {
-        dialogs.message(kAttention, kClipboardNotConform, Dialogs::Icon::Warning);
+    if (picture.isNull() || !replaceRow(name, produits.text(field::ProductId), picture, false)) {
+        dialogs.message(title::Warning, kClipboardNotConform, Dialogs::Icon::Warning);
         return false;
     }
     m_lastStored = picture;
@@ -203,12 +200,12 @@ bool Pictures::copyVisual()
     bool found = false;
     try {
         if (!produits.isOpen()) produits.open();
-        found = !name.isEmpty() && produits.locate(kNomProduit, name, Table::IgnoreCase);
+        found = !name.isEmpty() && produits.locate(field::ProductName, name, Table::IgnoreCase);
     } catch (const StoreError &) {
     }
     if (!found) {
         m_ws.services().sound.beep();
-        m_ws.services().dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kNotFound, Dialogs::Icon::Warning);
         return false;
     }
     if (!pasteSheetPicture()) return false;

@@ -8,6 +8,8 @@
 #include "workspace/Workspace.h"
 #include "common/Locale.h"
 #include "sheets/SheetLifecycle.h"
+#include "store/Fields.h"
+#include "common/Titles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +23,7 @@ constexpr qint64 kMaxSheetFileBytes = 8 * 1024 * 1024;
 
 std::optional<ClaimHistoryHit> hitAt(Table &memoire)
 {
-    return ClaimHistoryHit{memoire.date(QStringLiteral("DateEnvoi")), memoire.text(QStringLiteral("Nom"))};
+    return ClaimHistoryHit{memoire.date(field::SentDate), memoire.text(field::Name)};
 }
 
 ImportOutcome refused(const QString &title, const QString &message)
@@ -49,7 +51,7 @@ SheetContext contextFor(Workspace &ws, const QString &name)
 bool makeRoomFor(Workspace &ws, const QString &name, CaptureChoices &choices, ImportOutcome &outcome)
 {
     Table &produits = ws.produits();
-    if (!produits.locate(QStringLiteral("NomProduit"), name, Table::IgnoreCase)) return true;
+    if (!produits.locate(field::ProductName, name, Table::IgnoreCase)) return true;
     if (!choices.replaceSheet(name)) {
         outcome.declined = true;
         return false;
@@ -69,7 +71,7 @@ QString cutToField(const Table &table, const QString &field, const QString &name
     return name;
 }
 
-QString cutName(Workspace &ws, const QString &name) { return cutToField(ws.produits(), QStringLiteral("NomProduit"), name); }
+QString cutName(Workspace &ws, const QString &name) { return cutToField(ws.produits(), field::ProductName, name); }
 
 // Asks about an earlier claim; false when the user declined.
 bool claimAllowed(const std::optional<ClaimHistoryHit> &hit, CaptureChoices &choices, ImportOutcome &outcome)
@@ -93,12 +95,12 @@ ImportOutcome emptyName()
 void saved(Workspace &ws, ImportOutcome &outcome)
 {
     outcome.saved = true;
-    outcome.name = ws.produits().text(QStringLiteral("NomProduit"));
+    outcome.name = ws.produits().text(field::ProductName);
 }
 
 ImportOutcome captureMaker(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    if (!isMakerSheet(lines)) return refused(QStringLiteral("Attention !"), kSheetNotConform);
+    if (!isMakerSheet(lines)) return refused(title::Warning, kSheetNotConform);
     // Blanks around a typed name are not part of it (the table never kept trailing blanks).
     const QString name = cutName(ws, trimBlanks(requested.isEmpty() ? proposeMakerName(lines) : requested));
     if (trimBlanks(name).isEmpty()) return emptyName();
@@ -164,18 +166,17 @@ std::optional<OfferSite> offerSiteFromWord(const QString &word)
 std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &name)
 {
     if (!memoire.isOpen()) memoire.open();
-    const QString field = QStringLiteral("NomProduit");
-    const QString cut = cutToField(memoire, field, name);
-    if (memoire.locate(field, cut, Table::IgnoreCase)) return hitAt(memoire);
+    const QString cut = cutToField(memoire, field::ProductName, name);
+    if (memoire.locate(field::ProductName, cut, Table::IgnoreCase)) return hitAt(memoire);
     const QString trimmed = trimRightBlanks(cut);
-    if (trimmed != cut && memoire.locate(field, trimmed, Table::IgnoreCase)) return hitAt(memoire);
+    if (trimmed != cut && memoire.locate(field::ProductName, trimmed, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
 
 std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &offerNumber)
 {
     if (!memoire.isOpen()) memoire.open();
-    if (memoire.locate(QStringLiteral("NumProduit"), offerNumber, Table::IgnoreCase)) return hitAt(memoire);
+    if (memoire.locate(field::ProductId, offerNumber, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
 
@@ -219,7 +220,7 @@ ImportOutcome captureSheet(Workspace &ws, QStringList lines, OfferSite site, con
         case OfferSite::Secondary: return captureSecondary(ws, lines, name, choices);
         }
     } catch (const StoreError &e) {
-        return refused(QStringLiteral("Attention !"), e.message());
+        return refused(title::Warning, e.message());
     }
     return {};
 }
@@ -244,9 +245,9 @@ ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRe
     OptionChoices choices(request.replace);
     ImportOutcome outcome = captureSheet(ws, lines, request.site, request.name, choices);
     if (outcome.emptyName)
-        return refused(QStringLiteral("Attention !"), QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
+        return refused(title::Warning, QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
     if (outcome.declined)
-        return refused(QStringLiteral("Attention !"),
+        return refused(title::Warning,
                        QStringLiteral("Cet enregistrement existe déjà ! Utilisez --replace pour le remplacer."));
     return outcome;
 }

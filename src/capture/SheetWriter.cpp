@@ -7,6 +7,7 @@
 #include "community/Identif.h"
 #include "sheets/Ean13.h"
 #include "store/Table.h"
+#include "store/Fields.h"
 
 namespace kerbo {
 
@@ -60,7 +61,7 @@ void prepareProductTable(Table &produits)
     produits.setIndexName(QString());
     // Only the first row's name is read: the row itself is not needed, a new one is inserted.
     produits.refreshView();
-    if (!produits.isEmpty() && produits.valueAt(0, QStringLiteral("NomProduit")).toString().isEmpty()) {
+    if (!produits.isEmpty() && produits.valueAt(0, field::ProductName).toString().isEmpty()) {
         produits.first();
         produits.remove();
     }
@@ -80,15 +81,15 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
                 StockeImageGencod(produits);
             } catch (const BarcodeError &) {
                 // A code that cannot be drawn is stored as "no barcode".
-                setField(produits, QStringLiteral("GencodDefaut"), kNoBarcodeText, QVariant());
+                setField(produits, field::DefaultBarcode, kNoBarcodeText, QVariant());
             } catch (const StoreError &) {
                 // A table without a picture field keeps the sheet without its picture.
             }
         }
-        if (produits.hasField(QStringLiteral("Identif"))) {
+        if (produits.hasField(field::Identifier)) {
             QStringList address;
-            for (int i = 1; i <= 5; ++i) address << readOrEmpty(produits, QStringLiteral("Adresse%1").arg(i));
-            setField(produits, QStringLiteral("Identif"), sheetIdentif(address), QVariant());
+            for (int i = 1; i <= 5; ++i) address << readOrEmpty(produits, field::address(i));
+            setField(produits, field::Identifier, sheetIdentif(address), QVariant());
         }
         produits.post();
     } catch (...) {
@@ -96,9 +97,9 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
         throw;
     }
     if (row.numProduitFromNumOrdre) {
-        const QString number = QString::number(produits.integer(QStringLiteral("NumOrdre")));
+        const QString number = QString::number(produits.integer(field::SheetNumber));
         produits.edit();
-        setField(produits, QStringLiteral("NumProduit"), number, fallbackOf(F::NumProduit, fallbacks));
+        setField(produits, field::ProductId, number, fallbackOf(F::NumProduit, fallbacks));
         produits.post();
     }
 }

@@ -3,6 +3,7 @@
 #include "OfferHelpers.h"
 #include "SheetText.h"
 #include "common/Locale.h"
+#include "common/Titles.h"
 
 namespace kerbo {
 
@@ -11,7 +12,6 @@ namespace {
 using F = SheetField;
 
 const QString kCodeBarre = QStringLiteral("code-barre");
-const QString kAttention = QStringLiteral("Attention");
 const QString kShopsLabel = QStringLiteral("Enseigne(s) porteuse(s) de l'offre:");
 
 // The text being consumed, and the remarks that collect what is moved out of it.
@@ -131,7 +131,7 @@ QString vintoliaOfferNumber(const QStringList &lines) { return lastSignificantLi
 QString proposeVintoliaName(QStringList lines)
 {
     if (!isCompleteVintoliaSheet(lines)) return QString();
-    if (has(sheetLine(lines, 0), kAttention)) {
+    if (has(sheetLine(lines, 0), title::WarningPlain)) {
         lines.removeFirst();
         dropLeadingBanners(lines);
     }
@@ -146,7 +146,7 @@ QString resolveVintoliaName(QStringList &lines, const QString &proposed)
         // The proposal looks past a warning banner, so the heading can sit below it: the banner
         // stays for the remarks, and the heading is the line that gives way to the product's.
         qsizetype at = 0;
-        if (has(sheetLine(lines, 0), kAttention)) {
+        if (has(sheetLine(lines, 0), title::WarningPlain)) {
             for (qsizetype k = 1; k < lines.size(); ++k) {
                 if (has(sheetLine(lines, k), heading)) {
                     at = k;
@@ -189,7 +189,7 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     Consumer text{lines, {}};
 
     // Name: a warning banner goes to the remarks first.
-    if (has(text.line(0), kAttention)) {
+    if (has(text.line(0), title::WarningPlain)) {
         text.moveFirstToRemarks();
         dropLeadingBanners(lines);
     }

@@ -1,14 +1,13 @@
 #include "WebNavigation.h"
 
 #include "OfferHelpers.h"
+#include "store/Fields.h"
 
 #include <QRegularExpression>
 
 namespace kerbo {
 
 namespace {
-const QString kLibelle = QStringLiteral("Libelle");
-const QString kLien = QStringLiteral("Lien");
 
 bool has(const QString &address, const QString &word) { return !word.isEmpty() && address.contains(word); }
 
@@ -23,7 +22,7 @@ QString portalOdrPath(const Workspace::Sites &sites)
 
 SiteLink currentSiteLink(Table &liens)
 {
-    return {liens.text(kLibelle), liens.text(kLien)};
+    return {liens.text(field::LinkLabel), liens.text(field::Link)};
 }
 
 SiteLink nextSite(Table &liens)

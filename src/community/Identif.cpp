@@ -2,6 +2,7 @@
 
 #include "capture/SheetText.h"
 #include "store/Table.h"
+#include "store/Fields.h"
 
 namespace kerbo {
 
@@ -80,17 +81,17 @@ QString sheetIdentif(const QStringList &addressLines)
 
 void storeSheetIdentif(Table &sheets)
 {
-    if (!sheets.hasField(QStringLiteral("Identif"))) return;
+    if (!sheets.hasField(field::Identifier)) return;
     QStringList address;
     for (int i = 1; i <= 5; ++i) {
         try {
-            address << sheets.text(QStringLiteral("Adresse%1").arg(i));
+            address << sheets.text(field::address(i));
         } catch (const StoreError &) {
             address << QString(); // an unreadable line counts as empty
         }
     }
     sheets.edit();
-    sheets.setValue(QStringLiteral("Identif"), sheetIdentif(address));
+    sheets.setValue(field::Identifier, sheetIdentif(address));
     sheets.post();
 }
 

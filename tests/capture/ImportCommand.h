@@ -1,6 +1,7 @@
 #pragma once
 // Running the kerbo-import command in a working folder, as a user runs it.
 #include "CaptureFixtures.h"
+#include "store/Fields.h"
 
 #include <QCoreApplication>
 
@@ -63,7 +64,7 @@ struct Opened {
     explicit Opened(const QString &dir) : ws(dir, fakes.services()) { prepareWorkspace(ws, storeEverySheetIdentif); }
     Table &sheet(const QString &name)
     {
-        if (!ws.produits().locate(QStringLiteral("NomProduit"), name)) qWarning("no sheet %s", qPrintable(name));
+        if (!ws.produits().locate(field::ProductName, name)) qWarning("no sheet %s", qPrintable(name));
         return ws.produits();
     }
 };

@@ -1,3 +1,5 @@
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
 #include "capture/CaptureFlow.h"
@@ -84,7 +86,7 @@ private slots:
         c.flow.saveSheet();
         QVERIFY(c.dialogs().log().isEmpty());
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
-        QVERIFY(c.cw.ws.produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Biscuits au beurre")));
+        QVERIFY(c.cw.ws.produits().locate(field::ProductName, QStringLiteral("Biscuits au beurre")));
         test::compareFields(c.cw.ws.produits(), test::workedExampleFields());
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.cw.fakes.sound.played.first().endsWith(QStringLiteral("params/Appareil photo 16.wav")));
@@ -130,9 +132,9 @@ private slots:
         // An earlier claim and an existing sheet of the same name, in another letter case.
         Table &m = c.cw.ws.memoire();
         m.append();
-        m.setValue(QStringLiteral("NomProduit"), QStringLiteral("BISCUITS AU BEURRE"));
-        m.setValue(QStringLiteral("DateEnvoi"), QDate(2026, 3, 1));
-        m.setValue(QStringLiteral("Nom"), QStringLiteral("MARTIN Anne"));
+        m.setValue(field::ProductName, QStringLiteral("BISCUITS AU BEURRE"));
+        m.setValue(field::SentDate, QDate(2026, 3, 1));
+        m.setValue(field::Name, QStringLiteral("MARTIN Anne"));
         m.post();
         c.browser.selection = fixtureText("maker_worked_example.txt");
         c.flow.captureOffer();
@@ -143,7 +145,7 @@ private slots:
         const QString history = QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :01/03/2026 sur le compte : "
                                                "MARTIN Anne voulez-vous l'enregistrer ?");
         c.flow.saveSheet(); // No
-        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention !"));
+        QCOMPARE(c.dialogs().last().title, title::Warning);
         QCOMPARE(c.dialogs().last().text, history);
         QCOMPARE(c.cw.fakes.sound.beeps, 1);
         QVERIFY(c.sheetNames().isEmpty());
@@ -152,7 +154,7 @@ private slots:
         c.dialogs().answer(true);
         c.flow.saveSheet();
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
-        QCOMPARE(c.cw.ws.produits().text(QStringLiteral("Rayon")), QStringLiteral("biscuiterie"));
+        QCOMPARE(c.cw.ws.produits().text(field::Department), QStringLiteral("biscuiterie"));
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.calls.contains(QStringLiteral("makerPicture 0 1234"))); // pasted: nothing to download
 
@@ -199,7 +201,7 @@ private slots:
         c.flow.setSheetText(fixtureText("maker_worked_example.txt"));
         c.flow.setName(QStringLiteral("   "));
         c.flow.saveSheet();
-        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention !"));
+        QCOMPARE(c.dialogs().last().title, title::Warning);
         QCOMPARE(c.dialogs().last().text, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"));
         QVERIFY(c.sheetNames().isEmpty());
         QCOMPARE(c.sounds(), 0);
@@ -220,7 +222,7 @@ private slots:
         c.browser.selection = fixtureText("vintolia_offer.txt");
         c.flow.captureOffer();
         QCOMPARE(c.sheetNames().size(), 1);
-        QCOMPARE(c.cw.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("12045"));
+        QCOMPARE(c.cw.ws.produits().text(field::ProductId), QStringLiteral("12045"));
         QVERIFY(c.calls.contains(QStringLiteral("principalPicture 045")));
         QVERIFY(c.calls.contains(QStringLiteral("alphabetical")));
         QCOMPARE(c.sounds(), 1);

@@ -1,5 +1,7 @@
 // Product pictures: downloads from the offer sites into the Web tab's preview, the pictures row
 // of a sheet, and "Copie visuel" on the Web tab and on the "Produits" tab.
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "../sheets/SheetsFixture.h"
 #include "LoopbackHttpServer.h"
 #include "TestMain.h"
@@ -24,7 +26,6 @@ using test::SheetsFolder;
 
 namespace {
 
-const QString kAttention = QStringLiteral("Attention !");
 const QString kClipboardMessage =
     QStringLiteral("Il n'y a pas d'image dans le presse-papier ou  l'image n'est pas conforme.");
 
@@ -89,7 +90,7 @@ struct PictureBench {
     void capture(const QString &name)
     {
         f.addSheet(name);
-        QVERIFY(f.p().locate(QStringLiteral("NomProduit"), name));
+        QVERIFY(f.p().locate(field::ProductName, name));
     }
 };
 
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(b.pictures.storePreviewAsSheetPicture(maker ? Pictures::Messages::Quiet : Pictures::Messages::Shown));
         const auto rows = b.rowsOf(QStringLiteral("Café Noir"));
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().value(1).toString(), b.f.p().text(QStringLiteral("NumProduit")));
+        QCOMPARE(rows.first().value(1).toString(), b.f.p().text(field::ProductId));
         QVERIFY(looksLike(b.storedPicture(QStringLiteral("Café Noir")), Qt::red));
         QVERIFY(b.pictures.previewShown());
         // The picture went through the clipboard, which keeps it.
@@ -201,8 +202,8 @@ private slots:
         Table &p = ws.produits();
         p.open();
         p.append();
-        p.setValue(QStringLiteral("NomProduit"), QStringLiteral("Thé vert"));
-        p.setValue(QStringLiteral("NumProduit"), QStringLiteral("7"));
+        p.setValue(field::ProductName, QStringLiteral("Thé vert"));
+        p.setValue(field::ProductId, QStringLiteral("7"));
         p.post();
         LoopbackHttpServer server;
         server.serve(QStringLiteral("/Photo/Photo045.jpg"), jpeg(Qt::red), "image/jpeg");
@@ -223,7 +224,7 @@ private slots:
             return;
         }
         QCOMPARE(fakes.dialogs.log().size(), 1);
-        QCOMPARE(fakes.dialogs.last().title, QStringLiteral("Attention !"));
+        QCOMPARE(fakes.dialogs.last().title, title::Warning);
         QCOMPARE(fakes.dialogs.last().text,
                  QStringLiteral("Il n'y a pas d'image dans le presse-papier, il faut faire un copier-coller du "
                                 "visuel à ajouter."));
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
         // The sheet is captured again under the same name written otherwise.
         b.f.p().edit();
-        b.f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("YAOURT NATURE"));
+        b.f.p().setValue(field::ProductName, QStringLiteral("YAOURT NATURE"));
         b.f.p().post();
         b.server.serve(QStringLiteral("/odr/scans/5A.jpg"), jpeg(Qt::blue), "image/jpeg");
         QVERIFY(b.pictures.fetchMakerPicture());
@@ -312,14 +313,14 @@ private slots:
         QCOMPARE(rows.size(), 1);
         if (message.isEmpty()) {
             QVERIFY(b.f.fakes.dialogs.log().isEmpty());
-            QCOMPARE(b.f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Jus d'orange"));
+            QCOMPARE(b.f.p().text(field::ProductName), QStringLiteral("Jus d'orange"));
             QVERIFY(looksLike(b.storedPicture(QStringLiteral("Jus d'orange")), Qt::magenta));
             QVERIFY(looksLike(b.pictures.preview(), Qt::magenta));
             QVERIFY(!preview.previewPicture()->pixmap().isNull());
             return;
         }
         QCOMPARE(b.f.fakes.dialogs.log().size(), 1);
-        QCOMPARE(b.f.fakes.dialogs.last().title, kAttention);
+        QCOMPARE(b.f.fakes.dialogs.last().title, title::Warning);
         QCOMPARE(b.f.fakes.dialogs.last().text, message);
         QCOMPARE(b.f.fakes.sound.beeps, message == kClipboardMessage ? 0 : 1);
         QCOMPARE(rows.first().value(2).toByteArray(), before);
@@ -386,7 +387,7 @@ private slots:
 
         // Nothing on the clipboard: the message, the old picture kept byte for byte.
         copy->click();
-        QCOMPARE(b.f.fakes.dialogs.last().title, kAttention);
+        QCOMPARE(b.f.fakes.dialogs.last().title, title::Warning);
         QCOMPARE(b.f.fakes.dialogs.last().text, kClipboardMessage);
         QCOMPARE(b.rowsOf(QStringLiteral("Beurre")).first().value(2).toByteArray(), before);
         QVERIFY(!image7->pixmap().isNull());

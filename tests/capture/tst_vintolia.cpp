@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
 #include "capture/VintoliaSheet.h"
@@ -151,7 +152,7 @@ private slots:
         QFETCH(QStringList, fields);
         const SheetRow row = parse(page({QStringLiteral("code-barre 3017620422003"), QStringLiteral("Envoyez le tout"), line}));
         for (int i = 0; i < 5; ++i) {
-            const QVariant v = row.value(QStringLiteral("Adresse%1").arg(i + 1));
+            const QVariant v = row.value(field::address(i + 1));
             if (fields[i] == QLatin1String("-")) QVERIFY2(!v.isValid(), qPrintable(v.toString()));
             else QCOMPARE(v.toString(), fields[i]);
         }

@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -48,8 +49,8 @@ class TestWebNavigation : public QObject {
             t.refresh();
             for (const QString &l : labels) {
                 t.append();
-                t.setValue(QStringLiteral("Libelle"), l);
-                t.setValue(QStringLiteral("Lien"), QStringLiteral("http://") + l.toLower() + QStringLiteral(".example/"));
+                t.setValue(field::LinkLabel, l);
+                t.setValue(field::Link, QStringLiteral("http://") + l.toLower() + QStringLiteral(".example/"));
                 t.post();
             }
             t.first();

@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -14,8 +15,8 @@ class TestIdentif : public QObject {
     static void addSheet(Table &t, const QString &name, const QStringList &address)
     {
         t.append();
-        t.setValue(QStringLiteral("NomProduit"), name);
-        for (int i = 0; i < address.size(); ++i) t.setValue(QStringLiteral("Adresse%1").arg(i + 1), address[i]);
+        t.setValue(field::ProductName, name);
+        for (int i = 0; i < address.size(); ++i) t.setValue(field::address(i + 1), address[i]);
         t.post();
     }
 
@@ -82,10 +83,10 @@ private slots:
         addSheet(p, QStringLiteral("Un"), {QStringLiteral("abc")});
         addSheet(p, QStringLiteral("Deux"), {QString(), QStringLiteral("abc")});
         storeSheetIdentif(p); // current: Deux, without Adresse1
-        QCOMPARE(p.text(QStringLiteral("Identif")), QString());
+        QCOMPARE(p.text(field::Identifier), QString());
         storeEverySheetIdentif(p);
         QStringList ids;
-        for (p.first(); !p.eof(); p.next()) ids << p.text(QStringLiteral("NomProduit")) + QLatin1Char('=') + p.text(QStringLiteral("Identif"));
+        for (p.first(); !p.eof(); p.next()) ids << p.text(field::ProductName) + QLatin1Char('=') + p.text(field::Identifier);
         QCOMPARE(ids, (QStringList{"Deux=", "Un=909190929090"}));
         QCOMPARE(p.state(), Table::State::Browse);
 
@@ -94,7 +95,7 @@ private slots:
         addSheet(p2, QStringLiteral("Trois"), {QStringLiteral("abc")});
         storeSheetIdentif(p2);
         QCOMPARE(p2.state(), Table::State::Browse);
-        QCOMPARE(p2.text(QStringLiteral("Adresse1")), QStringLiteral("abc"));
+        QCOMPARE(p2.text(field::address(1)), QStringLiteral("abc"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "community/CommunityLink.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetLists.h"
+#include "common/Titles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,7 +184,7 @@ void WebTab::buildTopRows()
     connect(m_forumButton, &QPushButton::clicked, this, [this] { m_ws.services().desktop.openUrl(m_forum.address); });
     connect(m_forum2Button, &QPushButton::clicked, this, [this] {
         if (isMakerAddress(m_ws.sites, m_forum2.address))
-            m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(title::Warning, makerSiteWarning(), Dialogs::Icon::Warning);
         m_ws.services().desktop.openUrl(m_forum2.address);
     });
     addNavigationMenu(m_forumButton, 1);
@@ -308,7 +309,7 @@ void WebTab::showSiteOpen(bool open)
 void WebTab::openWithWarning(const QString &address)
 {
     if (isMakerAddress(m_ws.sites, address))
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, makerSiteWarning(), Dialogs::Icon::Warning);
     // Hidden when the site was closed; a page opened again may want the larger browser.
     m_sizeButton->show();
     m_browser->open(address);
