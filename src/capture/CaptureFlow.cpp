@@ -91,6 +91,7 @@ void CaptureFlow::captureOffer()
     try {
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
     } catch (const StoreError &) {
+        // the archives are only needed to replace a sheet, where their error is shown
     }
     m_view.nextToName = m_view.nextToCheck = false;
     emit changed();

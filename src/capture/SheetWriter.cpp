@@ -37,11 +37,13 @@ void setField(Table &t, const QString &field, const QVariant &value, const QVari
         t.setValue(field, value);
         return;
     } catch (const StoreError &) {
+        // refused: the fallback is tried
     }
     try {
         if (fallback.isValid()) t.setValue(field, fallback);
         else t.clearField(field);
     } catch (const StoreError &) {
+        // a field the table lacks stays as it is; the other fields go on
     }
 }
 

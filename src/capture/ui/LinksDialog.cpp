@@ -1,6 +1,7 @@
 #include "LinksDialog.h"
 
 #include "store/ui/TableGrid.h"
+#include "store/ReportErrors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,11 +43,9 @@ LinksDialog::LinksDialog(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
 
 void LinksDialog::showEvent(QShowEvent *event)
 {
-    try {
+    runReportingErrors(m_ws.services().dialogs, [this] {
         if (!m_ws.liens().isOpen()) m_ws.liens().open();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
     m_grid->setTable(&m_ws.liens());
     m_navigator->setTable(&m_ws.liens());
     QDialog::showEvent(event);
