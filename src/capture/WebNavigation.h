@@ -2,7 +2,7 @@
 // The rules of the "Web" tab, apart from its widgets: which links row is the site button's, which
 // addresses open as offer sites and what each loaded page means to the capture, the navigation
 // buttons' files, the address-bar menu's files and the browser's size.
-#include "app/Startup.h"
+#include "NavigationButtons.h"
 #include "workspace/Workspace.h"
 
 #include <QList>

@@ -6,6 +6,7 @@
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetLists.h"
 #include "common/Titles.h"
+#include "store/ReportErrors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -275,7 +276,7 @@ void WebTab::wireBrowser()
     connect(m_browser, &Browser::loadFinished, this, &WebTab::pageLoaded);
 }
 
-void WebTab::startup(const StartupState &state)
+void WebTab::startup(const WebStartState &state)
 {
     // InitialiseAdresse
     m_address->setText(state.startAddress);
@@ -346,11 +347,7 @@ void WebTab::openTypedAddress()
 
 void WebTab::nextSite()
 {
-    try {
-        setSite(kerbo::nextSite(m_ws.liens()));
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [this] { setSite(kerbo::nextSite(m_ws.liens())); });
 }
 
 void WebTab::editLinks()
@@ -456,23 +453,17 @@ void WebTab::refreshTab()
 {
     emit namePanelHideRequested();
     emit captureButtonsEnabled(true);
-    try {
+    runReportingErrors(m_ws.services().dialogs, [this] {
         if (!m_ws.visuels().isOpen()) m_ws.visuels().open();
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
     setSite(m_site);
 }
 
 void WebTab::enterTab()
 {
     refreshTab();
-    try {
-        m_selection.sort(SheetSort::Alphabetical);
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [this] { m_selection.sort(SheetSort::Alphabetical); });
 }
 
 void WebTab::leaveTab()

@@ -3,7 +3,7 @@
 // site buttons and links, navigation buttons, size controls, pop-up blocking). The capture
 // panels are not here: the tab tells them, by its signals, when a page can be captured or has
 // given a product name.
-#include "app/Startup.h"
+#include "capture/NavigationButtons.h"
 #include "capture/WebNavigation.h"
 
 #include <QPointer>
@@ -44,7 +44,7 @@ public:
     bool popupBoxTicked() const;
 
     // Start-up: start address, navigation buttons and the site button from what was read.
-    void startup(const StartupState &state);
+    void startup(const WebStartState &state);
 
     void refreshTab();
     void enterTab(); // also selects the alphabetical order of the sheet list
