@@ -10,8 +10,6 @@ namespace {
 
 constexpr QChar kEuro(0x20AC);
 
-inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
 struct Shop {
     QString tested;
     QString stored;
@@ -82,7 +80,7 @@ QString priceNumberText(const QString &text)
     QString out;
     for (QChar c : text) {
         if (c == kEuro) break; // what follows the first euro sign is never returned
-        if (isDigit(c)) out += c;
+        if (isAsciiDigit(c)) out += c;
         else if (c == QLatin1Char('.')) out += QLatin1Char(',');
     }
     return out;
@@ -103,32 +101,11 @@ QString francsFromNumberText(const QString &numberText, double *euros)
     return francs == 0 ? QStringLiteral("0") : formatFranc(shortNumberText(francs));
 }
 
-QString findBarcode(const QString &text)
-{
-    if (text.size() < 12) return kNoBarcodeText;
-    QString digits;
-    digits.reserve(13);
-    int gap = 0;
-    for (QChar c : text) {
-        if (isDigit(c)) {
-            digits += c;
-            gap = 0;
-            if (digits.size() == 13) break;
-        } else if (++gap > 2) {
-            digits.clear();
-            gap = 0;
-        }
-    }
-    if (digits.size() != 13) return kNoBarcodeText;
-    return digits.left(1) + QLatin1Char(' ') + digits.mid(1, 3) + QLatin1Char(' ') + digits.mid(4, 3) +
-           QLatin1Char(' ') + digits.mid(7, 3) + QLatin1Char(' ') + digits.mid(10, 3);
-}
-
 QString sheetNumberDigits(const QString &text)
 {
     QString out;
     for (QChar c : text)
-        if (isDigit(c)) out += c;
+        if (isAsciiDigit(c)) out += c;
     return out.isEmpty() ? QStringLiteral("0") : out;
 }
 

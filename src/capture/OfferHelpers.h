@@ -1,13 +1,13 @@
 #pragma once
-// Small readers shared by the offer parsers: prices, francs, barcodes, sheet numbers, shops,
+// Small readers shared by the offer parsers: prices, francs, sheet numbers, shops,
 // proof words and the product name in a portal page heading.
+#include "common/OfferText.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kerbo {
 
-// Barcode text that means "no barcode".
-inline const QString kNoBarcodeText = QStringLiteral("0000000000000");
 // Euros to francs, the rate the sheets have always used (not the legal 6.55957).
 constexpr double kFrancRate = 6.56;
 
@@ -20,8 +20,6 @@ QString formatFranc(const QString &text);
 // the value is nought, else formatFranc of the franc value's decimal text.
 QString francsFromNumberText(const QString &numberText, double *euros = nullptr);
 
-// The 13-digit code found in a text, as "d ddd ddd ddd ddd", or "0000000000000".
-QString findBarcode(const QString &text);
 // The digits of a text in order; "0" when it has none.
 QString sheetNumberDigits(const QString &text);
 

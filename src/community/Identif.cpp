@@ -1,6 +1,6 @@
 #include "Identif.h"
 
-#include "capture/SheetText.h"
+#include "common/OfferText.h"
 #include "store/Table.h"
 #include "store/Fields.h"
 

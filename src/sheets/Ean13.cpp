@@ -2,7 +2,7 @@
 
 #include "BarcodeDigits.h"
 
-#include "capture/OfferHelpers.h"
+#include "common/OfferText.h"
 #include "store/Table.h"
 
 #include <cstring>
