@@ -18,9 +18,6 @@ const QString kNoClipboardPicture = QStringLiteral(
     "Il n'y a pas d'image dans le presse-papier, il faut faire un copier-coller du visuel à ajouter.");
 const QString kNotConform = QStringLiteral("Image non conforme, elle n'a pas pu être enregistrée. Vous pouvez la "
                                            "réduire (avec Paint) et la copier par l'onglet Produits.");
-const QString kClipboardNotConform =
-    QStringLiteral("Il n'y a pas d'image dans le presse-papier ou  l'image n'est pas conforme.");
-const QString kNotFound = QStringLiteral("Produit non trouvé.");
 
 } // namespace
 
@@ -59,13 +56,11 @@ QImage downloadPicture(QNetworkAccessManager &network, const QString &address, i
 }
 
 Pictures::Pictures(Workspace &ws, QObject *parent)
-    : QObject(parent), m_ws(ws), m_network(new QNetworkAccessManager(this))
+    : SheetPicture(ws, parent), m_ws(ws), m_network(new QNetworkAccessManager(this))
 {
 }
 
 Pictures::~Pictures() = default;
-
-void Pictures::setBlocked(bool blocked) { m_blocked = blocked; }
 
 void Pictures::setPreviewShown(bool shown)
 {
@@ -97,7 +92,7 @@ bool Pictures::download(const QString &address)
 
 bool Pictures::fetchMakerPicture()
 {
-    if (m_blocked) return false;
+    if (blocked()) return false;
     const bool ok = download(makerPictureAddress(m_ws.sites.makerHost, m_ws.capture.makerSheetNumber));
     if (ok) setPreviewShown(true);
     return ok;
@@ -105,36 +100,13 @@ bool Pictures::fetchMakerPicture()
 
 bool Pictures::fetchPrincipalPhoto(const QString &photoNumber)
 {
-    if (m_blocked) return false;
+    if (blocked()) return false;
     return download(principalPictureAddress(m_ws.sites.principalHost, photoNumber));
-}
-
-bool Pictures::replaceRow(const QString &name, const QString &number, const QImage &picture,
-                          bool keepRowWithoutPicture)
-{
-    Table &visuels = m_ws.visuels();
-    if (!visuels.isOpen()) visuels.open();
-    // The old row goes only when the new one is stored: a refused picture keeps the old one.
-    visuels.beginTransaction();
-    try {
-        while (visuels.locate(field::ProductName, name, Table::IgnoreCase)) visuels.remove();
-        visuels.append();
-        visuels.setValue(field::ProductName, name);
-        visuels.setValue(field::ProductId, number);
-        if (!picture.isNull()) visuels.setPicture(field::ProductPicture, picture);
-        visuels.post();
-        visuels.commitTransaction();
-        return true;
-    } catch (const StoreError &) {
-        visuels.rollbackTransaction();
-    }
-    if (!keepRowWithoutPicture || picture.isNull()) return false;
-    return replaceRow(name, number, QImage(), false);
 }
 
 bool Pictures::storePreviewAsSheetPicture(Messages messages)
 {
-    if (m_blocked) return false;
+    if (blocked()) return false;
     setPreviewShown(true);
     if (m_noPicture || m_preview.isNull()) {
         setPreviewShown(false);
@@ -171,26 +143,8 @@ bool Pictures::storePreviewAsSheetPicture(Messages messages)
 
 bool Pictures::pasteSheetPicture()
 {
-    if (m_blocked) {
-        setPreviewShown(false);
-        return false;
-    }
-    setPreviewShown(true);
-    Dialogs &dialogs = m_ws.services().dialogs;
-    Table &produits = m_ws.produits();
-    const QString name = produits.isOpen() ? produits.text(field::ProductName) : QString();
-    if (name.isEmpty()) {
-        dialogs.message(title::Warning, kNotFound, Dialogs::Icon::Warning);
-        return false;
-    }
-    const QImage picture = m_ws.services().clipboard.image();
-    if (picture.isNull() || !replaceRow(name, produits.text(field::ProductId), picture, false)) {
-        dialogs.message(title::Warning, kClipboardNotConform, Dialogs::Icon::Warning);
-        return false;
-    }
-    m_lastStored = picture;
-    emit sheetPictureChanged();
-    return true;
+    setPreviewShown(!blocked());
+    return SheetPicture::pasteSheetPicture();
 }
 
 bool Pictures::copyVisual()
@@ -202,14 +156,15 @@ bool Pictures::copyVisual()
         if (!produits.isOpen()) produits.open();
         found = !name.isEmpty() && produits.locate(field::ProductName, name, Table::IgnoreCase);
     } catch (const StoreError &) {
+        // an unreadable table finds no sheet: the user is told so just below
     }
     if (!found) {
         m_ws.services().sound.beep();
-        m_ws.services().dialogs.message(title::Warning, kNotFound, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kPictureSheetNotFound, Dialogs::Icon::Warning);
         return false;
     }
     if (!pasteSheetPicture()) return false;
-    m_preview = m_lastStored;
+    m_preview = lastStored();
     m_noPicture = false;
     emit previewChanged();
     return true;

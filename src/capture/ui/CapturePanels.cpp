@@ -1,6 +1,6 @@
 #include "CapturePanels.h"
 
-#include "PanelDrag.h"
+#include "common/ui/PanelDrag.h"
 #include "capture/CaptureFlow.h"
 
 #include <QAction>
