@@ -327,7 +327,7 @@ void CaptureFlow::toggleNamePanel()
             m_view.sheetText = fresh.join(QLatin1Char('\n'));
             m_view.name = quarmelName(fresh);
         } else {
-            m_ws.services().dialogs.message(kQuarmelIncompleteTitle, kQuarmelIncomplete, Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(kSelectionIncompleteTitle, kQuarmelIncomplete, Dialogs::Icon::Warning);
             m_view.sheetText.clear();
         }
         toggle();

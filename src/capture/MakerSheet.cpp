@@ -13,7 +13,7 @@ using F = SheetField;
 const QString kDocumentsMarker = QStringLiteral("Indiquez vos nom");
 const QString kDateLimite = QStringLiteral("Date limite");
 const QString kGencod = QStringLiteral("Gencod");
-const QString kGestionnaire = QStringLiteral("Gestionnaire");
+const QString kHandlerMarker = QStringLiteral("Gestionnaire");
 const QString kSeeProductMarker = QStringLiteral("Voir produit");
 const QString kVoirModalites = QStringLiteral("Voir modalités");
 
@@ -76,7 +76,7 @@ qsizetype readAddress(const QStringList &lines, qsizetype a, SheetRow &row)
     }
     row.setText(F::Adresse4, L(a));
     ++a;
-    if (has(row.text(F::Adresse4), kGestionnaire)) {
+    if (has(row.text(F::Adresse4), kHandlerMarker)) {
         row.setText(F::Adresse4, QString());
         return a;
     }
@@ -87,7 +87,7 @@ qsizetype readAddress(const QStringList &lines, qsizetype a, SheetRow &row)
     row.setText(F::Adresse5, L(a));
     ++a;
     row.setText(F::Adresse6, QString());
-    if (has(row.text(F::Adresse5), kGestionnaire)) row.setText(F::Adresse5, QString());
+    if (has(row.text(F::Adresse5), kHandlerMarker)) row.setText(F::Adresse5, QString());
     return a;
 }
 

@@ -8,7 +8,6 @@
 
 namespace kerbo {
 
-inline const QString kQuarmelIncompleteTitle = QStringLiteral("Attention sélection de la fiche incorrecte!");
 inline const QString kQuarmelIncomplete = QStringLiteral("Vous devez sélectionner la totalité de l'offre avec la souris");
 // The two capital letters that start the offer numbers of this site.
 inline const QString kQuarmelPrefix = QStringLiteral("QM");

@@ -130,7 +130,7 @@ ImportOutcome capturePrincipal(Workspace &ws, QStringList lines, const QString &
 
 ImportOutcome captureSecondary(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    if (!isCompleteQuarmelSheet(lines, ws.services().clock.today())) return refused(kQuarmelIncompleteTitle, kQuarmelIncomplete);
+    if (!isCompleteQuarmelSheet(lines, ws.services().clock.today())) return refused(kSelectionIncompleteTitle, kQuarmelIncomplete);
     const QString name = cutName(ws, requested.isEmpty() ? quarmelName(lines) : requested);
     if (trimBlanks(name).isEmpty()) return emptyName();
     ImportOutcome outcome; // this site's capture asks nothing about earlier claims

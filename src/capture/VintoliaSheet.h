@@ -9,7 +9,6 @@
 
 namespace kerbo {
 
-inline const QString kSelectionIncompleteTitle = QStringLiteral("Attention sélection de la fiche incorrecte!");
 inline const QString kVintoliaIncomplete = QStringLiteral(
     "Les informations contenues dans la sélection ne permettent pas d'identifier la fiche. "
     "Sélectionnez du début à la fin de l'offre.");

@@ -8,7 +8,7 @@ namespace kerbo {
 
 namespace {
 
-const QString kGestionnaire = QStringLiteral("Gestionnaire");
+const QString kHandlerMarker = QStringLiteral("Gestionnaire");
 
 // Lower-case accented letters of the code page folded to their base letter; capitals stay.
 char16_t foldAccent(char16_t c)
@@ -68,7 +68,7 @@ QString sheetAddressText(const QStringList &addressLines)
     QString joined;
     for (int i = 0; i < 5; ++i) {
         const QString line = addressLines.value(i);
-        if ((i == 3 || i == 4) && has(line, kGestionnaire)) continue;
+        if ((i == 3 || i == 4) && has(line, kHandlerMarker)) continue;
         joined += line;
     }
     return trimBlanks(joined);
@@ -113,7 +113,7 @@ QString findOfferAddress(const QStringList &lines)
     if (at < 0) return QString();
     QStringList address;
     for (int i = 1; i <= 5; ++i) address << sheetLine(lines, at + i);
-    auto ends = [](const QString &l) { return has(l, kGestionnaire) || has(l, QStringLiteral("Gencod")); };
+    auto ends = [](const QString &l) { return has(l, kHandlerMarker) || has(l, QStringLiteral("Gencod")); };
     int kept = 5;
     if (ends(address[2])) kept = 2;
     else if (ends(address[3])) kept = 3;

@@ -72,7 +72,7 @@ private slots:
                                                            << QString() << kSelectionIncompleteTitle << kVintoliaIncomplete;
         QTest::newRow("Quarmel of 16 lines") << int(OfferSite::Secondary)
                                              << fixtureText(QStringLiteral("quarmel_offer.txt")) + QStringLiteral("a\nb\nc\n")
-                                             << QString() << kQuarmelIncompleteTitle << kQuarmelIncomplete;
+                                             << QString() << kSelectionIncompleteTitle << kQuarmelIncomplete;
         QTest::newRow("a Vintolia page read as a maker's sheet") << int(OfferSite::Maker)
                                                                  << fixtureText(QStringLiteral("vintolia_offer.txt")) << QStringLiteral("X")
                                                                  << attention << kSheetNotConform;
