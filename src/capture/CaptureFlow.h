@@ -52,19 +52,20 @@ public:
     std::function<void(const QString &photo)> fetchPrincipalPicture; // after a partner offer is saved
     std::function<void()> startPopupTimer;
 
-    // `captureOffer`. Reads from the browser are answered later: a click while one waits is
-    // ignored.
+    // The capture button ("BoutonFiche"). Reads from the browser are answered later: a click
+    // while one waits is ignored.
     void captureOffer();
-    // `toggleSheetPanel`: opens the sheet panel with the browser's selection, or closes it.
+    // Opens the sheet panel with the browser's selection, or closes it.
     void toggleSheetPanel(std::function<void()> done = {});
     void closeSheetPanel(); // closes the sheet panel
-    // `openNamePanelWithProposal` / `RbButton42Click`: proposes a name and opens the name panel.
+    // "Modif. nom produit" and the arrow to the name (`RbButton42`): proposes a name and opens
+    // the name panel.
     void openNamePanelWithProposal();
-    // `toggleNamePanel`: opens or closes the name panel.
+    // Opens or closes the name panel.
     void toggleNamePanel();
-    // `saveSheet` (also `RbButton43`, Enter in the name box): checks and saves.
+    // The check mark (`Image2`, also `RbButton43`, Enter in the name box): checks and saves.
     void saveSheet();
-    // `cancelName`: closes the name panel, the name as it was.
+    // Closes the name panel, the name as it was.
     void cancelName();
     // A page gave the product's name (the portal's heading).
     void showName(const QString &name);
@@ -74,12 +75,12 @@ public:
     void pageLeaving();
     // At start: nothing captured yet.
     void clear();
-    // `enterNamePanel`: the name box left-trimmed, filled by the maker's-site lookup when empty.
+    // The name panel gets the focus: the name box left-trimmed, filled by the maker's-site lookup when empty.
     void enterNamePanel();
-    // `enterSheetPanel`.
+    // The sheet panel gets the focus: its stub first lines are dropped.
     void enterSheetPanel();
 
-    // `readShutterSound`, and the two items of the capture button's menu.
+    // The shutter sound setting as read, and as set by the two items of the capture button's menu.
     void readShutterSound();
     void setShutterSound(bool on);
 

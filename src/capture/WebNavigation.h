@@ -61,7 +61,7 @@ bool makerCopyCapturable(const QString &copied);
 // Navigation buttons: 1 is `BoutonForum` (params/forum.txt), 2 is `RbButton26` (params/forum2.txt).
 QString forumFile(int button);
 NavigationButton forumDefaults(int button);
-// `saveNavigationButton` / `MajForum2`: an empty caption or address takes its default; the file is written
+// Saving a navigation button's panel: an empty caption or address takes its default; the file is written
 // with both lines and the values to show are returned.
 NavigationButton saveNavigationButton(Workspace &ws, int button, const NavigationButton &typed);
 
@@ -92,10 +92,10 @@ SizeButtonState normalSize();
 // From the button's left: 184 enlarges, anything else goes back to the normal size.
 SizeButtonState toggleBrowserSize(int buttonLeft);
 
-// `togglePopupBlocking`: pop-up blocking is toggled; the box shows the new value.
+// Pop-up blocking is toggled; the box shows the new value.
 bool togglePopupBlocking(Workspace &ws);
 
-// `closeAdverts`'s pointer moves: where the pointer rests, then the clicks, as offsets from the main
+// The pointer moves that close the portal's advertising: where the pointer rests, then the clicks, as offsets from the main
 // window's client origin.
 struct AdvertClosingPlan {
     QPoint rest;
