@@ -64,7 +64,7 @@ int main(int argc, char **argv)
         {
             FakeServices fakes;
             Workspace ws(inProcess, fakes.services());
-            prepareWorkspace(ws, MajProduitsIdentif);
+            prepareWorkspace(ws, storeEverySheetIdentif);
             QElapsedTimer t;
             t.start();
             BulkImport import(ws, {}, [](const QString &file, const ImportOutcome &o) {
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
             if (prepared) {
                 FakeServices fakes;
                 Workspace ws(command, fakes.services());
-                prepareWorkspace(ws, MajProduitsIdentif);
+                prepareWorkspace(ws, storeEverySheetIdentif);
             }
             QProcess p;
             p.setWorkingDirectory(command);

@@ -67,19 +67,19 @@ int main(int argc, char **argv)
         std::function<void(const QString &)> parse;
     };
     const QList<Case> cases{
-        {"fabricant (EcrireTableProduits)", &maker,
+        {"fabricant (writeMakerSheet)", &maker,
          [&](const QString &t) {
              QStringList lines = splitSheetLines(t);
-             SupprimeEspacesMemo1(lines);
+             removeBlankLines(lines);
              g_sink = g_sink + parseMakerSheet(lines, context).text(SheetField::Remarques).size();
          }},
-        {"vintolia (EcrireTableProduitsVintolia)", &vintolia,
+        {"vintolia (writeVintoliaSheet)", &vintolia,
          [&](const QString &t) {
              QStringList lines = splitSheetLines(t);
-             EpureMemo1(lines);
+             dropLeadingBanners(lines);
              g_sink = g_sink + parseVintoliaSheet(lines, context, false).text(SheetField::Remarques).size();
          }},
-        {"quarmel (EcrireTableProduits4)", &quarmel,
+        {"quarmel (writeQuarmelSheet)", &quarmel,
          [&](const QString &t) {
              g_sink = g_sink + parseQuarmelSheet(splitSheetLines(t), context).text(SheetField::Remarques).size();
          }},

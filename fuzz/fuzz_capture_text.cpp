@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         screen->flow.clear();
         screen->flow.showName(part(1).left(200));
-        screen->flow.BoutonFicheClick();
-        if (screen->flow.view().nextToName) screen->flow.Image2Click();
+        screen->flow.captureOffer();
+        if (screen->flow.view().nextToName) screen->flow.saveSheet();
         screen->flow.showPageText(part(2));
     } catch (const StoreError &) {
     }

@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::application();
     QStringList lines = splitSheetLines(decodeSheetBytes(fuzz::bytes(data, size)));
     const QDate today(2026, 12, 13);
-    TesteSiFiche(lines);
-    Cherchenomproduit(lines);
+    isMakerSheet(lines);
+    findProductNameLine(lines);
     const QString proposed = proposeMakerName(lines);
-    elaguenomproduit(enlevetirets(proposed));
-    Remplislesremarques(lines);
+    pruneProductName(removeDashes(proposed));
+    bonPlanRemarks(lines);
     QString number;
-    ChercheLigneMemo11(lines, lines, number);
+    findMakerPageName(lines, lines, number);
     QRandomGenerator random(1);
     SheetContext context{proposed, QStringLiteral("RIB"), 2, today, 10, &random};
     parseMakerSheet(lines, context);

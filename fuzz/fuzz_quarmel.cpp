@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = splitSheetLines(decodeSheetBytes(fuzz::bytes(data, size)));
     const QDate today(2026, 12, 13);
     quarmelDateText(lines);
-    TesteSiFiche4(lines, today);
+    isCompleteQuarmelSheet(lines, today);
     QRandomGenerator random(1);
     SheetContext context{quarmelName(lines), QStringLiteral("RIB"), 2, today, 10, &random};
     parseQuarmelSheet(lines, context);

@@ -2,6 +2,7 @@
 // Start-up of one run, in the order the program has always followed: folders, tables (created
 // with their first rows when missing, then opened), settings read with their defaults, schema
 // upgrade, companion launch. The window binds the results; nothing here shows a widget.
+#include "capture/NavigationButtons.h"
 #include "workspace/Workspace.h"
 
 #include <functional>
@@ -27,18 +28,9 @@ void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fill
 // command-line import.
 void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
-struct NavigationButton {
-    QString caption;
-    QString address;
-};
-
-// Values read at start for the window to show.
-struct StartupState {
+// Values read at start for the window to show (the Web tab's part first).
+struct StartupState : WebStartState {
     bool askBackupAtExit = true;          // "demander la sauvergarde en quittant"
-    QString startAddress;                 // params/Vintol.txt
-    NavigationButton forum, forum2;       // params/forum.txt, params/forum2.txt
-    QString siteLabel, siteLink;          // first row of the links table
-    int siteCount = 0;
     bool companionActive = false;         // "Actif à l'ouverture de Kerbo"
     bool companionLaunched = false;
 };

@@ -3,6 +3,7 @@
 #include "store/StoreError.h"
 #include "store/TableBatch.h"
 #include "workspace/Workspace.h"
+#include "common/Titles.h"
 
 namespace kerbo {
 
@@ -11,7 +12,7 @@ namespace {
 ImportOutcome failed(const QString &message)
 {
     ImportOutcome o;
-    o.refusalTitle = QStringLiteral("Attention !");
+    o.refusalTitle = title::Warning;
     o.refusal = message;
     return o;
 }

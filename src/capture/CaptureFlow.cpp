@@ -9,12 +9,13 @@
 #include "community/CommunityLink.h"
 #include "community/Identif.h"
 #include "workspace/Workspace.h"
+#include "store/Fields.h"
+#include "common/Titles.h"
 
 namespace kerbo {
 
 namespace {
 
-const QString kAttention = QStringLiteral("Attention !");
 const QString kEditCaption = QStringLiteral("Edition fiche");
 const QString kNameCaption = QStringLiteral("Modif. nom produit");
 const QString kSoundFile = QStringLiteral("params/ParamSon.txt");
@@ -30,7 +31,7 @@ private:
     bool ask(const QString &text)
     {
         m_ws.services().sound.beep();
-        return m_ws.services().dialogs.question(kAttention, text);
+        return m_ws.services().dialogs.question(title::Warning, text);
     }
     Workspace &m_ws;
 };
@@ -81,7 +82,7 @@ void CaptureFlow::copySelectionInto(std::function<void(bool)> done)
     });
 }
 
-void CaptureFlow::BoutonFicheClick()
+void CaptureFlow::captureOffer()
 {
     if (m_busy) return;
     m_busy = true;
@@ -90,6 +91,7 @@ void CaptureFlow::BoutonFicheClick()
     try {
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
     } catch (const StoreError &) {
+        // the archives are only needed to replace a sheet, where their error is shown
     }
     m_view.nextToName = m_view.nextToCheck = false;
     emit changed();
@@ -103,7 +105,7 @@ void CaptureFlow::BoutonFicheClick()
                 m_browser.readFrame(0, Browser::Content::Markup, [this, next](std::optional<QString> markup) {
                     if (markup) m_markup += splitSheetLines(*markup);
                     QStringList l = lines();
-                    SupprimeEspacesMemo1(l);
+                    removeBlankLines(l);
                     setLines(l);
                     m_view.sheetPanelShown = true;
                     m_view.nextToName = true;
@@ -116,7 +118,7 @@ void CaptureFlow::BoutonFicheClick()
     const bool blank = address.trimmed().isEmpty();
     if (blank || address.contains(QLatin1String("about:blank"))) {
         steps << Step{[this, blank](auto next) {
-            RbButton31Click([this, blank, next] {
+            toggleSheetPanel([this, blank, next] {
                 QStringList l = lines();
                 if (blank) prepareBlankAddressText(l, m_ws.services().clock.today());
                 else prepareAboutBlankText(l, m_ws.services().clock.today());
@@ -182,7 +184,7 @@ void CaptureFlow::capturePartnerText(OfferSite site, const QString &text)
     }
     m_view.name = outcome.name;
     afterSave(outcome, site);
-    SonAppareil();
+    readShutterSound();
 }
 
 bool CaptureFlow::refuse(const ImportOutcome &outcome)
@@ -190,7 +192,7 @@ bool CaptureFlow::refuse(const ImportOutcome &outcome)
     if (outcome.saved) return false;
     m_refused = true;
     if (outcome.emptyName) {
-        m_ws.services().dialogs.message(kAttention, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"),
+        m_ws.services().dialogs.message(title::Warning, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"),
                                         Dialogs::Icon::Warning);
     } else if (!outcome.declined && !outcome.refusal.isEmpty()) {
         m_ws.services().dialogs.message(outcome.refusalTitle, outcome.refusal, Dialogs::Icon::Warning);
@@ -203,23 +205,23 @@ void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
     Table &produits = m_ws.produits();
     m_ws.sheets.currentSheetName = outcome.name;
     // A "bon plan" sheet has no picture.
-    if (site == OfferSite::Maker && makerPicture && produits.locate(QStringLiteral("NomProduit"), outcome.name) &&
-        produits.text(QStringLiteral("Offre1")) != QLatin1String("Offre bon plan"))
+    if (site == OfferSite::Maker && makerPicture && produits.locate(field::ProductName, outcome.name) &&
+        produits.text(field::Offer1) != QLatin1String("Offre bon plan"))
         makerPicture(addressHas(currentAddress(), m_ws.sites.makerWord));
     if (site == OfferSite::Principal && fetchPrincipalPicture &&
-        !VerifiePhotoplanvintolia(splitSheetLines(m_view.sheetText)))
-        fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(QStringLiteral("NumProduit"))));
+        !isDailyDeal(splitSheetLines(m_view.sheetText)))
+        fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(field::ProductId)));
     try {
-        if (produits.locate(QStringLiteral("NomProduit"), outcome.name)) {
-            ConstruitIdentif(produits);
+        if (produits.locate(field::ProductName, outcome.name)) {
+            storeSheetIdentif(produits);
             // A sheet shared without a kind is shared as "DIV", and keeps it.
-            if (produits.text(QStringLiteral("TyOffre")).isEmpty()) {
+            if (produits.text(field::OfferType).isEmpty()) {
                 produits.edit();
-                produits.setValue(QStringLiteral("TyOffre"), QStringLiteral("DIV"));
+                produits.setValue(field::OfferType, QStringLiteral("DIV"));
                 produits.post();
             }
-            m_community.shareName(produits.text(QStringLiteral("Identif")), outcome.name,
-                                  produits.text(QStringLiteral("TyOffre")));
+            m_community.shareName(produits.text(field::Identifier), outcome.name,
+                                  produits.text(field::OfferType));
         }
     } catch (const StoreError &) {
         // the sheet is saved; only its sharing failed
@@ -227,12 +229,12 @@ void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
     emit sheetSaved(outcome.name);
 }
 
-void CaptureFlow::RbButton31Click(std::function<void()> done)
+void CaptureFlow::toggleSheetPanel(std::function<void()> done)
 {
     const auto finish = [this, done] {
         QStringList l = lines();
         dropLeadingStubLines(l);
-        SupprimeEspacesMemo1(l);
+        removeBlankLines(l);
         setLines(l);
         m_ws.capture.capturedText = m_view.sheetText;
         emit changed();
@@ -254,30 +256,30 @@ void CaptureFlow::RbButton31Click(std::function<void()> done)
     });
 }
 
-void CaptureFlow::Image28Click()
+void CaptureFlow::closeSheetPanel()
 {
     m_view.sheetPanelShown = false;
     m_view.sheetButtonCaption = kEditCaption;
     emit changed();
 }
 
-void CaptureFlow::Panel66Enter()
+void CaptureFlow::enterSheetPanel()
 {
     QStringList l = lines();
-    kerbo::Panel66Enter(l);
+    kerbo::enterSheetPanel(l);
     setLines(l);
     emit changed();
 }
 
-void CaptureFlow::RbButton34Click()
+void CaptureFlow::openNamePanelWithProposal()
 {
     const QStringList l = lines();
     if (addressHas(currentAddress(), m_ws.sites.makerWord))
-        m_view.name = ChercheLigneMemo11(l, m_markup, m_ws.capture.makerSheetNumber);
+        m_view.name = findMakerPageName(l, m_markup, m_ws.capture.makerSheetNumber);
     else
         m_view.name = proposeMakerName(l);
     m_view.nameButtonCaption = kNameCaption; // the name button opens the panel
-    BoutonNomProduitClick();
+    toggleNamePanel();
     m_view.sheetPanelShown = false;
     m_view.sheetButtonCaption = kEditCaption;
     m_view.nextToName = false;
@@ -286,11 +288,11 @@ void CaptureFlow::RbButton34Click()
     emit nameBoxFocus();
 }
 
-void CaptureFlow::BoutonNomProduitClick()
+void CaptureFlow::toggleNamePanel()
 {
-    const QString address = ChercheAdresse(lines());
+    const QString address = findOfferAddress(lines());
     if (!address.isEmpty()) {
-        const QString proposed = m_community.proposeName(ConstruitIdentif2(address)).trimmed();
+        const QString proposed = m_community.proposeName(addressIdentif(address)).trimmed();
         if (!proposed.isEmpty()) m_view.name = proposed;
     }
     m_nameBeforeEdit = m_view.name;
@@ -317,15 +319,15 @@ void CaptureFlow::BoutonNomProduitClick()
     m_browser.copySelection([this, principal, toggle](bool) {
         QStringList fresh = splitSheetLines(m_ws.services().clipboard.text());
         if (principal) {
-            EpureMemo1(fresh);
+            dropLeadingBanners(fresh);
             m_view.name = proposeVintoliaName(fresh);
             setLines(m_view.name.isEmpty() ? QStringList() : fresh);
-        } else if (TesteSiFiche4(fresh, m_ws.services().clock.today())) {
+        } else if (isCompleteQuarmelSheet(fresh, m_ws.services().clock.today())) {
             // `TesteSiFiche5`: the completeness test of a capture, for the name only.
             m_view.sheetText = fresh.join(QLatin1Char('\n'));
             m_view.name = quarmelName(fresh);
         } else {
-            m_ws.services().dialogs.message(kQuarmelIncompleteTitle, kQuarmelIncomplete, Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(kSelectionIncompleteTitle, kQuarmelIncomplete, Dialogs::Icon::Warning);
             m_view.sheetText.clear();
         }
         toggle();
@@ -362,16 +364,16 @@ void CaptureFlow::clear()
     emit changed();
 }
 
-void CaptureFlow::PanelNomProduitEnter()
+void CaptureFlow::enterNamePanel()
 {
     m_view.name = trimLeftBlanks(m_view.name);
     if (m_view.name.isEmpty() && addressHas(currentAddress(), m_ws.sites.makerWord))
-        m_view.name = ChercheLigneMemo11(lines(), m_markup, m_ws.capture.makerSheetNumber);
+        m_view.name = findMakerPageName(lines(), m_markup, m_ws.capture.makerSheetNumber);
     emit blinking(true);
     emit changed();
 }
 
-void CaptureFlow::Image22Click()
+void CaptureFlow::cancelName()
 {
     m_view.namePanelShown = false;
     m_view.nameButtonCaption = kNameCaption;
@@ -380,19 +382,19 @@ void CaptureFlow::Image22Click()
     emit changed();
 }
 
-void CaptureFlow::Image2Click()
+void CaptureFlow::saveSheet()
 {
     m_view.namePanelShown = false;
     m_view.nameButtonCaption = kNameCaption;
     emit blinking(false);
     QStringList l = lines();
     if (sheetLine(l, 1).contains(QLatin1String("GestProdRemb")))
-        m_ws.capture.makerSheetNumber = CalculeNumeroFiche(sheetLine(l, 1));
+        m_ws.capture.makerSheetNumber = sheetNumberDigits(sheetLine(l, 1));
     m_refused = false;
     ImportOutcome outcome;
-    if (!TesteSiFiche(l)) {
+    if (!isMakerSheet(l)) {
         // What the user corrected or typed stays in the panel, shown again to be mended.
-        m_ws.services().dialogs.message(kAttention, kFicheNonConforme, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kSheetNotConform, Dialogs::Icon::Warning);
         m_refused = true;
         m_view.sheetPanelShown = true;
         m_view.sheetButtonCaption = QStringLiteral("Fermer fiche");
@@ -404,14 +406,14 @@ void CaptureFlow::Image2Click()
         outcome = captureSheet(m_ws, l, OfferSite::Maker, m_view.name, choices);
         if (!refuse(outcome)) afterSave(outcome, OfferSite::Maker);
     }
-    if (!m_refused) SonAppareil();
+    if (!m_refused) readShutterSound();
     m_refused = false;
     if (outcome.saved) m_ws.sheets.currentSheetName = outcome.name;
     m_view.nextToCheck = false;
     emit changed();
 }
 
-void CaptureFlow::SonAppareil()
+void CaptureFlow::readShutterSound()
 {
     const QStringList value = m_ws.settings().readWithDefault(kSoundFile, {QStringLiteral("oui")});
     m_view.soundOn = SettingsFiles::line(value, 0) == QLatin1String("oui");
@@ -420,7 +422,7 @@ void CaptureFlow::SonAppareil()
     emit changed();
 }
 
-void CaptureFlow::ChangeSonAppareil(bool on)
+void CaptureFlow::setShutterSound(bool on)
 {
     m_view.soundOn = on;
     m_view.soundKnown = true;

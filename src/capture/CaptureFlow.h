@@ -52,20 +52,21 @@ public:
     std::function<void(const QString &photo)> fetchPrincipalPicture; // after a partner offer is saved
     std::function<void()> startPopupTimer;
 
-    // `BoutonFicheClick`. Reads from the browser are answered later: a click while one waits is
-    // ignored.
-    void BoutonFicheClick();
-    // `RbButton31Click`: opens the sheet panel with the browser's selection, or closes it.
-    void RbButton31Click(std::function<void()> done = {});
-    void Image28Click(); // closes the sheet panel
-    // `RbButton34Click` / `RbButton42Click`: proposes a name and opens the name panel.
-    void RbButton34Click();
-    // `BoutonNomProduitClick`: opens or closes the name panel.
-    void BoutonNomProduitClick();
-    // `Image2Click` (also `RbButton43`, Enter in the name box): checks and saves.
-    void Image2Click();
-    // `Image22Click`: closes the name panel, the name as it was.
-    void Image22Click();
+    // The capture button ("BoutonFiche"). Reads from the browser are answered later: a click
+    // while one waits is ignored.
+    void captureOffer();
+    // Opens the sheet panel with the browser's selection, or closes it.
+    void toggleSheetPanel(std::function<void()> done = {});
+    void closeSheetPanel(); // closes the sheet panel
+    // "Modif. nom produit" and the arrow to the name (`RbButton42`): proposes a name and opens
+    // the name panel.
+    void openNamePanelWithProposal();
+    // Opens or closes the name panel.
+    void toggleNamePanel();
+    // The check mark (`Image2`, also `RbButton43`, Enter in the name box): checks and saves.
+    void saveSheet();
+    // Closes the name panel, the name as it was.
+    void cancelName();
     // A page gave the product's name (the portal's heading).
     void showName(const QString &name);
     // A maker's page was copied when it loaded: its text fills the sheet text and its copy.
@@ -74,14 +75,14 @@ public:
     void pageLeaving();
     // At start: nothing captured yet.
     void clear();
-    // `PanelNomProduitEnter`: the name box left-trimmed, filled by the maker's-site lookup when empty.
-    void PanelNomProduitEnter();
-    // `Panel66Enter`.
-    void Panel66Enter();
+    // The name panel gets the focus: the name box left-trimmed, filled by the maker's-site lookup when empty.
+    void enterNamePanel();
+    // The sheet panel gets the focus: its stub first lines are dropped.
+    void enterSheetPanel();
 
-    // `SonAppareil`, and the two items of the capture button's menu.
-    void SonAppareil();
-    void ChangeSonAppareil(bool on);
+    // The shutter sound setting as read, and as set by the two items of the capture button's menu.
+    void readShutterSound();
+    void setShutterSound(bool on);
 
 signals:
     void changed();          // the view changed

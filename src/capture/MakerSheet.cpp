@@ -10,11 +10,11 @@ namespace {
 
 using F = SheetField;
 
-const QString kIndiquezVosNom = QStringLiteral("Indiquez vos nom");
+const QString kDocumentsMarker = QStringLiteral("Indiquez vos nom");
 const QString kDateLimite = QStringLiteral("Date limite");
 const QString kGencod = QStringLiteral("Gencod");
-const QString kGestionnaire = QStringLiteral("Gestionnaire");
-const QString kVoirProduit = QStringLiteral("Voir produit");
+const QString kHandlerMarker = QStringLiteral("Gestionnaire");
+const QString kSeeProductMarker = QStringLiteral("Voir produit");
 const QString kVoirModalites = QStringLiteral("Voir modalités");
 
 struct OfferMarker {
@@ -37,7 +37,7 @@ const QList<OfferMarker> &offerMarkers()
 // offer markers, the last one found giving the offer type.
 QString readOfferLine(QString line, SheetRow &row, int &markers)
 {
-    if (has(line, kVoirProduit)) line.remove(0, 12);
+    if (has(line, kSeeProductMarker)) line.remove(0, 12);
     if (has(line, kVoirModalites)) line = chopped(line, 15);
     for (const OfferMarker &m : offerMarkers()) {
         if (!has(line, m.text)) continue;
@@ -76,7 +76,7 @@ qsizetype readAddress(const QStringList &lines, qsizetype a, SheetRow &row)
     }
     row.setText(F::Adresse4, L(a));
     ++a;
-    if (has(row.text(F::Adresse4), kGestionnaire)) {
+    if (has(row.text(F::Adresse4), kHandlerMarker)) {
         row.setText(F::Adresse4, QString());
         return a;
     }
@@ -87,7 +87,7 @@ qsizetype readAddress(const QStringList &lines, qsizetype a, SheetRow &row)
     row.setText(F::Adresse5, L(a));
     ++a;
     row.setText(F::Adresse6, QString());
-    if (has(row.text(F::Adresse5), kGestionnaire)) row.setText(F::Adresse5, QString());
+    if (has(row.text(F::Adresse5), kHandlerMarker)) row.setText(F::Adresse5, QString());
     return a;
 }
 
@@ -104,11 +104,11 @@ qsizetype readBarcodes(const QStringList &lines, qsizetype a, SheetRow &row)
         }
     }
     row.setText(F::Gencod1, L(g));
-    row.setText(F::GencodDefaut, EpureChaine(L(g)));
+    row.setText(F::GencodDefaut, findBarcode(L(g)));
     ++g;
-    static const QString remarques = QStringLiteral("Remarques");
+    static const QString remarksMarker = QStringLiteral("Remarques");
     for (F f : {F::Gencod2, F::Gencod3, F::Gencod4}) {
-        if (has(L(g), remarques)) {
+        if (has(L(g), remarksMarker)) {
             for (F rest = f; rest <= F::Gencod4; rest = F(int(rest) + 1)) row.setText(rest, QString());
             break;
         }
@@ -120,30 +120,30 @@ qsizetype readBarcodes(const QStringList &lines, qsizetype a, SheetRow &row)
 
 } // namespace
 
-bool TesteSiFiche(const QStringList &lines) { return has(sheetLine(lines, 0), QStringLiteral("Fiche créée le")); }
+bool isMakerSheet(const QStringList &lines) { return has(sheetLine(lines, 0), QStringLiteral("Fiche créée le")); }
 
-QString ficheCreeeHeader(const QDate &today) { return QStringLiteral("Fiche créée le : ") + formatDate(today); }
+QString sheetCreatedHeader(const QDate &today) { return QStringLiteral("Fiche créée le : ") + formatDate(today); }
 
 void prepareBlankAddressText(QStringList &lines, const QDate &today)
 {
     if (has(sheetLine(lines, 0), QStringLiteral("La liste"))) lines.removeFirst();
-    if (has(sheetLine(lines, 0), QStringLiteral("gestprodremb"))) lines.prepend(ficheCreeeHeader(today));
+    if (has(sheetLine(lines, 0), QStringLiteral("gestprodremb"))) lines.prepend(sheetCreatedHeader(today));
 }
 
 void prepareAboutBlankText(QStringList &lines, const QDate &today)
 {
     if (has(sheetLine(lines, 0), QStringLiteral("La liste"))) lines.removeFirst();
-    if (!has(sheetLine(lines, 0), QStringLiteral("Fiche créée"))) lines.prepend(ficheCreeeHeader(today));
+    if (!has(sheetLine(lines, 0), QStringLiteral("Fiche créée"))) lines.prepend(sheetCreatedHeader(today));
 }
 
-QString Cherchenomproduit(const QStringList &lines)
+QString findProductNameLine(const QStringList &lines)
 {
     for (qsizetype k = 0; k <= 100 && k < lines.size(); ++k)
         if (has(sheetLine(lines, k), QStringLiteral("de votre demande"))) return sheetLine(lines, k + 1);
     return QString();
 }
 
-QString enlevetirets(const QString &name)
+QString removeDashes(const QString &name)
 {
     QString s = name;
     for (QChar c : {QChar(u'-'), QChar(0x201D), QChar(u'"'), QChar(u'/'), QChar(u'\\'), QChar(0xAB), QChar(0xBB)})
@@ -151,7 +151,7 @@ QString enlevetirets(const QString &name)
     return s;
 }
 
-QString elaguenomproduit(const QString &name)
+QString pruneProductName(const QString &name)
 {
     static const QStringList words{
         QStringLiteral("100% "),          QStringLiteral("100%"),         QStringLiteral("ODR "),
@@ -164,12 +164,12 @@ QString elaguenomproduit(const QString &name)
     return trimBlanks(s);
 }
 
-QString proposeMakerName(const QStringList &lines) { return elaguenomproduit(enlevetirets(Cherchenomproduit(lines))); }
+QString proposeMakerName(const QStringList &lines) { return pruneProductName(removeDashes(findProductNameLine(lines))); }
 
-QString ChercheLigneMemo11(const QStringList &lines, const QStringList &markup, QString &makerSheetNumber)
+QString findMakerPageName(const QStringList &lines, const QStringList &markup, QString &makerSheetNumber)
 {
     const QString line1 = sheetLine(lines, 1);
-    if (has(line1, QStringLiteral("GestProdRemb"))) makerSheetNumber = CalculeNumeroFiche(line1);
+    if (has(line1, QStringLiteral("GestProdRemb"))) makerSheetNumber = sheetNumberDigits(line1);
     if (makerSheetNumber.isEmpty()) return QString();
     for (const QString &m : markup) {
         const qsizetype at = m.indexOf(makerSheetNumber);
@@ -182,7 +182,7 @@ QString ChercheLigneMemo11(const QStringList &lines, const QStringList &markup, 
     return QString();
 }
 
-QStringList Remplislesremarques(const QStringList &lines)
+QStringList bonPlanRemarks(const QStringList &lines)
 {
     QStringList out;
     for (qsizetype k = 14; k <= 44; ++k) out << sheetLine(lines, k);
@@ -199,18 +199,18 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
 
     // "Bon plan" sheets: without a documents list, only the remarks follow.
     bool hasDocuments = false;
-    for (qsizetype k = 3; k <= 14 && !hasDocuments; ++k) hasDocuments = has(L(k), kIndiquezVosNom);
+    for (qsizetype k = 3; k <= 14 && !hasDocuments; ++k) hasDocuments = has(L(k), kDocumentsMarker);
     for (qsizetype k = 2; k <= 12; ++k) {
         if (!has(L(k), QStringLiteral("Offre bon plan"))) continue;
         row.setText(F::Offre1, QStringLiteral("Offre bon plan"));
         row.bonPlan = true;
         if (!hasDocuments) {
-            row.setText(F::Remarques, joinRemarks(Remplislesremarques(lines)));
+            row.setText(F::Remarques, joinRemarks(bonPlanRemarks(lines)));
             return row;
         }
     }
 
-    row.setText(F::Enseigne, RempliEnseigne(lines));
+    row.setText(F::Enseigne, findShops(lines));
 
     // Offer type: one marker on line 3 makes it the offer line; none sends us to line 4.
     int markers = 0;
@@ -235,7 +235,7 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
     // Documents to enclose
     qsizetype n = 0;
     for (qsizetype k = 4; k <= 8; ++k) {
-        if (has(L(k), kIndiquezVosNom)) {
+        if (has(L(k), kDocumentsMarker)) {
             n = k;
             break;
         }
@@ -268,10 +268,10 @@ SheetRow parseMakerSheet(const QStringList &lines, const SheetContext &context)
     // Stamp, department, price
     row.setText(F::Timbre, L(r + 1));
     row.setText(F::Rayon, lowerAscii(L(r + 2)));
-    const QString prixIndi = QStringLiteral("Prix indicatif") + fromChar(L(r + 3), 4);
-    row.setText(F::PrixIndi, prixIndi);
+    const QString indicatedPrice = QStringLiteral("Prix indicatif") + fromChar(L(r + 3), 4);
+    row.setText(F::PrixIndi, indicatedPrice);
     double euros = 0;
-    row.setText(F::PrixFranc, francsFromNumberText(CalculePrix(prixIndi), &euros));
+    row.setText(F::PrixFranc, francsFromNumberText(priceNumberText(indicatedPrice), &euros));
     row.setMoney(F::PrixEuro, euros);
 
     // Address, after an "Adresse" or "Envoi de votre demande" line when there is one

@@ -10,8 +10,6 @@ namespace {
 
 constexpr QChar kEuro(0x20AC);
 
-inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
 struct Shop {
     QString tested;
     QString stored;
@@ -77,18 +75,18 @@ const QStringList kProofWords = {
 
 } // namespace
 
-QString CalculePrix(const QString &text)
+QString priceNumberText(const QString &text)
 {
     QString out;
     for (QChar c : text) {
         if (c == kEuro) break; // what follows the first euro sign is never returned
-        if (isDigit(c)) out += c;
+        if (isAsciiDigit(c)) out += c;
         else if (c == QLatin1Char('.')) out += QLatin1Char(',');
     }
     return out;
 }
 
-QString FormateFranc(const QString &text)
+QString formatFranc(const QString &text)
 {
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     return comma < 0 ? text : text.left(comma + 3);
@@ -100,44 +98,23 @@ QString francsFromNumberText(const QString &numberText, double *euros)
     if (!readCommaNumber(numberText.isEmpty() ? QStringLiteral("0") : numberText, &value)) value = 0;
     if (euros) *euros = value;
     const double francs = value * kFrancRate;
-    return francs == 0 ? QStringLiteral("0") : FormateFranc(shortNumberText(francs));
+    return francs == 0 ? QStringLiteral("0") : formatFranc(shortNumberText(francs));
 }
 
-QString EpureChaine(const QString &text)
-{
-    if (text.size() < 12) return kNoGencod;
-    QString digits;
-    digits.reserve(13);
-    int gap = 0;
-    for (QChar c : text) {
-        if (isDigit(c)) {
-            digits += c;
-            gap = 0;
-            if (digits.size() == 13) break;
-        } else if (++gap > 2) {
-            digits.clear();
-            gap = 0;
-        }
-    }
-    if (digits.size() != 13) return kNoGencod;
-    return digits.left(1) + QLatin1Char(' ') + digits.mid(1, 3) + QLatin1Char(' ') + digits.mid(4, 3) +
-           QLatin1Char(' ') + digits.mid(7, 3) + QLatin1Char(' ') + digits.mid(10, 3);
-}
-
-QString CalculeNumeroFiche(const QString &text)
+QString sheetNumberDigits(const QString &text)
 {
     QString out;
     for (QChar c : text)
-        if (isDigit(c)) out += c;
+        if (isAsciiDigit(c)) out += c;
     return out.isEmpty() ? QStringLiteral("0") : out;
 }
 
-void AjouteEnseigne(QString &shops, const QString &name)
+void addShop(QString &shops, const QString &name)
 {
     if (!has(shops, name)) shops += name + QLatin1Char(' ');
 }
 
-QString RempliEnseigne(const QStringList &lines)
+QString findShops(const QStringList &lines)
 {
     QString shops;
     const auto &table = shopTable();
@@ -148,20 +125,20 @@ QString RempliEnseigne(const QStringList &lines)
         if (!capitals) continue;
         for (const Shop &s : table) {
             if (!(capitals & (1u << (s.tested.at(0).unicode() - 'A')))) continue;
-            if (has(line, s.tested)) AjouteEnseigne(shops, s.stored);
+            if (has(line, s.tested)) addShop(shops, s.stored);
         }
     }
     return shops;
 }
 
-QString Cherchepreuve(const QString &line)
+QString findProofWord(const QString &line)
 {
     for (const QString &w : kProofWords)
         if (has(line, w)) return w;
     return QString();
 }
 
-QString EpureTitreFiche(const QString &line)
+QString headingProductName(const QString &line)
 {
     const qsizetype at = line.indexOf(QLatin1String("smurf"));
     if (at < 0) return QString();

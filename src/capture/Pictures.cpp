@@ -2,6 +2,8 @@
 
 #include "store/Table.h"
 #include "workspace/Workspace.h"
+#include "store/Fields.h"
+#include "common/Titles.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,18 +14,10 @@ namespace kerbo {
 
 namespace {
 
-const QString kAttention = QStringLiteral("Attention !");
-const QString kNomProduit = QStringLiteral("NomProduit");
-const QString kNumProduit = QStringLiteral("NumProduit");
-const QString kVisuelProduit = QStringLiteral("VisuelProduit");
-
 const QString kNoClipboardPicture = QStringLiteral(
     "Il n'y a pas d'image dans le presse-papier, il faut faire un copier-coller du visuel à ajouter.");
 const QString kNotConform = QStringLiteral("Image non conforme, elle n'a pas pu être enregistrée. Vous pouvez la "
                                            "réduire (avec Paint) et la copier par l'onglet Produits.");
-const QString kClipboardNotConform =
-    QStringLiteral("Il n'y a pas d'image dans le presse-papier ou  l'image n'est pas conforme.");
-const QString kNotFound = QStringLiteral("Produit non trouvé.");
 
 } // namespace
 
@@ -62,13 +56,11 @@ QImage downloadPicture(QNetworkAccessManager &network, const QString &address, i
 }
 
 Pictures::Pictures(Workspace &ws, QObject *parent)
-    : QObject(parent), m_ws(ws), m_network(new QNetworkAccessManager(this))
+    : SheetPicture(ws, parent), m_ws(ws), m_network(new QNetworkAccessManager(this))
 {
 }
 
 Pictures::~Pictures() = default;
-
-void Pictures::setBlocked(bool blocked) { m_blocked = blocked; }
 
 void Pictures::setPreviewShown(bool shown)
 {
@@ -98,55 +90,32 @@ bool Pictures::download(const QString &address)
     return !picture.isNull();
 }
 
-bool Pictures::SaisieImage()
+bool Pictures::fetchMakerPicture()
 {
-    if (m_blocked) return false;
+    if (blocked()) return false;
     const bool ok = download(makerPictureAddress(m_ws.sites.makerHost, m_ws.capture.makerSheetNumber));
     if (ok) setPreviewShown(true);
     return ok;
 }
 
-bool Pictures::SaisieImage2(const QString &photoNumber)
+bool Pictures::fetchPrincipalPhoto(const QString &photoNumber)
 {
-    if (m_blocked) return false;
+    if (blocked()) return false;
     return download(principalPictureAddress(m_ws.sites.principalHost, photoNumber));
 }
 
-bool Pictures::replaceRow(const QString &name, const QString &number, const QImage &picture,
-                          bool keepRowWithoutPicture)
+bool Pictures::storePreviewAsSheetPicture(Messages messages)
 {
-    Table &visuels = m_ws.visuels();
-    if (!visuels.isOpen()) visuels.open();
-    // The old row goes only when the new one is stored: a refused picture keeps the old one.
-    visuels.beginTransaction();
-    try {
-        while (visuels.locate(kNomProduit, name, Table::IgnoreCase)) visuels.remove();
-        visuels.append();
-        visuels.setValue(kNomProduit, name);
-        visuels.setValue(kNumProduit, number);
-        if (!picture.isNull()) visuels.setPicture(kVisuelProduit, picture);
-        visuels.post();
-        visuels.commitTransaction();
-        return true;
-    } catch (const StoreError &) {
-        visuels.rollbackTransaction();
-    }
-    if (!keepRowWithoutPicture || picture.isNull()) return false;
-    return replaceRow(name, number, QImage(), false);
-}
-
-bool Pictures::EnregistreVisuel2(Messages messages)
-{
-    if (m_blocked) return false;
+    if (blocked()) return false;
     setPreviewShown(true);
     if (m_noPicture || m_preview.isNull()) {
         setPreviewShown(false);
         return false;
     }
     Table &produits = m_ws.produits();
-    const QString name = produits.text(kNomProduit);
+    const QString name = produits.text(field::ProductName);
     if (name.isEmpty()) return false;
-    const QString number = produits.text(kNumProduit);
+    const QString number = produits.text(field::ProductId);
     const bool quiet = messages == Messages::Quiet;
 
     // The picture goes through the clipboard, which holds it afterwards.
@@ -158,12 +127,12 @@ bool Pictures::EnregistreVisuel2(Messages messages)
             replaceRow(name, number, QImage(), false);
             emit sheetPictureChanged();
         } else {
-            m_ws.services().dialogs.message(kAttention, kNoClipboardPicture, Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(title::Warning, kNoClipboardPicture, Dialogs::Icon::Warning);
         }
         return false;
     }
     if (!replaceRow(name, number, picture, quiet)) {
-        if (!quiet) m_ws.services().dialogs.message(kAttention, kNotConform, Dialogs::Icon::Warning);
+        if (!quiet) m_ws.services().dialogs.message(title::Warning, kNotConform, Dialogs::Icon::Warning);
         m_preview = QImage();
         emit previewChanged();
         return false;
@@ -172,47 +141,30 @@ bool Pictures::EnregistreVisuel2(Messages messages)
     return true;
 }
 
-bool Pictures::EnregistreVisuel()
+bool Pictures::pasteSheetPicture()
 {
-    if (m_blocked) {
-        setPreviewShown(false);
-        return false;
-    }
-    setPreviewShown(true);
-    Dialogs &dialogs = m_ws.services().dialogs;
-    Table &produits = m_ws.produits();
-    const QString name = produits.isOpen() ? produits.text(kNomProduit) : QString();
-    if (name.isEmpty()) {
-        dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
-        return false;
-    }
-    const QImage picture = m_ws.services().clipboard.image();
-    if (picture.isNull() || !replaceRow(name, produits.text(kNumProduit), picture, false)) {
-        dialogs.message(kAttention, kClipboardNotConform, Dialogs::Icon::Warning);
-        return false;
-    }
-    m_lastStored = picture;
-    emit sheetPictureChanged();
-    return true;
+    setPreviewShown(!blocked());
+    return SheetPicture::pasteSheetPicture();
 }
 
-bool Pictures::RbButton27Click()
+bool Pictures::copyVisual()
 {
     Table &produits = m_ws.produits();
     const QString name = m_ws.sheets.currentSheetName;
     bool found = false;
     try {
         if (!produits.isOpen()) produits.open();
-        found = !name.isEmpty() && produits.locate(kNomProduit, name, Table::IgnoreCase);
+        found = !name.isEmpty() && produits.locate(field::ProductName, name, Table::IgnoreCase);
     } catch (const StoreError &) {
+        // an unreadable table finds no sheet: the user is told so just below
     }
     if (!found) {
         m_ws.services().sound.beep();
-        m_ws.services().dialogs.message(kAttention, kNotFound, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kPictureSheetNotFound, Dialogs::Icon::Warning);
         return false;
     }
-    if (!EnregistreVisuel()) return false;
-    m_preview = m_lastStored;
+    if (!pasteSheetPicture()) return false;
+    m_preview = lastStored();
     m_noPicture = false;
     emit previewChanged();
     return true;

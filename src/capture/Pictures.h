@@ -3,8 +3,9 @@
 // preview, storing it as the sheet's row of `visuels`, and replacing it from the clipboard.
 // The preview's state lives here (picture, no-picture mark, shown or hidden); the widgets
 // follow `previewChanged`.
+#include "sheets/SheetPicture.h"
+
 #include <QImage>
-#include <QObject>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -25,7 +26,7 @@ QString photoNumberOfOffer(const QString &offerNumber);
 // HTTP status, body that is not a picture).
 QImage downloadPicture(QNetworkAccessManager &network, const QString &address, int timeoutMs);
 
-class Pictures : public QObject {
+class Pictures : public SheetPicture {
     Q_OBJECT
 public:
     static constexpr int defaultTimeoutMs = 10000;
@@ -33,9 +34,7 @@ public:
     explicit Pictures(Workspace &ws, QObject *parent = nullptr);
     ~Pictures() override;
 
-    // "Bloquer les visuels": no download and no picture stored while set.
-    bool blocked() const { return m_blocked; }
-    void setBlocked(bool blocked);
+    // "Bloquer les visuels" (blocked()): no download and no picture stored while set.
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     QNetworkAccessManager &network() { return *m_network; }
@@ -48,43 +47,37 @@ public:
     // Forgets the preview's picture and mark (a capture starts).
     void clearPreview();
 
-    // `SaisieImage`: the maker's sheet picture of `ws.capture.makerSheetNumber`.
-    // `SaisieImage2`: the principal partner's photo. Both true when a picture arrived;
+    // The maker's sheet picture of `ws.capture.makerSheetNumber`.
+    // The principal partner's photo. Both true when a picture arrived;
     // nothing is fetched while blocked.
-    bool SaisieImage();
-    bool SaisieImage2(const QString &photoNumber);
+    bool fetchMakerPicture();
+    bool fetchPrincipalPhoto(const QString &photoNumber);
 
-    // `EnregistreVisuel2`: the preview becomes the picture of the current row of `Produits`,
+    // The preview becomes the picture of the current row of `Produits`,
     // replacing any row of the same name. `Quiet` is the maker's and pasted-text captures:
     // no message, and a picture that cannot be copied leaves the row without a picture.
     enum class Messages { Shown, Quiet };
-    bool EnregistreVisuel2(Messages messages = Messages::Shown);
+    bool storePreviewAsSheetPicture(Messages messages = Messages::Shown);
 
-    // `EnregistreVisuel`: the clipboard's picture replaces the current sheet's picture. The
-    // clipboard is checked first: on any failure the previous picture stays as it was.
-    bool EnregistreVisuel();
+    // As a sheet's picture does; the Web tab's preview is shown, or hidden while blocked.
+    bool pasteSheetPicture() override;
 
-    // "Copie visuel" of the Web tab: `EnregistreVisuel` for the sheet named
+    // "Copie visuel" of the Web tab: `pasteSheetPicture` for the sheet named
     // `ws.sheets.currentSheetName`, which becomes the current row; the new picture is shown in
     // the preview too. "Produit non trouvé." when no sheet has that name.
-    bool RbButton27Click();
+    bool copyVisual();
 
 signals:
     void previewChanged();
-    // The picture of a sheet was stored or replaced (the sheet panels show it again).
-    void sheetPictureChanged();
 
 private:
     bool download(const QString &address);
-    bool replaceRow(const QString &name, const QString &number, const QImage &picture, bool keepRowWithoutPicture);
 
     Workspace &m_ws;
     QNetworkAccessManager *m_network;
-    bool m_blocked = false;
     bool m_downloading = false;
     int m_timeoutMs = defaultTimeoutMs;
     QImage m_preview;
-    QImage m_lastStored; // the picture the last replacement stored
     bool m_noPicture = false;
     bool m_previewShown = true;
 };

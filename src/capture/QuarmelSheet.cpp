@@ -18,7 +18,7 @@ const QDate kDayZero(1899, 12, 30);
 struct Marker {
     QString text;
     QString code;
-    QString offre1;
+    QString offer1;
     int offset;
 };
 
@@ -96,7 +96,7 @@ void readDocuments(const QString &line, const QString &rib, SheetRow &row)
 
 QString quarmelDateText(const QStringList &lines) { return chopped(sheetLine(lines, 0), 2).right(10); }
 
-bool TesteSiFiche4(const QStringList &lines, const QDate &today)
+bool isCompleteQuarmelSheet(const QStringList &lines, const QDate &today)
 {
     if (lines.size() < 5 || lines.size() > 15) return false;
     if (sheetLine(lines, 0).isEmpty()) return false;
@@ -133,7 +133,7 @@ SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context
         for (const Marker &m : offerMarkers()) {
             if (!has(l, m.text)) continue;
             row.setText(F::TyOffre, m.code);
-            row.setText(F::Offre1, m.offre1);
+            row.setText(F::Offre1, m.offer1);
             markerOffset = m.offset;
         }
     }
@@ -156,7 +156,7 @@ SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context
     if (remark.size() >= 30) remarks << remark;
 
     if (const qsizetype k = findFrom2(lines, QStringLiteral("Code-Barres")); k >= 0) {
-        const QString code = EpureChaine(L(k));
+        const QString code = findBarcode(L(k));
         row.setText(F::GencodDefaut, code);
         row.setText(F::Gencod1, code);
     }

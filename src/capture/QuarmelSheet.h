@@ -8,7 +8,6 @@
 
 namespace kerbo {
 
-inline const QString kQuarmelIncompleteTitle = QStringLiteral("Attention sélection de la fiche incorrecte!");
 inline const QString kQuarmelIncomplete = QStringLiteral("Vous devez sélectionner la totalité de l'offre avec la souris");
 // The two capital letters that start the offer numbers of this site.
 inline const QString kQuarmelPrefix = QStringLiteral("QM");
@@ -16,14 +15,14 @@ inline const QString kQuarmelPrefix = QStringLiteral("QM");
 // The 10 characters that end two characters before the end of line 0: a date dd/mm/yyyy, or
 // " specifiee" when the site gives none.
 QString quarmelDateText(const QStringList &lines);
-// Completeness (`TesteSiFiche4`, step 2): 5 to 15 lines, a line 0, a date (or " specifiee")
+// Completeness (`isCompleteQuarmelSheet`, step 2): 5 to 15 lines, a line 0, a date (or " specifiee")
 // other than 30/12/1899, and a line before the last that ends with ")", ".", "P" or "€" and
 // one more character.
-bool TesteSiFiche4(const QStringList &lines, const QDate &today);
+bool isCompleteQuarmelSheet(const QStringList &lines, const QDate &today);
 // The product name of line 0: up to its first "(", else without its last 10 characters; trimmed.
 QString quarmelName(const QStringList &lines);
 
-// The parser (`EcrireTableProduits4` without its table).
+// The parser (`writeQuarmelSheet` without its table).
 SheetRow parseQuarmelSheet(const QStringList &lines, const SheetContext &context);
 
 } // namespace kerbo

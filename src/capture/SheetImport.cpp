@@ -8,6 +8,8 @@
 #include "workspace/Workspace.h"
 #include "common/Locale.h"
 #include "sheets/SheetLifecycle.h"
+#include "store/Fields.h"
+#include "common/Titles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +23,7 @@ constexpr qint64 kMaxSheetFileBytes = 8 * 1024 * 1024;
 
 std::optional<ClaimHistoryHit> hitAt(Table &memoire)
 {
-    return ClaimHistoryHit{memoire.date(QStringLiteral("DateEnvoi")), memoire.text(QStringLiteral("Nom"))};
+    return ClaimHistoryHit{memoire.date(field::SentDate), memoire.text(field::Name)};
 }
 
 ImportOutcome refused(const QString &title, const QString &message)
@@ -49,7 +51,7 @@ SheetContext contextFor(Workspace &ws, const QString &name)
 bool makeRoomFor(Workspace &ws, const QString &name, CaptureChoices &choices, ImportOutcome &outcome)
 {
     Table &produits = ws.produits();
-    if (!produits.locate(QStringLiteral("NomProduit"), name, Table::IgnoreCase)) return true;
+    if (!produits.locate(field::ProductName, name, Table::IgnoreCase)) return true;
     if (!choices.replaceSheet(name)) {
         outcome.declined = true;
         return false;
@@ -69,7 +71,7 @@ QString cutToField(const Table &table, const QString &field, const QString &name
     return name;
 }
 
-QString cutName(Workspace &ws, const QString &name) { return cutToField(ws.produits(), QStringLiteral("NomProduit"), name); }
+QString cutName(Workspace &ws, const QString &name) { return cutToField(ws.produits(), field::ProductName, name); }
 
 // Asks about an earlier claim; false when the user declined.
 bool claimAllowed(const std::optional<ClaimHistoryHit> &hit, CaptureChoices &choices, ImportOutcome &outcome)
@@ -93,47 +95,47 @@ ImportOutcome emptyName()
 void saved(Workspace &ws, ImportOutcome &outcome)
 {
     outcome.saved = true;
-    outcome.name = ws.produits().text(QStringLiteral("NomProduit"));
+    outcome.name = ws.produits().text(field::ProductName);
 }
 
 ImportOutcome captureMaker(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    if (!TesteSiFiche(lines)) return refused(QStringLiteral("Attention !"), kFicheNonConforme);
+    if (!isMakerSheet(lines)) return refused(title::Warning, kSheetNotConform);
     // Blanks around a typed name are not part of it (the table never kept trailing blanks).
     const QString name = cutName(ws, trimBlanks(requested.isEmpty() ? proposeMakerName(lines) : requested));
     if (trimBlanks(name).isEmpty()) return emptyName();
     ImportOutcome outcome;
     if (!claimAllowed(findClaimByName(ws.memoire(), name), choices, outcome)) return outcome;
     if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
-    EcrireTableProduits(ws.produits(), lines, contextFor(ws, name));
+    writeMakerSheet(ws.produits(), lines, contextFor(ws, name));
     saved(ws, outcome);
     return outcome;
 }
 
 ImportOutcome capturePrincipal(Workspace &ws, QStringList lines, const QString &requested, CaptureChoices &choices)
 {
-    EpureMemo1(lines);
-    if (!TesteSiFiche2(lines)) return refused(kSelectionIncompleteTitle, kVintoliaIncomplete);
-    const bool dailyDeal = VerifiePhotoplanvintolia(lines);
+    dropLeadingBanners(lines);
+    if (!isCompleteVintoliaSheet(lines)) return refused(kSelectionIncompleteTitle, kVintoliaIncomplete);
+    const bool dailyDeal = isDailyDeal(lines);
     ImportOutcome outcome;
-    if (!claimAllowed(findClaimByNumber(ws.memoire(), RecupNumVintolia(lines)), choices, outcome)) return outcome;
+    if (!claimAllowed(findClaimByNumber(ws.memoire(), vintoliaOfferNumber(lines)), choices, outcome)) return outcome;
     const QString proposed = requested.isEmpty() ? proposeVintoliaName(lines) : requested;
     const QString name = cutName(ws, resolveVintoliaName(lines, proposed));
     if (trimBlanks(name).isEmpty()) return emptyName();
     if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
-    EcrireTableProduitsVintolia(ws.produits(), lines, contextFor(ws, name), dailyDeal);
+    writeVintoliaSheet(ws.produits(), lines, contextFor(ws, name), dailyDeal);
     saved(ws, outcome);
     return outcome;
 }
 
 ImportOutcome captureSecondary(Workspace &ws, const QStringList &lines, const QString &requested, CaptureChoices &choices)
 {
-    if (!TesteSiFiche4(lines, ws.services().clock.today())) return refused(kQuarmelIncompleteTitle, kQuarmelIncomplete);
+    if (!isCompleteQuarmelSheet(lines, ws.services().clock.today())) return refused(kSelectionIncompleteTitle, kQuarmelIncomplete);
     const QString name = cutName(ws, requested.isEmpty() ? quarmelName(lines) : requested);
     if (trimBlanks(name).isEmpty()) return emptyName();
     ImportOutcome outcome; // this site's capture asks nothing about earlier claims
     if (!makeRoomFor(ws, name, choices, outcome)) return outcome;
-    EcrireTableProduits4(ws.produits(), lines, contextFor(ws, name));
+    writeQuarmelSheet(ws.produits(), lines, contextFor(ws, name));
     saved(ws, outcome);
     return outcome;
 }
@@ -164,25 +166,24 @@ std::optional<OfferSite> offerSiteFromWord(const QString &word)
 std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &name)
 {
     if (!memoire.isOpen()) memoire.open();
-    const QString field = QStringLiteral("NomProduit");
-    const QString cut = cutToField(memoire, field, name);
-    if (memoire.locate(field, cut, Table::IgnoreCase)) return hitAt(memoire);
+    const QString cut = cutToField(memoire, field::ProductName, name);
+    if (memoire.locate(field::ProductName, cut, Table::IgnoreCase)) return hitAt(memoire);
     const QString trimmed = trimRightBlanks(cut);
-    if (trimmed != cut && memoire.locate(field, trimmed, Table::IgnoreCase)) return hitAt(memoire);
+    if (trimmed != cut && memoire.locate(field::ProductName, trimmed, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
 
-std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &numProduit)
+std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &offerNumber)
 {
     if (!memoire.isOpen()) memoire.open();
-    if (memoire.locate(QStringLiteral("NumProduit"), numProduit, Table::IgnoreCase)) return hitAt(memoire);
+    if (memoire.locate(field::ProductId, offerNumber, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
 
 QString claimHistoryWarning(const ClaimHistoryHit &hit)
 {
-    return QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :") + formatDate(hit.dateEnvoi) +
-           QStringLiteral(" sur le compte : ") + hit.nom;
+    return QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :") + formatDate(hit.sentOn) +
+           QStringLiteral(" sur le compte : ") + hit.accountName;
 }
 
 QString claimHistoryQuestion(const ClaimHistoryHit &hit)
@@ -219,7 +220,7 @@ ImportOutcome captureSheet(Workspace &ws, QStringList lines, OfferSite site, con
         case OfferSite::Secondary: return captureSecondary(ws, lines, name, choices);
         }
     } catch (const StoreError &e) {
-        return refused(QStringLiteral("Attention !"), e.message());
+        return refused(title::Warning, e.message());
     }
     return {};
 }
@@ -238,15 +239,15 @@ ImportOutcome importSheetText(Workspace &ws, const QString &text, const ImportRe
     if (request.site == OfferSite::Maker) {
         // Pasted text, as the sheet panel cleans it.
         dropLeadingStubLines(lines);
-        SupprimeEspacesMemo1(lines);
+        removeBlankLines(lines);
         prepareBlankAddressText(lines, ws.services().clock.today());
     }
     OptionChoices choices(request.replace);
     ImportOutcome outcome = captureSheet(ws, lines, request.site, request.name, choices);
     if (outcome.emptyName)
-        return refused(QStringLiteral("Attention !"), QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
+        return refused(title::Warning, QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name."));
     if (outcome.declined)
-        return refused(QStringLiteral("Attention !"),
+        return refused(title::Warning,
                        QStringLiteral("Cet enregistrement existe déjà ! Utilisez --replace pour le remplacer."));
     return outcome;
 }

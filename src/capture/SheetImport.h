@@ -23,13 +23,13 @@ std::optional<OfferSite> offerSiteFromWord(const QString &word);
 
 // An earlier claim for a product, from the claim history.
 struct ClaimHistoryHit {
-    QDate dateEnvoi;
-    QString nom;
+    QDate sentOn;
+    QString accountName;
 };
 // By product name ignoring case, then by the name stripped of its trailing blanks.
 std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &name);
 // By offer number ignoring case (principal partner site).
-std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &numProduit);
+std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &offerNumber);
 // The capture's question about an earlier claim, and its first half used as a warning.
 QString claimHistoryQuestion(const ClaimHistoryHit &hit);
 QString claimHistoryWarning(const ClaimHistoryHit &hit);

@@ -69,6 +69,9 @@ struct SheetContext {
 // the rating 10 and an empty sixth address line.
 SheetRow capturedSheetRow(const SheetContext &context);
 
+// The title of the partner sites' refusal of an incomplete selection.
+inline const QString kSelectionIncompleteTitle = QStringLiteral("Attention sélection de la fiche incorrecte!");
+
 // Remarks are built line by line and stored joined by line breaks.
 inline QString joinRemarks(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
 

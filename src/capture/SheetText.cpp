@@ -38,36 +38,7 @@ QString decodeSheetBytes(const QByteArray &bytes)
     return cp1252::decode(cp1252::encode(text));
 }
 
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlankChar(s.at(b))) ++b;
-    while (e > b && isBlankChar(s.at(e - 1))) --e;
-    return b == 0 && e == s.size() ? s : s.mid(b, e - b);
-}
-
-QString trimLeftBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    while (b < s.size() && isBlankChar(s.at(b))) ++b;
-    return b == 0 ? s : s.mid(b);
-}
-
-QString trimRightBlanks(const QString &s)
-{
-    qsizetype e = s.size();
-    while (e > 0 && isBlankChar(s.at(e - 1))) --e;
-    return e == s.size() ? s : s.left(e);
-}
-
-bool isBlankLine(const QString &s)
-{
-    for (QChar c : s)
-        if (!isBlankChar(c)) return false;
-    return true;
-}
-
-void SupprimeEspacesMemo1(QStringList &lines)
+void removeBlankLines(QStringList &lines)
 {
     lines.removeIf([](const QString &l) { return isBlankLine(l); });
 }
@@ -77,7 +48,7 @@ void dropLeadingStubLines(QStringList &lines)
     for (int i = 0; i < 6 && !lines.isEmpty() && trimLeftBlanks(lines.first()).size() <= 1; ++i) lines.removeFirst();
 }
 
-void Panel66Enter(QStringList &lines)
+void enterSheetPanel(QStringList &lines)
 {
     for (int i = 0; i < 6 && !lines.isEmpty() && lines.first().size() <= 1; ++i) lines.removeFirst();
 }

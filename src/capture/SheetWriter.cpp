@@ -7,6 +7,7 @@
 #include "community/Identif.h"
 #include "sheets/Ean13.h"
 #include "store/Table.h"
+#include "store/Fields.h"
 
 namespace kerbo {
 
@@ -19,7 +20,7 @@ QVariant fallbackOf(F f, SheetFallbacks fallbacks)
     if (fallbacks != SheetFallbacks::Maker) return QVariant();
     switch (f) {
     case F::Gencod1:
-    case F::GencodDefaut: return kNoGencod;
+    case F::GencodDefaut: return kNoBarcodeText;
     case F::PrixEuro: return 0.0;
     case F::DateLimite: return QDate(1999, 11, 11);
     case F::Interet:
@@ -36,11 +37,13 @@ void setField(Table &t, const QString &field, const QVariant &value, const QVari
         t.setValue(field, value);
         return;
     } catch (const StoreError &) {
+        // refused: the fallback is tried
     }
     try {
         if (fallback.isValid()) t.setValue(field, fallback);
         else t.clearField(field);
     } catch (const StoreError &) {
+        // a field the table lacks stays as it is; the other fields go on
     }
 }
 
@@ -60,7 +63,7 @@ void prepareProductTable(Table &produits)
     produits.setIndexName(QString());
     // Only the first row's name is read: the row itself is not needed, a new one is inserted.
     produits.refreshView();
-    if (!produits.isEmpty() && produits.valueAt(0, QStringLiteral("NomProduit")).toString().isEmpty()) {
+    if (!produits.isEmpty() && produits.valueAt(0, field::ProductName).toString().isEmpty()) {
         produits.first();
         produits.remove();
     }
@@ -80,15 +83,15 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
                 storeBarcodePicture(produits);
             } catch (const BarcodeError &) {
                 // A code that cannot be drawn is stored as "no barcode".
-                setField(produits, QStringLiteral("GencodDefaut"), kNoGencod, QVariant());
+                setField(produits, field::DefaultBarcode, kNoBarcodeText, QVariant());
             } catch (const StoreError &) {
                 // A table without a picture field keeps the sheet without its picture.
             }
         }
-        if (produits.hasField(QStringLiteral("Identif"))) {
+        if (produits.hasField(field::Identifier)) {
             QStringList address;
-            for (int i = 1; i <= 5; ++i) address << readOrEmpty(produits, QStringLiteral("Adresse%1").arg(i));
-            setField(produits, QStringLiteral("Identif"), identifFiche(address), QVariant());
+            for (int i = 1; i <= 5; ++i) address << readOrEmpty(produits, field::address(i));
+            setField(produits, field::Identifier, sheetIdentif(address), QVariant());
         }
         produits.post();
     } catch (...) {
@@ -96,9 +99,9 @@ static void storeSheetFields(Table &produits, const SheetRow &row, SheetFallback
         throw;
     }
     if (row.numProduitFromNumOrdre) {
-        const QString number = QString::number(produits.integer(QStringLiteral("NumOrdre")));
+        const QString number = QString::number(produits.integer(field::SheetNumber));
         produits.edit();
-        setField(produits, QStringLiteral("NumProduit"), number, fallbackOf(F::NumProduit, fallbacks));
+        setField(produits, field::ProductId, number, fallbackOf(F::NumProduit, fallbacks));
         produits.post();
     }
 }
@@ -130,19 +133,19 @@ SheetRow writeSheet(Table &produits, SheetContext context, SheetFallbacks fallba
 }
 } // namespace
 
-SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context)
+SheetRow writeMakerSheet(Table &produits, const QStringList &lines, SheetContext context)
 {
     return writeSheet(produits, std::move(context), SheetFallbacks::Maker,
                       [&](const SheetContext &c) { return parseMakerSheet(lines, c); });
 }
 
-SheetRow EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
+SheetRow writeVintoliaSheet(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal)
 {
     return writeSheet(produits, std::move(context), SheetFallbacks::Principal,
                       [&](const SheetContext &c) { return parseVintoliaSheet(lines, c, dailyDeal); });
 }
 
-SheetRow EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context)
+SheetRow writeQuarmelSheet(Table &produits, const QStringList &lines, SheetContext context)
 {
     return writeSheet(produits, std::move(context), SheetFallbacks::Secondary,
                       [&](const SheetContext &c) { return parseQuarmelSheet(lines, c); });

@@ -29,8 +29,8 @@ void storeSheetRow(Table &produits, const SheetRow &row, SheetFallbacks fallback
 // Prepare, parse, store: the three parsers with their table. The context's rowCount is taken
 // from the table after its preparation. The stored sheet is the current row afterwards; the
 // parsed row is returned for the steps that follow (no picture for a "bon plan" or a daily deal).
-SheetRow EcrireTableProduits(Table &produits, const QStringList &lines, SheetContext context);
-SheetRow EcrireTableProduitsVintolia(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal);
-SheetRow EcrireTableProduits4(Table &produits, const QStringList &lines, SheetContext context);
+SheetRow writeMakerSheet(Table &produits, const QStringList &lines, SheetContext context);
+SheetRow writeVintoliaSheet(Table &produits, const QStringList &lines, SheetContext context, bool dailyDeal);
+SheetRow writeQuarmelSheet(Table &produits, const QStringList &lines, SheetContext context);
 
 } // namespace kerbo

@@ -3,6 +3,7 @@
 #include "OfferHelpers.h"
 #include "SheetText.h"
 #include "common/Locale.h"
+#include "common/Titles.h"
 
 namespace kerbo {
 
@@ -11,7 +12,6 @@ namespace {
 using F = SheetField;
 
 const QString kCodeBarre = QStringLiteral("code-barre");
-const QString kAttention = QStringLiteral("Attention");
 const QString kShopsLabel = QStringLiteral("Enseigne(s) porteuse(s) de l'offre:");
 
 // The text being consumed, and the remarks that collect what is moved out of it.
@@ -46,7 +46,7 @@ void readBarcodes(Consumer &text, SheetRow &row)
         const QString code = fromChar(text.line(0), 11);
         row.setText(F::Gencod1, code);
         text.drop(0);
-        row.setText(F::GencodDefaut, EpureChaine(code));
+        row.setText(F::GencodDefaut, findBarcode(code));
     }
     for (F f : {F::Gencod2, F::Gencod3, F::Gencod4}) {
         if (!has(text.line(0), kCodeBarre)) continue;
@@ -98,18 +98,18 @@ QString lastSignificantLine(const QStringList &lines)
     return sheetLine(lines, n - 3);
 }
 
-void EpureMemo1(QStringList &lines)
+void dropLeadingBanners(QStringList &lines)
 {
     for (int i = 0; i < 4; ++i)
         if (!lines.isEmpty() && isOfferBanner(sheetLine(lines, 0))) lines.removeFirst();
 }
 
-bool VerifiePhotoplanvintolia(const QStringList &lines)
+bool isDailyDeal(const QStringList &lines)
 {
     return has(lastSignificantLine(lines), QStringLiteral("Photo Plan Vintolia"));
 }
 
-bool VerifiePhoto(const QStringList &lines)
+bool endsWithPhotoNumber(const QStringList &lines)
 {
     const QString last = lastSignificantLine(lines);
     const QString tail = last.right(3);
@@ -124,16 +124,16 @@ bool VerifiePhoto(const QStringList &lines)
     return value != 0;
 }
 
-bool TesteSiFiche2(const QStringList &lines) { return VerifiePhotoplanvintolia(lines) || VerifiePhoto(lines); }
+bool isCompleteVintoliaSheet(const QStringList &lines) { return isDailyDeal(lines) || endsWithPhotoNumber(lines); }
 
-QString RecupNumVintolia(const QStringList &lines) { return lastSignificantLine(lines).right(5); }
+QString vintoliaOfferNumber(const QStringList &lines) { return lastSignificantLine(lines).right(5); }
 
 QString proposeVintoliaName(QStringList lines)
 {
-    if (!TesteSiFiche2(lines)) return QString();
-    if (has(sheetLine(lines, 0), kAttention)) {
+    if (!isCompleteVintoliaSheet(lines)) return QString();
+    if (has(sheetLine(lines, 0), title::WarningPlain)) {
         lines.removeFirst();
-        EpureMemo1(lines);
+        dropLeadingBanners(lines);
     }
     return sheetLine(lines, 0);
 }
@@ -146,7 +146,7 @@ QString resolveVintoliaName(QStringList &lines, const QString &proposed)
         // The proposal looks past a warning banner, so the heading can sit below it: the banner
         // stays for the remarks, and the heading is the line that gives way to the product's.
         qsizetype at = 0;
-        if (has(sheetLine(lines, 0), kAttention)) {
+        if (has(sheetLine(lines, 0), title::WarningPlain)) {
             for (qsizetype k = 1; k < lines.size(); ++k) {
                 if (has(sheetLine(lines, k), heading)) {
                     at = k;
@@ -160,7 +160,7 @@ QString resolveVintoliaName(QStringList &lines, const QString &proposed)
     return name;
 }
 
-void CaptureAdresse1Vintolia(const QString &line, SheetRow &row)
+void splitAddressOnDashes(const QString &line, SheetRow &row)
 {
     const QStringList parts = line.split(QLatin1Char('-'));
     const F fields[4] = {F::Adresse1, F::Adresse2, F::Adresse3, F::Adresse4};
@@ -168,7 +168,7 @@ void CaptureAdresse1Vintolia(const QString &line, SheetRow &row)
     if (parts.size() > 4) row.setText(F::Adresse5, parts.mid(4).join(QLatin1Char('-')));
 }
 
-void CaptureAdresse2Vintolia(const QString &line, SheetRow &row)
+void splitAddressInPieces(const QString &line, SheetRow &row)
 {
     row.setText(F::Adresse1, line.left(44));
     QString rest = fromChar(line, 44);
@@ -189,9 +189,9 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     Consumer text{lines, {}};
 
     // Name: a warning banner goes to the remarks first.
-    if (has(text.line(0), kAttention)) {
+    if (has(text.line(0), title::WarningPlain)) {
         text.moveFirstToRemarks();
-        EpureMemo1(lines);
+        dropLeadingBanners(lines);
     }
     row.setText(F::NomProduit, context.name.isEmpty() ? text.line(0) : context.name);
     text.drop(0);
@@ -207,7 +207,7 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     if (has(sending, QStringLiteral("Envoyez le tout"))) {
         const QDate limit = readSheetDate(sending.right(10), context.today);
         if (limit.isValid()) row.setDate(F::DateLimite, limit);
-        const QString word = Cherchepreuve(sending);
+        const QString word = findProofWord(sending);
         if (!word.isEmpty()) row.setText(F::Piece4, QStringLiteral("- ") + word);
     }
     text.moveFirstToRemarks();
@@ -218,7 +218,7 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
     row.setText(F::Piece3, QStringLiteral("- code-barre"));
     row.setText(F::Cree, QStringLiteral("Fiche créé le : ") + formatDate(context.today));
 
-    row.setText(F::NumProduit, dailyDeal ? QString::number(context.rowCount) : RecupNumVintolia(lines));
+    row.setText(F::NumProduit, dailyDeal ? QString::number(context.rowCount) : vintoliaOfferNumber(lines));
 
     // Shops, on the third line from the end
     const qsizetype n = lines.size();
@@ -238,8 +238,8 @@ SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool
         const QString address = text.line(0);
         const qsizetype p = address.indexOf(QLatin1Char('-')) + 1;
         const bool dashes = p >= 1 && p <= 14 ? address.indexOf(QLatin1Char('-'), p) >= 0 : p > 14;
-        if (dashes) CaptureAdresse1Vintolia(address, row);
-        else CaptureAdresse2Vintolia(address, row);
+        if (dashes) splitAddressOnDashes(address, row);
+        else splitAddressInPieces(address, row);
         text.drop(0);
 
         readProof(text, row);

@@ -9,7 +9,6 @@
 
 namespace kerbo {
 
-inline const QString kSelectionIncompleteTitle = QStringLiteral("Attention sélection de la fiche incorrecte!");
 inline const QString kVintoliaIncomplete = QStringLiteral(
     "Les informations contenues dans la sélection ne permettent pas d'identifier la fiche. "
     "Sélectionnez du début à la fin de l'offre.");
@@ -17,18 +16,18 @@ inline const QString kVintoliaIncomplete = QStringLiteral(
 // The last line; when it is empty the one before; when that is empty too, the one before it.
 QString lastSignificantLine(const QStringList &lines);
 // Up to four times, drops line 0 when it is empty or an offer-type banner.
-void EpureMemo1(QStringList &lines);
+void dropLeadingBanners(QStringList &lines);
 // The daily-deal mark: the last significant line contains "Photo Plan Vintolia".
-bool VerifiePhotoplanvintolia(const QStringList &lines);
+bool isDailyDeal(const QStringList &lines);
 // The last three characters of the last significant line read as a whole number other than 0.
-bool VerifiePhoto(const QStringList &lines);
-// Completeness (`TesteSiFiche2`): a daily deal, or an offer number at the end.
-bool TesteSiFiche2(const QStringList &lines);
+bool endsWithPhotoNumber(const QStringList &lines);
+// Completeness (`isCompleteVintoliaSheet`): a daily deal, or an offer number at the end.
+bool isCompleteVintoliaSheet(const QStringList &lines);
 // The offer number: the last 5 characters of the last significant line.
-QString RecupNumVintolia(const QStringList &lines);
+QString vintoliaOfferNumber(const QStringList &lines);
 // The name of the offer's photo on the site: the offer number without its first 2 characters.
 inline QString vintoliaPhotoNumber(const QString &offerNumber) { return offerNumber.mid(2); }
-// The proposed name (`TesteSiFiche3`): line 0 of a complete text, given after EpureMemo1 (empty
+// The proposed name (`TesteSiFiche3`): line 0 of a complete text, given after dropLeadingBanners (empty
 // when incomplete). A warning banner on line 0 is skipped as the parser skips it, so that the
 // banner never names a sheet.
 QString proposeVintoliaName(QStringList lines);
@@ -38,11 +37,11 @@ QString proposeVintoliaName(QStringList lines);
 QString resolveVintoliaName(QStringList &lines, const QString &proposed);
 
 // Address of one line: split on its dashes, or cut in pieces of 44 characters.
-void CaptureAdresse1Vintolia(const QString &line, SheetRow &row);
-void CaptureAdresse2Vintolia(const QString &line, SheetRow &row);
+void splitAddressOnDashes(const QString &line, SheetRow &row);
+void splitAddressInPieces(const QString &line, SheetRow &row);
 
-// The parser (`EcrireTableProduitsVintolia` without its table). `lines` is the text after
-// EpureMemo1 (and the daily-deal heading removal); `dailyDeal` is the completeness test's mark.
+// The parser (`writeVintoliaSheet` without its table). `lines` is the text after
+// dropLeadingBanners (and the daily-deal heading removal); `dailyDeal` is the completeness test's mark.
 SheetRow parseVintoliaSheet(QStringList lines, const SheetContext &context, bool dailyDeal);
 
 } // namespace kerbo

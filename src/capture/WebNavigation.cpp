@@ -1,14 +1,13 @@
 #include "WebNavigation.h"
 
 #include "OfferHelpers.h"
+#include "store/Fields.h"
 
 #include <QRegularExpression>
 
 namespace kerbo {
 
 namespace {
-const QString kLibelle = QStringLiteral("Libelle");
-const QString kLien = QStringLiteral("Lien");
 
 bool has(const QString &address, const QString &word) { return !word.isEmpty() && address.contains(word); }
 
@@ -21,17 +20,17 @@ QString portalOdrPath(const Workspace::Sites &sites)
 }
 } // namespace
 
-SiteLink Majboutonsite(Table &liens)
+SiteLink currentSiteLink(Table &liens)
 {
-    return {liens.text(kLibelle), liens.text(kLien)};
+    return {liens.text(field::LinkLabel), liens.text(field::Link)};
 }
 
-SiteLink UpDown1Click(Table &liens)
+SiteLink nextSite(Table &liens)
 {
     // The end is the table's last row: two rows with the same label must not hide the rows after.
     if (liens.recNo() < 0 || liens.recNo() >= liens.recordCount() - 1) liens.first();
     else liens.next();
-    return Majboutonsite(liens);
+    return currentSiteLink(liens);
 }
 
 bool siteSwitcherShown(Table &liens)
@@ -81,8 +80,8 @@ PageLoaded recognisePage(const Workspace::Sites &sites, const QString &address, 
     p.copyMakerPage = isMakerAddress(sites, address);
     const QString odr = portalOdrPath(sites);
     if (popupBoxTicked && !odr.isEmpty()) {
-        if (has(address, hostPart(sites.portalHost) + odr)) ++p.fermePub;
-        if (has(address, hostPart(sites.portalBelgianHost) + odr)) ++p.fermePub;
+        if (has(address, hostPart(sites.portalHost) + odr)) ++p.advertClosings;
+        if (has(address, hostPart(sites.portalBelgianHost) + odr)) ++p.advertClosings;
     }
     return p;
 }
@@ -97,7 +96,7 @@ std::optional<QString> portalHeadingName(const QString &markup)
         lines.removeFirst();
     }
     if (lines.isEmpty() || lines.first().isEmpty()) return std::nullopt;
-    return EpureTitreFiche(lines.first());
+    return headingProductName(lines.first());
 }
 
 bool makerCopyCapturable(const QString &copied)
@@ -121,7 +120,7 @@ NavigationButton forumDefaults(int button)
     return {sites::productName, sites::productUrl};
 }
 
-NavigationButton MajForum(Workspace &ws, int button, const NavigationButton &typed)
+NavigationButton saveNavigationButton(Workspace &ws, int button, const NavigationButton &typed)
 {
     const NavigationButton defaults = forumDefaults(button);
     NavigationButton b{typed.caption.isEmpty() ? defaults.caption : typed.caption,
@@ -130,19 +129,19 @@ NavigationButton MajForum(Workspace &ws, int button, const NavigationButton &typ
     return b;
 }
 
-QString enregistreAdresse(Workspace &ws, const QString &address)
+QString storeAddress(Workspace &ws, const QString &address)
 {
     for (const char *file : {"Params/Adrorv.txt", "Params/Adrorv3.txt"})
         ws.settings().write(QString::fromLatin1(file), {address});
     return address;
 }
 
-QString adresseParDefaut(Workspace &ws)
+QString storeDefaultAddress(Workspace &ws)
 {
-    return enregistreAdresse(ws, ws.sites.principalUrl);
+    return storeAddress(ws, ws.sites.principalUrl);
 }
 
-BrowserGeometry TrackBar1Change(int position)
+BrowserGeometry browserGeometryAt(int position)
 {
     const int width = qBound(kSliderMin, position, kSliderMax);
     return {kBrowserRight - width, width};
@@ -153,21 +152,21 @@ SizeButtonState normalSize()
     return {};
 }
 
-SizeButtonState BoutonTailleNavigateurClick(int buttonLeft)
+SizeButtonState toggleBrowserSize(int buttonLeft)
 {
     if (buttonLeft != 184) return normalSize();
     return {true, 0, {20, 999}, QStringLiteral("Réduire le navigateur")};
 }
 
-bool CheckBox3Click(Workspace &ws)
+bool togglePopupBlocking(Workspace &ws)
 {
     ws.capture.popupBlock = !ws.capture.popupBlock;
     return ws.capture.popupBlock;
 }
 
-FermePubPlan FermePubPoints()
+AdvertClosingPlan advertClosingPlan()
 {
-    FermePubPlan plan{{980, 484}, {{975, 408}, {1000, 408}, {1035, 408}, {1111, 603}, {1111, 616}, {1111, 614}, {1111, 602}}};
+    AdvertClosingPlan plan{{980, 484}, {{975, 408}, {1000, 408}, {1035, 408}, {1111, 603}, {1111, 616}, {1111, 614}, {1111, 602}}};
     for (int i = 1; i <= 40; ++i) plan.clicks << QPoint(980, 300 + 8 * i);
     return plan;
 }

@@ -2,7 +2,7 @@
 // The rules of the "Web" tab, apart from its widgets: which links row is the site button's, which
 // addresses open as offer sites and what each loaded page means to the capture, the navigation
 // buttons' files, the address-bar menu's files and the browser's size.
-#include "app/Startup.h"
+#include "NavigationButtons.h"
 #include "workspace/Workspace.h"
 
 #include <QList>
@@ -23,9 +23,9 @@ inline QString webOnCaption(const SiteLink &site) { return site.label; }
 inline QString webOffCaption(const SiteLink &site) { return QStringLiteral("Fermer ") + site.label; }
 
 // The current links row.
-SiteLink Majboutonsite(Table &liens);
+SiteLink currentSiteLink(Table &liens);
 // The next links row, the first one after the last row of the table.
-SiteLink UpDown1Click(Table &liens);
+SiteLink nextSite(Table &liens);
 // The site switcher is only worth showing with somewhere else to go.
 bool siteSwitcherShown(Table &liens);
 
@@ -42,18 +42,18 @@ QString hostPart(const QString &host);
 // a page of the secondary partner site.
 bool captureOnLeaving(const Workspace::Sites &sites, const QString &addressBar);
 
-// What a loaded page (`WebBrowser1DocumentComplete`) asks of the tab.
+// What a loaded page (`pageLoaded`) asks of the tab.
 struct PageLoaded {
     bool siteOpen = false;          // the portal or the principal site: the "site open" state
     bool readPortalHeading = false; // read frame 1's markup for the product name
     bool enableCapture = false;     // the principal site's pages are captured as they are
     bool copyMakerPage = false;     // the maker's sheet is copied for the capture panel
-    int fermePub = 0;               // how many times the portal's advertising is closed
+    int advertClosings = 0;               // how many times the portal's advertising is closed
 };
 PageLoaded recognisePage(const Workspace::Sites &sites, const QString &address, bool popupBoxTicked);
 
 // The product name of a portal page from the markup of its frame: the heading line found within
-// the first lines, trimmed by `EpureTitreFiche`. Nothing when the first line left is empty.
+// the first lines, trimmed by `headingProductName`. Nothing when the first line left is empty.
 std::optional<QString> portalHeadingName(const QString &markup);
 // More than two lines copied from a maker's sheet: there is a sheet to capture.
 bool makerCopyCapturable(const QString &copied);
@@ -61,14 +61,14 @@ bool makerCopyCapturable(const QString &copied);
 // Navigation buttons: 1 is `BoutonForum` (params/forum.txt), 2 is `RbButton26` (params/forum2.txt).
 QString forumFile(int button);
 NavigationButton forumDefaults(int button);
-// `MajForum` / `MajForum2`: an empty caption or address takes its default; the file is written
+// Saving a navigation button's panel: an empty caption or address takes its default; the file is written
 // with both lines and the values to show are returned.
-NavigationButton MajForum(Workspace &ws, int button, const NavigationButton &typed);
+NavigationButton saveNavigationButton(Workspace &ws, int button, const NavigationButton &typed);
 
 // Address-bar menu: writes the address as the only line of params/Adrorv.txt and
 // params/Adrorv3.txt and returns it (the principal site's home for the default item).
-QString adresseParDefaut(Workspace &ws);
-QString enregistreAdresse(Workspace &ws, const QString &address);
+QString storeDefaultAddress(Workspace &ws);
+QString storeAddress(Workspace &ws, const QString &address);
 // Captions of the site buttons after either item.
 inline QString menuWebOnCaption() { return QStringLiteral("Ouvrir Vintolia"); }
 inline QString menuWebOffCaption() { return QStringLiteral("Fermer Vintolia"); }
@@ -81,7 +81,7 @@ struct BrowserGeometry {
 };
 constexpr int kBrowserRight = 1017;
 constexpr int kSliderMin = 600, kSliderMax = 1017, kSliderStart = 835;
-BrowserGeometry TrackBar1Change(int position);
+BrowserGeometry browserGeometryAt(int position);
 struct SizeButtonState {
     bool enlarged = false;
     int buttonLeft = 184;
@@ -90,17 +90,17 @@ struct SizeButtonState {
 };
 SizeButtonState normalSize();
 // From the button's left: 184 enlarges, anything else goes back to the normal size.
-SizeButtonState BoutonTailleNavigateurClick(int buttonLeft);
+SizeButtonState toggleBrowserSize(int buttonLeft);
 
-// `CheckBox3Click`: pop-up blocking is toggled; the box shows the new value.
-bool CheckBox3Click(Workspace &ws);
+// Pop-up blocking is toggled; the box shows the new value.
+bool togglePopupBlocking(Workspace &ws);
 
-// `FermePub`'s pointer moves: where the pointer rests, then the clicks, as offsets from the main
+// The pointer moves that close the portal's advertising: where the pointer rests, then the clicks, as offsets from the main
 // window's client origin.
-struct FermePubPlan {
+struct AdvertClosingPlan {
     QPoint rest;
     QList<QPoint> clicks;
 };
-FermePubPlan FermePubPoints();
+AdvertClosingPlan advertClosingPlan();
 
 } // namespace kerbo

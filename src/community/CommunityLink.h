@@ -13,7 +13,7 @@ public:
     // A name other users gave the product of this identifier; empty when none is known.
     virtual QString proposeName(const QString &identif) = 0;
     // Shares the name given to a saved sheet, with its product identifier and offer kind.
-    virtual void shareName(const QString &identif, const QString &name, const QString &tyOffre) = 0;
+    virtual void shareName(const QString &identif, const QString &name, const QString &offerKind) = 0;
     // When an offer site is opened: version check, then the connection of the chat.
     virtual void checkVersion() = 0;
     virtual void connectChat() = 0;
@@ -34,9 +34,9 @@ public:
         calls << QStringLiteral("proposeName ") + identif;
         return proposedName;
     }
-    void shareName(const QString &identif, const QString &name, const QString &tyOffre) override
+    void shareName(const QString &identif, const QString &name, const QString &offerKind) override
     {
-        calls << QStringLiteral("shareName %1|%2|%3").arg(identif, name, tyOffre);
+        calls << QStringLiteral("shareName %1|%2|%3").arg(identif, name, offerKind);
     }
     void checkVersion() override { calls << QStringLiteral("checkVersion"); }
     void connectChat() override { calls << QStringLiteral("connectChat"); }

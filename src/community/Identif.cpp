@@ -1,13 +1,14 @@
 #include "Identif.h"
 
-#include "capture/SheetText.h"
+#include "common/OfferText.h"
 #include "store/Table.h"
+#include "store/Fields.h"
 
 namespace kerbo {
 
 namespace {
 
-const QString kGestionnaire = QStringLiteral("Gestionnaire");
+const QString kHandlerMarker = QStringLiteral("Gestionnaire");
 
 // Lower-case accented letters of the code page folded to their base letter; capitals stay.
 char16_t foldAccent(char16_t c)
@@ -38,7 +39,7 @@ QString raised(int n) { return QString::number(n < 10 ? n + 90 : n); }
 
 } // namespace
 
-QString ConstruitIdentif2(const QString &address)
+QString addressIdentif(const QString &address)
 {
     int digitSum = 0, v1 = 0, v2 = 0, c1 = 0, c2 = 0, c3 = 0;
     for (QChar ch : address) {
@@ -61,46 +62,46 @@ QString ConstruitIdentif2(const QString &address)
     return raised(digitSum) + raised(v1) + raised(v2) + raised(c1) + raised(c2) + raised(c3);
 }
 
-QString adresseFiche(const QStringList &adresse1to5)
+QString sheetAddressText(const QStringList &addressLines)
 {
-    if (adresse1to5.value(0).isEmpty()) return QString();
+    if (addressLines.value(0).isEmpty()) return QString();
     QString joined;
     for (int i = 0; i < 5; ++i) {
-        const QString line = adresse1to5.value(i);
-        if ((i == 3 || i == 4) && has(line, kGestionnaire)) continue;
+        const QString line = addressLines.value(i);
+        if ((i == 3 || i == 4) && has(line, kHandlerMarker)) continue;
         joined += line;
     }
     return trimBlanks(joined);
 }
 
-QString identifFiche(const QStringList &adresse1to5)
+QString sheetIdentif(const QStringList &addressLines)
 {
-    return adresse1to5.value(0).isEmpty() ? QString() : ConstruitIdentif2(adresseFiche(adresse1to5));
+    return addressLines.value(0).isEmpty() ? QString() : addressIdentif(sheetAddressText(addressLines));
 }
 
-void ConstruitIdentif(Table &sheets)
+void storeSheetIdentif(Table &sheets)
 {
-    if (!sheets.hasField(QStringLiteral("Identif"))) return;
+    if (!sheets.hasField(field::Identifier)) return;
     QStringList address;
     for (int i = 1; i <= 5; ++i) {
         try {
-            address << sheets.text(QStringLiteral("Adresse%1").arg(i));
+            address << sheets.text(field::address(i));
         } catch (const StoreError &) {
             address << QString(); // an unreadable line counts as empty
         }
     }
     sheets.edit();
-    sheets.setValue(QStringLiteral("Identif"), identifFiche(address));
+    sheets.setValue(field::Identifier, sheetIdentif(address));
     sheets.post();
 }
 
-void MajProduitsIdentif(Table &sheets)
+void storeEverySheetIdentif(Table &sheets)
 {
-    for (sheets.first(); !sheets.eof(); sheets.next()) ConstruitIdentif(sheets);
+    for (sheets.first(); !sheets.eof(); sheets.next()) storeSheetIdentif(sheets);
     sheets.first();
 }
 
-QString ChercheAdresse(const QStringList &lines)
+QString findOfferAddress(const QStringList &lines)
 {
     qsizetype at = -1;
     for (qsizetype k = 1; k < lines.size(); ++k) {
@@ -112,7 +113,7 @@ QString ChercheAdresse(const QStringList &lines)
     if (at < 0) return QString();
     QStringList address;
     for (int i = 1; i <= 5; ++i) address << sheetLine(lines, at + i);
-    auto ends = [](const QString &l) { return has(l, kGestionnaire) || has(l, QStringLiteral("Gencod")); };
+    auto ends = [](const QString &l) { return has(l, kHandlerMarker) || has(l, QStringLiteral("Gencod")); };
     int kept = 5;
     if (ends(address[2])) kept = 2;
     else if (ends(address[3])) kept = 3;

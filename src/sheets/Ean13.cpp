@@ -3,7 +3,7 @@
 #include "BarcodeDigits.h"
 #include "store/Fields.h"
 
-#include "capture/OfferHelpers.h"
+#include "common/OfferText.h"
 #include "store/Table.h"
 
 #include <cstring>
@@ -125,7 +125,7 @@ void storeBarcodePicture(Table &sheets)
 
 void setDefaultBarcode(Table &sheets, const QString &line, const CodeLineReducer &reduce)
 {
-    QString code = reduce ? reduce(line) : EpureChaine(line);
+    QString code = reduce ? reduce(line) : findBarcode(line);
     if (code.isEmpty()) code = kNoBarcode;
     sheets.edit();
     sheets.setValue(field::DefaultBarcode, code);

@@ -50,7 +50,7 @@ void storeBarcodePicture(Table &sheets);
 
 // "Make this line the default code" (double-click on a barcode line of the sheet panel):
 // reduces `line` to its 13-digit default code in the 17-character form ("0000000000000" when
-// it holds none) with `reduce` (by default the capture's EpureChaine), stores it in
+// it holds none) with `reduce` (by default the capture's findBarcode), stores it in
 // `GencodDefaut` of the current sheet, redraws, stores the picture and posts. A code that
 // cannot be drawn is stored with an empty picture.
 using CodeLineReducer = std::function<QString(const QString &line)>;

@@ -113,7 +113,7 @@ void restoreFromBuffers(Workspace &ws)
     try {
         produits.copyFrom(produits2, Table::CopyScope::AllRows, Table::CopyMode::Append);
         // The buffer has no room for the product identifier: it is made again from the address.
-        if (!name.isEmpty() && produits.locate(field::ProductName, name)) ConstruitIdentif(produits);
+        if (!name.isEmpty() && produits.locate(field::ProductName, name)) storeSheetIdentif(produits);
     } catch (const StoreError &) {
         // already back (restored twice), or the buffer is unreadable: the picture may still come back
     }

@@ -7,6 +7,7 @@
 #include "capture/SheetText.h"
 #include "common/Doubles.h"
 #include "community/Identif.h"
+#include "store/Fields.h"
 
 #include <QFile>
 #include <QProcess>
@@ -48,7 +49,7 @@ inline void addManagedAccounts(Workspace &ws, int n)
     for (int i = 1; i <= n; ++i) {
         ws.comptes().append();
         ws.comptes().setValue(QStringLiteral("Numero"), i);
-        ws.comptes().setValue(QStringLiteral("Nom"), QStringLiteral("Compte %1").arg(i));
+        ws.comptes().setValue(field::Name, QStringLiteral("Compte %1").arg(i));
         ws.comptes().setValue(QStringLiteral("NbComptes"), n);
         ws.comptes().post();
     }
@@ -59,7 +60,7 @@ struct CaptureWorkspace {
     TempWorkDir dir;
     FakeServices fakes;
     Workspace ws{dir.path(), fakes.services()};
-    CaptureWorkspace() { prepareWorkspace(ws, MajProduitsIdentif); }
+    CaptureWorkspace() { prepareWorkspace(ws, storeEverySheetIdentif); }
 };
 
 // Compares the fields of a row with (field, expected) pairs; an invalid expected value means

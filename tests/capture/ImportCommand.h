@@ -1,6 +1,7 @@
 #pragma once
 // Running the kerbo-import command in a working folder, as a user runs it.
 #include "CaptureFixtures.h"
+#include "store/Fields.h"
 
 #include <QCoreApplication>
 
@@ -52,7 +53,7 @@ inline void prepareImportFolder(TempWorkDir &dir, bool withAccounts = true)
     dir.write(QStringLiteral("params/ribsav.txt"), "RIP\r\n");
     FakeServices fakes;
     Workspace ws(dir.path(), fakes.services());
-    prepareWorkspace(ws, MajProduitsIdentif);
+    prepareWorkspace(ws, storeEverySheetIdentif);
     if (withAccounts) addManagedAccounts(ws, 2);
 }
 
@@ -60,10 +61,10 @@ inline void prepareImportFolder(TempWorkDir &dir, bool withAccounts = true)
 struct Opened {
     FakeServices fakes;
     Workspace ws;
-    explicit Opened(const QString &dir) : ws(dir, fakes.services()) { prepareWorkspace(ws, MajProduitsIdentif); }
+    explicit Opened(const QString &dir) : ws(dir, fakes.services()) { prepareWorkspace(ws, storeEverySheetIdentif); }
     Table &sheet(const QString &name)
     {
-        if (!ws.produits().locate(QStringLiteral("NomProduit"), name)) qWarning("no sheet %s", qPrintable(name));
+        if (!ws.produits().locate(field::ProductName, name)) qWarning("no sheet %s", qPrintable(name));
         return ws.produits();
     }
 };

@@ -1,5 +1,6 @@
 // kerbo-import's groups: a file is told saved only once its group is on disk, and a sheet that
 // fails inside a group takes nothing of the group with it.
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
 #include "capture/BulkImport.h"
@@ -121,12 +122,12 @@ private slots:
         const QStringList files = offerFiles(cw.dir, {"A", "Boom", "B"});
         // The sheet to be replaced, with its picture.
         QVERIFY(importSheetText(cw.ws, QString::fromUtf8(cw.dir.read(QStringLiteral("fiches/Boom.txt"))), {}).saved);
-        const int oldNumber = cw.ws.produits().integer(QStringLiteral("NumOrdre"));
+        const int oldNumber = cw.ws.produits().integer(field::SheetNumber);
         Table &visuels = cw.ws.visuels();
         if (!visuels.isOpen()) visuels.open();
         visuels.append();
-        visuels.setValue(QStringLiteral("NomProduit"), QStringLiteral("Boom"));
-        visuels.setPicture(QStringLiteral("VisuelProduit"), QImage(8, 8, QImage::Format_RGB32));
+        visuels.setValue(field::ProductName, QStringLiteral("Boom"));
+        visuels.setPicture(field::ProductPicture, QImage(8, 8, QImage::Format_RGB32));
         visuels.post();
         // Its new sheet cannot be stored: the old one is archived, its picture set aside, then
         // the insertion fails.
@@ -145,8 +146,8 @@ private slots:
         QVERIFY(namesOnDisk(cw.dir, QStringLiteral("Archives")).isEmpty());
         QVERIFY(namesOnDisk(cw.dir, QStringLiteral("produits2")).isEmpty());
         QVERIFY(namesOnDisk(cw.dir, QStringLiteral("visuels2")).isEmpty());
-        QVERIFY(cw.ws.produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Boom")));
-        QCOMPARE(cw.ws.produits().integer(QStringLiteral("NumOrdre")), oldNumber);
+        QVERIFY(cw.ws.produits().locate(field::ProductName, QStringLiteral("Boom")));
+        QCOMPARE(cw.ws.produits().integer(field::SheetNumber), oldNumber);
     }
 };
 

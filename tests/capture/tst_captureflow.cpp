@@ -1,3 +1,5 @@
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
 #include "capture/CaptureFlow.h"
@@ -69,22 +71,22 @@ private slots:
         withBlanks.replace(QStringLiteral("Voir produit"), QStringLiteral("\n\n   \nVoir produit"));
         c.browser.texts[1] = withBlanks;
         c.browser.markups[0] = QStringLiteral("<html>\n<a href=\"fiche.php?n=1234\">Biscuits au beurre</a>\n</html>");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QVERIFY(c.flow.view().sheetPanelShown);
         QVERIFY(c.flow.view().nextToName);
         QCOMPARE(c.flow.view().sheetButtonCaption, QStringLiteral("Fermer fiche"));
         QCOMPARE(c.flow.view().sheetText, fixtureText("maker_worked_example.txt"));
 
-        c.flow.RbButton34Click();
+        c.flow.openNamePanelWithProposal();
         QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits au beurre"));
         QVERIFY(c.flow.view().namePanelShown);
         QVERIFY(!c.flow.view().sheetPanelShown);
         QVERIFY(c.flow.view().nextToCheck && !c.flow.view().nextToName);
 
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QVERIFY(c.dialogs().log().isEmpty());
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
-        QVERIFY(c.cw.ws.produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Biscuits au beurre")));
+        QVERIFY(c.cw.ws.produits().locate(field::ProductName, QStringLiteral("Biscuits au beurre")));
         test::compareFields(c.cw.ws.produits(), test::workedExampleFields());
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.cw.fakes.sound.played.first().endsWith(QStringLiteral("params/Appareil photo 16.wav")));
@@ -117,7 +119,7 @@ private slots:
         Capture c;
         c.address = address;
         c.browser.selection = clipboard;
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QVERIFY(c.flow.view().sheetPanelShown);
         QVERIFY(c.flow.view().nextToName);
         QVERIFY2(c.flow.view().sheetText.startsWith(firstLines), qPrintable(c.flow.view().sheetText));
@@ -130,41 +132,41 @@ private slots:
         // An earlier claim and an existing sheet of the same name, in another letter case.
         Table &m = c.cw.ws.memoire();
         m.append();
-        m.setValue(QStringLiteral("NomProduit"), QStringLiteral("BISCUITS AU BEURRE"));
-        m.setValue(QStringLiteral("DateEnvoi"), QDate(2026, 3, 1));
-        m.setValue(QStringLiteral("Nom"), QStringLiteral("MARTIN Anne"));
+        m.setValue(field::ProductName, QStringLiteral("BISCUITS AU BEURRE"));
+        m.setValue(field::SentDate, QDate(2026, 3, 1));
+        m.setValue(field::Name, QStringLiteral("MARTIN Anne"));
         m.post();
         c.browser.selection = fixtureText("maker_worked_example.txt");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QString edited = c.flow.view().sheetText;
         c.flow.setSheetText(edited.replace(QStringLiteral("Epicerie"), QStringLiteral("Biscuiterie")));
-        c.flow.RbButton34Click();
+        c.flow.openNamePanelWithProposal();
         c.flow.setName(QStringLiteral("Biscuits au beurre  "));
         const QString history = QStringLiteral("Ce produit a déjà fait l'objet d'au moins un remboursement le :01/03/2026 sur le compte : "
                                                "MARTIN Anne voulez-vous l'enregistrer ?");
-        c.flow.Image2Click(); // No
-        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention !"));
+        c.flow.saveSheet(); // No
+        QCOMPARE(c.dialogs().last().title, title::Warning);
         QCOMPARE(c.dialogs().last().text, history);
         QCOMPARE(c.cw.fakes.sound.beeps, 1);
         QVERIFY(c.sheetNames().isEmpty());
         QCOMPARE(c.sounds(), 0);
 
         c.dialogs().answer(true);
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
-        QCOMPARE(c.cw.ws.produits().text(QStringLiteral("Rayon")), QStringLiteral("biscuiterie"));
+        QCOMPARE(c.cw.ws.produits().text(field::Department), QStringLiteral("biscuiterie"));
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.calls.contains(QStringLiteral("makerPicture 0 1234"))); // pasted: nothing to download
 
         // Same name again: the replace question; No keeps everything and plays nothing.
         c.dialogs().answer(true);
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QCOMPARE(c.dialogs().last().text, QStringLiteral("Cet enregistrement existe déjà ! Voulez-vous le remplacer ?"));
         QCOMPARE(c.sounds(), 1);
         QCOMPARE(c.cw.ws.archives().recordCount(), 0);
         c.dialogs().answer(true);
         c.dialogs().answer(true);
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QCOMPARE(c.sounds(), 2);
         QCOMPARE(c.cw.ws.archives().recordCount(), 1);
         QCOMPARE(c.sheetNames(), QStringList{"Biscuits au beurre"});
@@ -175,9 +177,9 @@ private slots:
         Capture c;
         c.address = kMakerSite;
         c.browser.texts[1] = fixtureText("maker_bon_plan.txt");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         c.flow.setName(QStringLiteral("Bon plan lessive"));
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QVERIFY(c.sheetNames().contains(QStringLiteral("Bon plan lessive")));
         for (const QString &call : std::as_const(c.calls)) QVERIFY2(!call.startsWith(QStringLiteral("makerPicture")), qPrintable(call));
     }
@@ -187,9 +189,9 @@ private slots:
         Capture c;
         c.browser.selection = QStringLiteral("Une offre sans en-tête\nBiscuits");
         c.address = QStringLiteral("about:blank");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         c.flow.setSheetText(QStringLiteral("Texte corrigé\nBiscuits"));
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QCOMPARE(c.dialogs().last().text, QStringLiteral("Fiche non conforme, elle n'a pas été enregistrée !"));
         QCOMPARE(c.flow.view().sheetText, QStringLiteral("Texte corrigé\nBiscuits"));
         QVERIFY(c.flow.view().sheetPanelShown);
@@ -198,8 +200,8 @@ private slots:
         // A conforming text without a name is refused rather than stored nameless.
         c.flow.setSheetText(fixtureText("maker_worked_example.txt"));
         c.flow.setName(QStringLiteral("   "));
-        c.flow.Image2Click();
-        QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention !"));
+        c.flow.saveSheet();
+        QCOMPARE(c.dialogs().last().title, title::Warning);
         QCOMPARE(c.dialogs().last().text, QStringLiteral("Le nom du produit est vide, la fiche n'a pas été enregistrée !"));
         QVERIFY(c.sheetNames().isEmpty());
         QCOMPARE(c.sounds(), 0);
@@ -207,7 +209,7 @@ private slots:
         // A claim history that has gone is made again, and nothing is saved by this click.
         c.cw.ws.memoire().drop();
         c.flow.setName(QStringLiteral("Biscuits"));
-        c.flow.Image2Click();
+        c.flow.saveSheet();
         QVERIFY(c.cw.ws.memoire().exists());
         QVERIFY(c.sheetNames().isEmpty());
         QCOMPARE(c.sounds(), 0);
@@ -218,9 +220,9 @@ private slots:
         Capture c;
         c.address = kPrincipalSite;
         c.browser.selection = fixtureText("vintolia_offer.txt");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QCOMPARE(c.sheetNames().size(), 1);
-        QCOMPARE(c.cw.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("12045"));
+        QCOMPARE(c.cw.ws.produits().text(field::ProductId), QStringLiteral("12045"));
         QVERIFY(c.calls.contains(QStringLiteral("principalPicture 045")));
         QVERIFY(c.calls.contains(QStringLiteral("alphabetical")));
         QCOMPARE(c.sounds(), 1);
@@ -230,7 +232,7 @@ private slots:
 
         // An incomplete selection is refused with its message.
         c.browser.selection = QStringLiteral("Biscuits\nOffre n° ab000");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QCOMPARE(c.dialogs().last().title, QStringLiteral("Attention sélection de la fiche incorrecte!"));
         QCOMPARE(c.sounds(), 1);
     }
@@ -241,7 +243,7 @@ private slots:
         c.address = kSecondarySite;
         c.cw.ws.capture.popupBlock = true;
         c.browser.selection = fixtureText("quarmel_offer.txt");
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QCOMPARE(c.sheetNames().size(), 1);
         QVERIFY(!c.flow.view().namePanelShown);
         QCOMPARE(c.sounds(), 1);
@@ -251,7 +253,7 @@ private slots:
         QStringList sixteen;
         for (int i = 0; i < 16; ++i) sixteen << QStringLiteral("ligne %1").arg(i);
         c.browser.selection = sixteen.join(QLatin1Char('\n'));
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         QCOMPARE(c.dialogs().last().text, QStringLiteral("Vous devez sélectionner la totalité de l'offre avec la souris"));
         QCOMPARE(c.sheetNames().size(), 1);
         QCOMPARE(c.sounds(), 1);
@@ -285,7 +287,7 @@ private slots:
         c.flow.setSheetText(QStringLiteral("texte précédent"));
         c.flow.setName(QStringLiteral("Nom tapé"));
         c.browser.selection = selection;
-        c.flow.BoutonNomProduitClick();
+        c.flow.toggleNamePanel();
         QVERIFY(c.flow.view().namePanelShown);
         if (refused) {
             QCOMPARE(c.dialogs().log().size(), 1);
@@ -306,17 +308,17 @@ private slots:
         Capture c;
         QVERIFY(!QFile::exists(c.cw.dir.file(QStringLiteral("params/ParamSon.txt"))) ||
                 c.cw.dir.read(QStringLiteral("params/ParamSon.txt")) == "oui\r\n");
-        c.flow.SonAppareil();
+        c.flow.readShutterSound();
         QCOMPARE(c.cw.dir.read(QStringLiteral("params/ParamSon.txt")), QByteArray("oui\r\n"));
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.flow.view().soundOn);
-        c.flow.ChangeSonAppareil(false);
+        c.flow.setShutterSound(false);
         QCOMPARE(c.cw.dir.read(QStringLiteral("params/ParamSon.txt")), QByteArray("non\r\n"));
-        c.flow.SonAppareil();
+        c.flow.readShutterSound();
         QCOMPARE(c.sounds(), 1);
         QVERIFY(!c.flow.view().soundOn);
         c.cw.dir.write(QStringLiteral("params/ParamSon.txt"), "Oui\r\n");
-        c.flow.SonAppareil();
+        c.flow.readShutterSound();
         QCOMPARE(c.sounds(), 1);
     }
 
@@ -325,18 +327,18 @@ private slots:
         Capture c;
         c.browser.selection = fixtureText("maker_worked_example.txt").replace(
             QStringLiteral("Opération Biscuits au beurre"), QStringLiteral("Offre 100% remboursée - Biscuits au beurre"));
-        c.flow.BoutonFicheClick();
+        c.flow.captureOffer();
         c.community.proposedName = QString();
-        c.flow.RbButton34Click();
+        c.flow.openNamePanelWithProposal();
         QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits au beurre"));
         QCOMPARE(c.flow.view().nameButtonCaption, QStringLiteral("Fermer nom produit"));
         c.flow.setName(QStringLiteral("Autre"));
-        c.flow.Image22Click();
+        c.flow.cancelName();
         QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits au beurre"));
         QVERIFY(!c.flow.view().namePanelShown);
         // The server's name, when it knows one, replaces the proposal.
         c.community.proposedName = QStringLiteral("  Biscuits pur beurre ");
-        c.flow.BoutonNomProduitClick();
+        c.flow.toggleNamePanel();
         QCOMPARE(c.flow.view().name, QStringLiteral("Biscuits pur beurre"));
         QVERIFY(c.community.calls.first().startsWith(QStringLiteral("proposeName ")));
     }

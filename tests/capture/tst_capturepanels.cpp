@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "Accessibility.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
@@ -79,8 +80,8 @@ private slots:
         QTest::keyClick(name, Qt::Key_Return);
         QVERIFY(!s.find<QFrame>("PanelNomProduit")->isVisible());
         QVERIFY(!s.hideTimer.isActive());
-        QVERIFY(s.cw.ws.produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Biscuits")));
-        QCOMPARE(s.cw.ws.produits().text(QStringLiteral("Rayon")), QStringLiteral("biscuiterie"));
+        QVERIFY(s.cw.ws.produits().locate(field::ProductName, QStringLiteral("Biscuits")));
+        QCOMPARE(s.cw.ws.produits().text(field::Department), QStringLiteral("biscuiterie"));
         QVERIFY(soundOn->isChecked());
         s.find<QAction>("sansbruitage1")->trigger();
         QVERIFY(!soundOn->isChecked());

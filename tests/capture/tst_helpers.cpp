@@ -9,7 +9,7 @@ class TestOfferHelpers : public QObject {
     Q_OBJECT
 
 private slots:
-    void calculePrix_data()
+    void priceTextKeepsDigitsUpToTheEuroSign_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("number");
@@ -19,11 +19,11 @@ private slots:
         QTest::newRow("nothing") << QStringLiteral("Prix indicatif") << QString();
         QTest::newRow("two points") << QStringLiteral("Prix : 1.5.2€") << QStringLiteral("1,5,2");
     }
-    void calculePrix()
+    void priceTextKeepsDigitsUpToTheEuroSign()
     {
         QFETCH(QString, text);
         QFETCH(QString, number);
-        QCOMPARE(CalculePrix(text), number);
+        QCOMPARE(priceNumberText(text), number);
     }
 
     void francs_data()
@@ -52,18 +52,18 @@ private slots:
         QCOMPARE(got, euros);
     }
 
-    void formateFranc()
+    void francTextIsCutAfterTwoDecimals()
     {
-        QCOMPARE(FormateFranc(QStringLiteral("15,416")), QStringLiteral("15,41"));
-        QCOMPARE(FormateFranc(QStringLiteral("15,4")), QStringLiteral("15,4"));
-        QCOMPARE(FormateFranc(QStringLiteral("656")), QStringLiteral("656"));
+        QCOMPARE(formatFranc(QStringLiteral("15,416")), QStringLiteral("15,41"));
+        QCOMPARE(formatFranc(QStringLiteral("15,4")), QStringLiteral("15,4"));
+        QCOMPARE(formatFranc(QStringLiteral("656")), QStringLiteral("656"));
         QCOMPARE(shortNumberText(2.35 * 6.56), QStringLiteral("15,416"));
         QCOMPARE(shortNumberText(1e20), QStringLiteral("1E20"));
         QCOMPARE(shortNumberText(0.00001312), QStringLiteral("0,00001312"));
         QCOMPARE(shortNumberText(-1.5e-7), QStringLiteral("-0,00000015"));
     }
 
-    void epureChaine_data()
+    void barcodeIsFoundInAnyText_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("code");
@@ -78,21 +78,21 @@ private slots:
         QTest::newRow("no digits") << QStringLiteral("Gencod illisible ici") << QStringLiteral("0000000000000");
         QTest::newRow("non-ASCII digits are not digits") << QStringLiteral("٣١٢٣٤٥٦٧٨٩٠١٢٣") << QStringLiteral("0000000000000");
     }
-    void epureChaine()
+    void barcodeIsFoundInAnyText()
     {
         QFETCH(QString, text);
         QFETCH(QString, code);
-        QCOMPARE(EpureChaine(text), code);
+        QCOMPARE(findBarcode(text), code);
     }
 
-    void calculeNumeroFiche()
+    void sheetNumberIsTheDigitsOfTheText()
     {
-        QCOMPARE(CalculeNumeroFiche(QStringLiteral("Fiche n° 1234 GestProdRemb")), QStringLiteral("1234"));
-        QCOMPARE(CalculeNumeroFiche(QStringLiteral("aucun chiffre")), QStringLiteral("0"));
-        QCOMPARE(CalculeNumeroFiche(QStringLiteral("a1b2c3")), QStringLiteral("123"));
+        QCOMPARE(sheetNumberDigits(QStringLiteral("Fiche n° 1234 GestProdRemb")), QStringLiteral("1234"));
+        QCOMPARE(sheetNumberDigits(QStringLiteral("aucun chiffre")), QStringLiteral("0"));
+        QCOMPARE(sheetNumberDigits(QStringLiteral("a1b2c3")), QStringLiteral("123"));
     }
 
-    void rempliEnseigne_data()
+    void shopsAreFoundOnceEach_data()
     {
         QTest::addColumn<QStringList>("tail"); // lines from line 10 on
         QTest::addColumn<QString>("shops");
@@ -107,30 +107,30 @@ private slots:
             << QStringList{"Auchan", "zone commerciale mentionnée", "Lidl"} << QStringLiteral("Auchan ");
         QTest::newRow("case-sensitive") << QStringList{"AUCHAN et auchan"} << QString();
     }
-    void rempliEnseigne()
+    void shopsAreFoundOnceEach()
     {
         QFETCH(QStringList, tail);
         QFETCH(QString, shops);
         QStringList lines;
         for (int i = 0; i < 10; ++i) lines << QStringLiteral("Auchan en tête, jamais lu"); // lines 0-9 are not scanned
-        QCOMPARE(RempliEnseigne(lines + tail), shops);
-        QCOMPARE(RempliEnseigne(lines), QString());
+        QCOMPARE(findShops(lines + tail), shops);
+        QCOMPARE(findShops(lines), QString());
     }
 
-    void cherchepreuve()
+    void proofWordIsTheFirstFound()
     {
-        QCOMPARE(Cherchepreuve(QStringLiteral("Envoyez le tout avec 2 points avant le 30/06/2008")), QStringLiteral("point"));
-        QCOMPARE(Cherchepreuve(QStringLiteral("Envoyez le tout avant le 30/06/2008 avec le coupon")), QStringLiteral("coupon"));
-        QCOMPARE(Cherchepreuve(QStringLiteral("avec les étiquettes")), QStringLiteral("étiquette"));
-        QCOMPARE(Cherchepreuve(QStringLiteral("Envoyez le tout")), QString());
+        QCOMPARE(findProofWord(QStringLiteral("Envoyez le tout avec 2 points avant le 30/06/2008")), QStringLiteral("point"));
+        QCOMPARE(findProofWord(QStringLiteral("Envoyez le tout avant le 30/06/2008 avec le coupon")), QStringLiteral("coupon"));
+        QCOMPARE(findProofWord(QStringLiteral("avec les étiquettes")), QStringLiteral("étiquette"));
+        QCOMPARE(findProofWord(QStringLiteral("Envoyez le tout")), QString());
     }
 
-    void epureTitreFiche()
+    void productNameComesFromThePortalHeading()
     {
-        QCOMPARE(EpureTitreFiche(QStringLiteral("<IMG src=\"heading.php?texttitre=smurf_Yaourts nature\" border=0>")),
+        QCOMPARE(headingProductName(QStringLiteral("<IMG src=\"heading.php?texttitre=smurf_Yaourts nature\" border=0>")),
                  QStringLiteral("Yaourts nature"));
-        QCOMPARE(EpureTitreFiche(QStringLiteral("<IMG src=\"heading.php\">")), QString());
-        QCOMPARE(EpureTitreFiche(QStringLiteral("smurf_Sans guillemet")), QStringLiteral("Sans guillemet"));
+        QCOMPARE(headingProductName(QStringLiteral("<IMG src=\"heading.php\">")), QString());
+        QCOMPARE(headingProductName(QStringLiteral("smurf_Sans guillemet")), QStringLiteral("Sans guillemet"));
     }
 
     void splitsLinesLikeATextBox_data()
@@ -156,9 +156,9 @@ private slots:
         QStringList twelve;
         for (int i = 0; i < 12; ++i) twelve << (i % 2 ? QStringLiteral(" \t ") : QString());
         QStringList lines = QStringList{"Fiche"} + twelve + QStringList{"fin"};
-        SupprimeEspacesMemo1(lines);
+        removeBlankLines(lines);
         QCOMPARE(lines, (QStringList{"Fiche", "fin"}));
-        SupprimeEspacesMemo1(lines); // three runs change nothing further
+        removeBlankLines(lines); // three runs change nothing further
         QCOMPARE(lines, (QStringList{"Fiche", "fin"}));
 
         // Opening the panel: three empty lines and a line of one blank go; a real line stays.

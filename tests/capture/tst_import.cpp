@@ -1,3 +1,5 @@
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
 #include "capture/MakerSheet.h"
@@ -14,10 +16,10 @@ QString fixtureText(const QString &name) { return decodeSheetBytes(test::capture
 void addClaim(Table &memoire, const QString &name, const QString &number, const QDate &sent, const QString &account)
 {
     memoire.append();
-    memoire.setValue(QStringLiteral("NomProduit"), name);
-    memoire.setValue(QStringLiteral("NumProduit"), number);
-    memoire.setValue(QStringLiteral("DateEnvoi"), sent);
-    memoire.setValue(QStringLiteral("Nom"), account);
+    memoire.setValue(field::ProductName, name);
+    memoire.setValue(field::ProductId, number);
+    memoire.setValue(field::SentDate, sent);
+    memoire.setValue(field::Name, account);
     memoire.post();
 }
 
@@ -26,8 +28,8 @@ void addPicture(Table &visuels, const QString &name)
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::red);
     visuels.append();
-    visuels.setValue(QStringLiteral("NomProduit"), name);
-    visuels.setPicture(QStringLiteral("VisuelProduit"), img);
+    visuels.setValue(field::ProductName, name);
+    visuels.setPicture(field::ProductPicture, img);
     visuels.post();
 }
 
@@ -49,8 +51,8 @@ private slots:
         test::FieldList expected = test::workedExampleFields();
         expected.removeIf([](const auto &f) { return f.first == QLatin1String("Reste"); });
         test::compareFields(cw.ws.produits(), expected);
-        QVERIFY(cw.ws.produits().isNull(QStringLiteral("Reste"))); // no managed account yet
-        QCOMPARE(cw.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("1"));
+        QVERIFY(cw.ws.produits().isNull(field::Remaining)); // no managed account yet
+        QCOMPARE(cw.ws.produits().text(field::ProductId), QStringLiteral("1"));
     }
 
     void refusals_data()
@@ -60,9 +62,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        const QString attention = QStringLiteral("Attention !");
+        const QString attention = title::Warning;
         QTest::newRow("not a maker's sheet") << int(OfferSite::Maker) << QStringLiteral("Bonjour\nUne offre\n") << QString()
-                                             << attention << kFicheNonConforme;
+                                             << attention << kSheetNotConform;
         QTest::newRow("maker's sheet without a name") << int(OfferSite::Maker) << fixtureText(QStringLiteral("maker_bon_plan.txt"))
                                                       << QString() << attention
                                                       << QStringLiteral("Aucun nom de produit trouvé : indiquez-le avec --name.");
@@ -70,10 +72,10 @@ private slots:
                                                            << QString() << kSelectionIncompleteTitle << kVintoliaIncomplete;
         QTest::newRow("Quarmel of 16 lines") << int(OfferSite::Secondary)
                                              << fixtureText(QStringLiteral("quarmel_offer.txt")) + QStringLiteral("a\nb\nc\n")
-                                             << QString() << kQuarmelIncompleteTitle << kQuarmelIncomplete;
+                                             << QString() << kSelectionIncompleteTitle << kQuarmelIncomplete;
         QTest::newRow("a Vintolia page read as a maker's sheet") << int(OfferSite::Maker)
                                                                  << fixtureText(QStringLiteral("vintolia_offer.txt")) << QStringLiteral("X")
-                                                                 << attention << kFicheNonConforme;
+                                                                 << attention << kSheetNotConform;
     }
     void refusals()
     {
@@ -96,8 +98,8 @@ private slots:
         const QString text = QStringLiteral("\r\n\r\nLa liste des fiches\r\nwww.kerbo-odr.fr/gestprodremb.php?id=9\r\nPreuve\r\n");
         const ImportOutcome o = importSheetText(cw.ws, text, {OfferSite::Maker, QStringLiteral("Liste"), false});
         QVERIFY2(o.saved, qPrintable(o.refusal));
-        QCOMPARE(cw.ws.produits().text(QStringLiteral("Cree")), QStringLiteral("Fiche créée le : 13/12/2026"));
-        QCOMPARE(cw.ws.produits().text(QStringLiteral("Piece1")), QStringLiteral("www.kerbo-odr.fr/gestprodremb.php?id=9"));
+        QCOMPARE(cw.ws.produits().text(field::Created), QStringLiteral("Fiche créée le : 13/12/2026"));
+        QCOMPARE(cw.ws.produits().text(field::piece(1)), QStringLiteral("www.kerbo-odr.fr/gestprodremb.php?id=9"));
     }
 
     void anExistingSheetIsRefusedUnlessReplaced()
@@ -120,18 +122,18 @@ private slots:
         QVERIFY(o.saved);
         QVERIFY(o.replaced);
         QCOMPARE(p.recordCount(), 1);
-        QCOMPARE(p.text(QStringLiteral("NomProduit")), QStringLiteral("biscuits AU beurre"));
-        QCOMPARE(p.text(QStringLiteral("NumProduit")), QStringLiteral("2"));
+        QCOMPARE(p.text(field::ProductName), QStringLiteral("biscuits AU beurre"));
+        QCOMPARE(p.text(field::ProductId), QStringLiteral("2"));
         Table &archives = cw.ws.archives();
         QCOMPARE(archives.recordCount(), 1);
         archives.first();
-        QCOMPARE(archives.text(QStringLiteral("NomProduit")), QStringLiteral("Biscuits au beurre"));
-        QCOMPARE(archives.text(QStringLiteral("NumProduit")), QStringLiteral("1"));
+        QCOMPARE(archives.text(field::ProductName), QStringLiteral("Biscuits au beurre"));
+        QCOMPARE(archives.text(field::ProductId), QStringLiteral("1"));
         QCOMPARE(cw.ws.produits2().recordCount(), 1);
-        QCOMPARE(cw.ws.produits2().text(QStringLiteral("NomProduit")), QStringLiteral("Biscuits au beurre"));
+        QCOMPARE(cw.ws.produits2().text(field::ProductName), QStringLiteral("Biscuits au beurre"));
         QCOMPARE(cw.ws.visuels().recordCount(), 0);
         QCOMPARE(cw.ws.visuels2().recordCount(), 1);
-        QCOMPARE(cw.ws.visuels2().text(QStringLiteral("NomProduit")), QStringLiteral("BISCUITS AU BEURRE"));
+        QCOMPARE(cw.ws.visuels2().text(field::ProductName), QStringLiteral("BISCUITS AU BEURRE"));
     }
 
     void aNameLongerThanItsFieldMatchesItsCut()
@@ -197,13 +199,13 @@ private slots:
         ImportOutcome o = importSheetText(cw.ws, fixtureText(QStringLiteral("vintolia_daily.txt")), {OfferSite::Principal, QString(), false});
         QVERIFY2(o.saved, qPrintable(o.refusal));
         QCOMPARE(o.name, QStringLiteral("Chocolat noir 70%"));
-        QCOMPARE(cw.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("0"));
+        QCOMPARE(cw.ws.produits().text(field::ProductId), QStringLiteral("0"));
         o = importSheetText(cw.ws, fixtureText(QStringLiteral("vintolia_offer.txt")), {OfferSite::Principal, QString(), false});
         QCOMPARE(o.name, QStringLiteral("Lessive liquide Fraîcheur 2L"));
-        QCOMPARE(cw.ws.produits().text(QStringLiteral("Identif")), QStringLiteral("229596951092"));
+        QCOMPARE(cw.ws.produits().text(field::Identifier), QStringLiteral("229596951092"));
         o = importSheetText(cw.ws, fixtureText(QStringLiteral("quarmel_offer.txt")), {OfferSite::Secondary, QStringLiteral("Gel 2"), false});
         QCOMPARE(o.name, QStringLiteral("Gel 2"));
-        QVERIFY(cw.ws.produits().text(QStringLiteral("NumProduit")).startsWith(QStringLiteral("QM2")));
+        QVERIFY(cw.ws.produits().text(field::ProductId).startsWith(QStringLiteral("QM2")));
     }
 
     void sheetFilesAreReadOrRefused()

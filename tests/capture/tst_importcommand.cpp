@@ -1,4 +1,5 @@
 // The kerbo-import command, run as a user runs it, in a working folder of its own.
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "ImportCommand.h"
 #include "TestMain.h"
@@ -71,15 +72,15 @@ private slots:
         test::Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 5);
         test::compareFields(o.sheet(QStringLiteral("Biscuits au beurre")), test::workedExampleFields());
-        QCOMPARE(o.ws.produits().text(QStringLiteral("NumProduit")), o.ws.produits().text(QStringLiteral("NumOrdre")));
-        QCOMPARE(o.ws.produits().text(QStringLiteral("Identif")), QStringLiteral("171296991092"));
+        QCOMPARE(o.ws.produits().text(field::ProductId), o.ws.produits().text(field::SheetNumber));
+        QCOMPARE(o.ws.produits().text(field::Identifier), QStringLiteral("171296991092"));
 
         Table &yaourts = o.sheet(QStringLiteral("Yaourts à la grecque"));
         test::compareFields(yaourts, {{"Piece1", QStringLiteral("- Ticket de caisse entouré")}, {"DateLimite", QDate(2027, 1, 31)},
                                       {"PrixEuro", 1.99}, {"PrixFranc", QStringLiteral("13,05")},
                                       {"Enseigne", QStringLiteral("Casino E.Leclerc Géant  ")}, {"NumProduit", QStringLiteral("2")},
                                       {"Identif", QStringLiteral("361613141893")}, {"Reste", 2}});
-        QCOMPARE(test::zbarDecode(yaourts.pictureData(QStringLiteral("ImageGencod")), dir.path()), QStringLiteral("EAN-13:3017620422003"));
+        QCOMPARE(test::zbarDecode(yaourts.pictureData(field::BarcodePicture), dir.path()), QStringLiteral("EAN-13:3017620422003"));
 
         const QString today = formatDate(QDate::currentDate());
         Table &lessive = o.sheet(QStringLiteral("Lessive liquide Fraîcheur 2L"));
@@ -88,7 +89,7 @@ private slots:
                                       {"DateLimite", QDate(2027, 6, 30)}, {"Cree", QStringLiteral("Fiche créé le : ") + today},
                                       {"Enseigne", QStringLiteral("Carrefour, Leclerc")}, {"Identif", QStringLiteral("229596951092")},
                                       {"Gencod2", QStringLiteral("3 017620 422003")}});
-        QCOMPARE(test::zbarDecode(lessive.pictureData(QStringLiteral("ImageGencod")), dir.path()), QStringLiteral("EAN-13:5449000000996"));
+        QCOMPARE(test::zbarDecode(lessive.pictureData(field::BarcodePicture), dir.path()), QStringLiteral("EAN-13:5449000000996"));
 
         test::compareFields(o.sheet(QStringLiteral("Chocolat noir 70%")),
                             {{"NumProduit", QStringLiteral("3")}, {"DateLimite", QDate(2026, 12, 15)}, {"GencodDefaut", QVariant()},
@@ -98,9 +99,9 @@ private slots:
         test::compareFields(gel, {{"TyOffre", QStringLiteral("SOR")}, {"PrixEuro", 12.5}, {"PrixFranc", QStringLiteral("82,00")},
                                   {"Piece1", QStringLiteral("- RIP")}, {"Piece3", QStringLiteral("- code-barre")}, {"Piece4", QVariant()},
                                   {"DateLimite", QDate(2027, 12, 31)}, {"Cree", QStringLiteral("Fiche créé le : ") + today}});
-        const QString number = gel.text(QStringLiteral("NumProduit"));
+        const QString number = gel.text(field::ProductId);
         QVERIFY2(number.startsWith(QStringLiteral("QM4")) && number.size() == 6, qPrintable(number));
-        QCOMPARE(test::zbarDecode(gel.pictureData(QStringLiteral("ImageGencod")), dir.path()), QStringLiteral("EAN-13:3017620422003"));
+        QCOMPARE(test::zbarDecode(gel.pictureData(field::BarcodePicture), dir.path()), QStringLiteral("EAN-13:3017620422003"));
     }
 
     void everyEncodingAndLineEndGivesTheSameSheet_data()
@@ -145,7 +146,7 @@ private slots:
             test::Opened o(dir.path());
             QCOMPARE(o.ws.produits().recordCount(), 1);
             QCOMPARE(o.ws.archives().recordCount(), 0);
-            QCOMPARE(o.ws.produits().text(QStringLiteral("NomProduit")), QStringLiteral("Biscuits au beurre"));
+            QCOMPARE(o.ws.produits().text(field::ProductName), QStringLiteral("Biscuits au beurre"));
         }
 
         r = test::runImport(dir.path(), {QStringLiteral("--replace"), QStringLiteral("--name"), QStringLiteral("BISCUITS AU BEURRE"), sheet});
@@ -154,8 +155,8 @@ private slots:
         test::Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 1);
         o.ws.produits().first();
-        QCOMPARE(o.ws.produits().text(QStringLiteral("NomProduit")), QStringLiteral("BISCUITS AU BEURRE"));
-        QCOMPARE(o.ws.produits().text(QStringLiteral("NumProduit")), QStringLiteral("2"));
+        QCOMPARE(o.ws.produits().text(field::ProductName), QStringLiteral("BISCUITS AU BEURRE"));
+        QCOMPARE(o.ws.produits().text(field::ProductId), QStringLiteral("2"));
         QCOMPARE(o.ws.archives().recordCount(), 1);
         test::compareFields(o.ws.archives(), test::workedExampleFields());
         QCOMPARE(o.ws.produits2().recordCount(), 1);
@@ -169,11 +170,11 @@ private slots:
         {
             FakeServices fakes;
             Workspace ws(dir.path(), fakes.services());
-            prepareWorkspace(ws, MajProduitsIdentif);
+            prepareWorkspace(ws, storeEverySheetIdentif);
             ws.memoire().append();
-            ws.memoire().setValue(QStringLiteral("NomProduit"), QStringLiteral("biscuits au beurre"));
-            ws.memoire().setValue(QStringLiteral("DateEnvoi"), QDate(2008, 3, 12));
-            ws.memoire().setValue(QStringLiteral("Nom"), QStringLiteral("Dupont Jean"));
+            ws.memoire().setValue(field::ProductName, QStringLiteral("biscuits au beurre"));
+            ws.memoire().setValue(field::SentDate, QDate(2008, 3, 12));
+            ws.memoire().setValue(field::Name, QStringLiteral("Dupont Jean"));
             ws.memoire().post();
         }
         const QString sheet = test::captureFixture(QStringLiteral("maker_worked_example.txt"));
@@ -197,7 +198,7 @@ private slots:
                                      QStringLiteral("absente.txt : refusée : Fichier introuvable : absente.txt")}));
         test::Opened o(dir.path());
         QCOMPARE(o.ws.produits().recordCount(), 1);
-        QVERIFY(o.ws.produits().isNull(QStringLiteral("Reste"))); // no managed account
+        QVERIFY(o.ws.produits().isNull(field::Remaining)); // no managed account
     }
 
     void everyShapeOfTextEndsCleanly_data()

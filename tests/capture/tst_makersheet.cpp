@@ -124,8 +124,8 @@ private slots:
         // Cleaned as the sheet panel cleans pasted text.
         QStringList lines = test::captureFixtureLines(QStringLiteral("maker_yaourts_cp1252_crlf.txt"));
         dropLeadingStubLines(lines);
-        SupprimeEspacesMemo1(lines);
-        QVERIFY(TesteSiFiche(lines));
+        removeBlankLines(lines);
+        QVERIFY(isMakerSheet(lines));
         const SheetRow row = parseMakerSheet(lines, test::sheetContext(QStringLiteral("Yaourts"), QStringLiteral("RIB"), 3));
         test::compareFields(row, Fields{
             {"Cree", QStringLiteral("Fiche créée le : 02/11/2026")},
@@ -146,16 +146,16 @@ private slots:
 
     void conformityAndPastedHeader()
     {
-        QVERIFY(TesteSiFiche(workedExample()));
-        QVERIFY(!TesteSiFiche({QStringLiteral("Fiche creee le : 01/01/2026")}));
-        QVERIFY(!TesteSiFiche({}));
+        QVERIFY(isMakerSheet(workedExample()));
+        QVERIFY(!isMakerSheet({QStringLiteral("Fiche creee le : 01/01/2026")}));
+        QVERIFY(!isMakerSheet({}));
 
         QStringList pasted{QStringLiteral("La liste des fiches"), QStringLiteral("www.kerbo-odr.fr/gestprodremb.php?n=12"),
                            QStringLiteral("Preuve")};
         prepareBlankAddressText(pasted, QDate(2026, 12, 13));
         QCOMPARE(pasted.first(), QStringLiteral("Fiche créée le : 13/12/2026"));
         QCOMPARE(pasted.size(), 3);
-        QVERIFY(TesteSiFiche(pasted));
+        QVERIFY(isMakerSheet(pasted));
 
         QStringList already = workedExample();
         prepareAboutBlankText(already, QDate(2026, 12, 13));
@@ -188,14 +188,14 @@ private slots:
     {
         QString number;
         const QStringList markup{QStringLiteral("<td>autre</td>"), QStringLiteral("<a href=\"fiche.php?id=1234\">Gâteau moelleux</a>")};
-        QCOMPARE(ChercheLigneMemo11(workedExample(), markup, number), QStringLiteral("Gâteau moelleux"));
+        QCOMPARE(findMakerPageName(workedExample(), markup, number), QStringLiteral("Gâteau moelleux"));
         QCOMPARE(number, QStringLiteral("1234"));
         // no number in line 1: the number of an earlier capture is used
-        QCOMPARE(ChercheLigneMemo11({QStringLiteral("a"), QStringLiteral("b")}, markup, number), QStringLiteral("Gâteau moelleux"));
+        QCOMPARE(findMakerPageName({QStringLiteral("a"), QStringLiteral("b")}, markup, number), QStringLiteral("Gâteau moelleux"));
         QString none;
-        QCOMPARE(ChercheLigneMemo11({QStringLiteral("a"), QStringLiteral("b")}, markup, none), QString());
+        QCOMPARE(findMakerPageName({QStringLiteral("a"), QStringLiteral("b")}, markup, none), QString());
         QString late = QStringLiteral("1234");
-        QCOMPARE(ChercheLigneMemo11({}, {QStringLiteral("id=1234 sans chevron")}, late), QString());
+        QCOMPARE(findMakerPageName({}, {QStringLiteral("id=1234 sans chevron")}, late), QString());
     }
 };
 

@@ -1,5 +1,7 @@
 // Product pictures: downloads from the offer sites into the Web tab's preview, the pictures row
 // of a sheet, and "Copie visuel" on the Web tab and on the "Produits" tab.
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "../sheets/SheetsFixture.h"
 #include "LoopbackHttpServer.h"
 #include "TestMain.h"
@@ -24,7 +26,6 @@ using test::SheetsFolder;
 
 namespace {
 
-const QString kAttention = QStringLiteral("Attention !");
 const QString kClipboardMessage =
     QStringLiteral("Il n'y a pas d'image dans le presse-papier ou  l'image n'est pas conforme.");
 
@@ -89,7 +90,7 @@ struct PictureBench {
     void capture(const QString &name)
     {
         f.addSheet(name);
-        QVERIFY(f.p().locate(QStringLiteral("NomProduit"), name));
+        QVERIFY(f.p().locate(field::ProductName, name));
     }
 };
 
@@ -129,17 +130,17 @@ private slots:
         b.server.serve(path, jpeg(Qt::red), "image/jpeg");
         b.capture(QStringLiteral("Café Noir"));
         b.f.ws.capture.makerSheetNumber = QStringLiteral("1234");
-        const bool fetched = maker ? b.pictures.SaisieImage()
-                                   : b.pictures.SaisieImage2(photoNumberOfOffer(QStringLiteral("12045")));
+        const bool fetched = maker ? b.pictures.fetchMakerPicture()
+                                   : b.pictures.fetchPrincipalPhoto(photoNumberOfOffer(QStringLiteral("12045")));
         QVERIFY(fetched);
         QCOMPARE(b.server.requests(), QStringList{path});
         QVERIFY(!b.pictures.noPicture());
         QVERIFY(looksLike(b.pictures.preview(), Qt::red));
 
-        QVERIFY(b.pictures.EnregistreVisuel2(maker ? Pictures::Messages::Quiet : Pictures::Messages::Shown));
+        QVERIFY(b.pictures.storePreviewAsSheetPicture(maker ? Pictures::Messages::Quiet : Pictures::Messages::Shown));
         const auto rows = b.rowsOf(QStringLiteral("Café Noir"));
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().value(1).toString(), b.f.p().text(QStringLiteral("NumProduit")));
+        QCOMPARE(rows.first().value(1).toString(), b.f.p().text(field::ProductId));
         QVERIFY(looksLike(b.storedPicture(QStringLiteral("Café Noir")), Qt::red));
         QVERIFY(b.pictures.previewShown());
         // The picture went through the clipboard, which keeps it.
@@ -171,14 +172,14 @@ private slots:
         }
         // A picture left from the previous capture is not stored for this sheet.
         b.server.serve(QStringLiteral("/Photo/Photo999.jpg"), jpeg(Qt::green), "image/jpeg");
-        QVERIFY(b.pictures.SaisieImage2(QStringLiteral("999")));
+        QVERIFY(b.pictures.fetchPrincipalPhoto(QStringLiteral("999")));
         b.capture(QStringLiteral("Lait"));
 
-        QVERIFY(!b.pictures.SaisieImage2(QStringLiteral("045")));
+        QVERIFY(!b.pictures.fetchPrincipalPhoto(QStringLiteral("045")));
         QCOMPARE(b.server.requestCount(path), 1);
         QVERIFY(b.pictures.noPicture());
         QVERIFY(b.pictures.preview().isNull());
-        QVERIFY(!b.pictures.EnregistreVisuel2());
+        QVERIFY(!b.pictures.storePreviewAsSheetPicture());
         QVERIFY(!b.pictures.previewShown());
         QCOMPARE(b.rowsOf(QStringLiteral("Lait")).size(), 0);
         QVERIFY(b.f.fakes.dialogs.log().isEmpty());
@@ -201,17 +202,17 @@ private slots:
         Table &p = ws.produits();
         p.open();
         p.append();
-        p.setValue(QStringLiteral("NomProduit"), QStringLiteral("Thé vert"));
-        p.setValue(QStringLiteral("NumProduit"), QStringLiteral("7"));
+        p.setValue(field::ProductName, QStringLiteral("Thé vert"));
+        p.setValue(field::ProductId, QStringLiteral("7"));
         p.post();
         LoopbackHttpServer server;
         server.serve(QStringLiteral("/Photo/Photo045.jpg"), jpeg(Qt::red), "image/jpeg");
         ws.sites.principalHost = server.base();
         Pictures pictures(ws);
         pictures.network().setProxy(QNetworkProxy::NoProxy);
-        QVERIFY(pictures.SaisieImage2(QStringLiteral("045")));
+        QVERIFY(pictures.fetchPrincipalPhoto(QStringLiteral("045")));
 
-        QVERIFY(!pictures.EnregistreVisuel2(quiet ? Pictures::Messages::Quiet : Pictures::Messages::Shown));
+        QVERIFY(!pictures.storePreviewAsSheetPicture(quiet ? Pictures::Messages::Quiet : Pictures::Messages::Shown));
         ws.visuels().refresh();
         const auto rows = ws.visuels().query(QStringLiteral("SELECT NumProduit, VisuelProduit FROM visuels"));
         if (quiet) {
@@ -223,7 +224,7 @@ private slots:
             return;
         }
         QCOMPARE(fakes.dialogs.log().size(), 1);
-        QCOMPARE(fakes.dialogs.last().title, QStringLiteral("Attention !"));
+        QCOMPARE(fakes.dialogs.last().title, title::Warning);
         QCOMPARE(fakes.dialogs.last().text,
                  QStringLiteral("Il n'y a pas d'image dans le presse-papier, il faut faire un copier-coller du "
                                 "visuel à ajouter."));
@@ -237,20 +238,20 @@ private slots:
         VisualPreview preview(b.pictures, &page);
         b.server.serve(QStringLiteral("/odr/scans/77A.jpg"), jpeg(Qt::red), "image/jpeg");
         b.server.serve(QStringLiteral("/Photo/Photo045.jpg"), jpeg(Qt::red), "image/jpeg");
-        preview.checkBoxVisuels()->click();
+        preview.blockBox()->click();
         QVERIFY(b.pictures.blocked());
         b.capture(QStringLiteral("Biscuits"));
         b.f.ws.capture.makerSheetNumber = QStringLiteral("77");
-        QVERIFY(!b.pictures.SaisieImage());
-        QVERIFY(!b.pictures.SaisieImage2(QStringLiteral("045")));
-        QVERIFY(!b.pictures.EnregistreVisuel2(Pictures::Messages::Quiet));
-        QVERIFY(!b.pictures.EnregistreVisuel2());
+        QVERIFY(!b.pictures.fetchMakerPicture());
+        QVERIFY(!b.pictures.fetchPrincipalPhoto(QStringLiteral("045")));
+        QVERIFY(!b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
+        QVERIFY(!b.pictures.storePreviewAsSheetPicture());
         QVERIFY(b.server.requests().isEmpty());
         QCOMPARE(b.rowsOf(QStringLiteral("Biscuits")).size(), 0);
 
         // Unticked, the next capture fetches again.
-        preview.checkBoxVisuels()->click();
-        QVERIFY(b.pictures.SaisieImage());
+        preview.blockBox()->click();
+        QVERIFY(b.pictures.fetchMakerPicture());
         QCOMPARE(b.server.requests(), QStringList{QStringLiteral("/odr/scans/77A.jpg")});
     }
 
@@ -260,15 +261,15 @@ private slots:
         b.capture(QStringLiteral("Yaourt Nature"));
         b.f.ws.capture.makerSheetNumber = QStringLiteral("5");
         b.server.serve(QStringLiteral("/odr/scans/5A.jpg"), jpeg(Qt::red), "image/jpeg");
-        QVERIFY(b.pictures.SaisieImage());
-        QVERIFY(b.pictures.EnregistreVisuel2(Pictures::Messages::Quiet));
+        QVERIFY(b.pictures.fetchMakerPicture());
+        QVERIFY(b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
         // The sheet is captured again under the same name written otherwise.
         b.f.p().edit();
-        b.f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("YAOURT NATURE"));
+        b.f.p().setValue(field::ProductName, QStringLiteral("YAOURT NATURE"));
         b.f.p().post();
         b.server.serve(QStringLiteral("/odr/scans/5A.jpg"), jpeg(Qt::blue), "image/jpeg");
-        QVERIFY(b.pictures.SaisieImage());
-        QVERIFY(b.pictures.EnregistreVisuel2(Pictures::Messages::Quiet));
+        QVERIFY(b.pictures.fetchMakerPicture());
+        QVERIFY(b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
         const auto rows = b.rowsOf(QStringLiteral("Yaourt Nature"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(0).toString(), QStringLiteral("YAOURT NATURE"));
@@ -312,14 +313,14 @@ private slots:
         QCOMPARE(rows.size(), 1);
         if (message.isEmpty()) {
             QVERIFY(b.f.fakes.dialogs.log().isEmpty());
-            QCOMPARE(b.f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Jus d'orange"));
+            QCOMPARE(b.f.p().text(field::ProductName), QStringLiteral("Jus d'orange"));
             QVERIFY(looksLike(b.storedPicture(QStringLiteral("Jus d'orange")), Qt::magenta));
             QVERIFY(looksLike(b.pictures.preview(), Qt::magenta));
-            QVERIFY(!preview.image4()->pixmap().isNull());
+            QVERIFY(!preview.previewPicture()->pixmap().isNull());
             return;
         }
         QCOMPARE(b.f.fakes.dialogs.log().size(), 1);
-        QCOMPARE(b.f.fakes.dialogs.last().title, kAttention);
+        QCOMPARE(b.f.fakes.dialogs.last().title, title::Warning);
         QCOMPARE(b.f.fakes.dialogs.last().text, message);
         QCOMPARE(b.f.fakes.sound.beeps, message == kClipboardMessage ? 0 : 1);
         QCOMPARE(rows.first().value(2).toByteArray(), before);
@@ -335,34 +336,34 @@ private slots:
         VisualPreview preview(b.pictures, &page);
         preview.placeAt(0, 400);
         page.show();
-        QVERIFY(b.pictures.SaisieImage());
-        QCOMPARE(preview.panel13()->geometry(), QRect(0, 400, 182, 202));
-        QVERIFY(preview.checkBoxVisuels()->y() >= 602);
-        QVERIFY(preview.copyButton()->y() > preview.checkBoxVisuels()->geometry().bottom());
-        QCOMPARE(preview.image4()->size(), QSize(180, 200));
-        QCOMPARE(preview.image4()->toolTip(), QStringLiteral("Double-clic sur l'image pour changer la taille"));
+        QVERIFY(b.pictures.fetchMakerPicture());
+        QCOMPARE(preview.previewFrame()->geometry(), QRect(0, 400, 182, 202));
+        QVERIFY(preview.blockBox()->y() >= 602);
+        QVERIFY(preview.copyButton()->y() > preview.blockBox()->geometry().bottom());
+        QCOMPARE(preview.previewPicture()->size(), QSize(180, 200));
+        QCOMPARE(preview.previewPicture()->toolTip(), QStringLiteral("Double-clic sur l'image pour changer la taille"));
         // Stretched keeping its proportions: 90 x 100 fills the height of 180 x 200.
-        QCOMPARE(preview.image4()->pixmap().size(), QSize(180, 200));
+        QCOMPARE(preview.previewPicture()->pixmap().size(), QSize(180, 200));
 
-        QTest::mouseDClick(preview.image4(), Qt::LeftButton);
-        QVERIFY(preview.panel64()->isVisible());
-        QCOMPARE(preview.panel64()->geometry(), QRect(0, 58, 542, 602));
-        QCOMPARE(preview.image20()->size(), QSize(540, 600));
-        QCOMPARE(preview.image20()->pixmap().size(), QSize(540, 600));
-        QTest::mouseDClick(preview.image20(), Qt::LeftButton);
-        QVERIFY(!preview.panel64()->isVisible());
+        QTest::mouseDClick(preview.previewPicture(), Qt::LeftButton);
+        QVERIFY(preview.enlargedFrame()->isVisible());
+        QCOMPARE(preview.enlargedFrame()->geometry(), QRect(0, 58, 542, 602));
+        QCOMPARE(preview.enlargedPicture()->size(), QSize(540, 600));
+        QCOMPARE(preview.enlargedPicture()->pixmap().size(), QSize(540, 600));
+        QTest::mouseDClick(preview.enlargedPicture(), Qt::LeftButton);
+        QVERIFY(!preview.enlargedFrame()->isVisible());
 
-        QTest::mouseDClick(preview.image4(), Qt::LeftButton);
-        QVERIFY(preview.panel64()->isVisible());
-        preview.TailleImage2(); // the Web tab is shown again
-        QVERIFY(!preview.panel64()->isVisible());
-        QCOMPARE(preview.image4()->size(), QSize(180, 200));
-        QCOMPARE(preview.panel13()->geometry(), QRect(0, 400, 182, 202));
+        QTest::mouseDClick(preview.previewPicture(), Qt::LeftButton);
+        QVERIFY(preview.enlargedFrame()->isVisible());
+        preview.shrinkPreview(); // the Web tab is shown again
+        QVERIFY(!preview.enlargedFrame()->isVisible());
+        QCOMPARE(preview.previewPicture()->size(), QSize(180, 200));
+        QCOMPARE(preview.previewFrame()->geometry(), QRect(0, 400, 182, 202));
 
         // A failed download leaves the preview empty and marked.
-        QVERIFY(!b.pictures.SaisieImage2(QStringLiteral("0")));
-        QVERIFY(preview.image4()->pixmap().isNull());
-        QCOMPARE(preview.image4()->property("noPicture").toBool(), true);
+        QVERIFY(!b.pictures.fetchPrincipalPhoto(QStringLiteral("0")));
+        QVERIFY(preview.previewPicture()->pixmap().isNull());
+        QCOMPARE(preview.previewPicture()->property("noPicture").toBool(), true);
     }
 
     void copyOnTheProductsTab()
@@ -386,7 +387,7 @@ private slots:
 
         // Nothing on the clipboard: the message, the old picture kept byte for byte.
         copy->click();
-        QCOMPARE(b.f.fakes.dialogs.last().title, kAttention);
+        QCOMPARE(b.f.fakes.dialogs.last().title, title::Warning);
         QCOMPARE(b.f.fakes.dialogs.last().text, kClipboardMessage);
         QCOMPARE(b.rowsOf(QStringLiteral("Beurre")).first().value(2).toByteArray(), before);
         QVERIFY(!image7->pixmap().isNull());

@@ -32,7 +32,7 @@ private slots:
     void offerFieldForField()
     {
         const QStringList lines = fixture();
-        QVERIFY(TesteSiFiche4(lines, kToday));
+        QVERIFY(isCompleteQuarmelSheet(lines, kToday));
         QCOMPARE(quarmelName(lines), QStringLiteral("Gel douche Fraîcheur"));
         SheetContext c = test::sheetContext(quarmelName(lines), QStringLiteral("RIP"), 2);
         QRandomGenerator random(7);
@@ -85,7 +85,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QFETCH(bool, accepted);
-        QCOMPARE(TesteSiFiche4(lines, kToday), accepted);
+        QCOMPARE(isCompleteQuarmelSheet(lines, kToday), accepted);
     }
 
     void namesAndDates()

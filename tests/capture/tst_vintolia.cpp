@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "TestMain.h"
 #include "capture/VintoliaSheet.h"
@@ -35,11 +36,11 @@ private slots:
     void offerPageFieldForField()
     {
         QStringList lines = test::captureFixtureLines(QStringLiteral("vintolia_offer.txt"));
-        EpureMemo1(lines);
-        QVERIFY(TesteSiFiche2(lines));
-        QVERIFY(!VerifiePhotoplanvintolia(lines));
-        QCOMPARE(RecupNumVintolia(lines), QStringLiteral("12045"));
-        QCOMPARE(vintoliaPhotoNumber(RecupNumVintolia(lines)), QStringLiteral("045"));
+        dropLeadingBanners(lines);
+        QVERIFY(isCompleteVintoliaSheet(lines));
+        QVERIFY(!isDailyDeal(lines));
+        QCOMPARE(vintoliaOfferNumber(lines), QStringLiteral("12045"));
+        QCOMPARE(vintoliaPhotoNumber(vintoliaOfferNumber(lines)), QStringLiteral("045"));
         const QString name = resolveVintoliaName(lines, proposeVintoliaName(lines));
         QCOMPARE(name, QStringLiteral("Lessive liquide Fraîcheur 2L"));
         const SheetRow row = parseVintoliaSheet(lines, test::sheetContext(name, QStringLiteral("RIP"), 1), false);
@@ -64,9 +65,9 @@ private slots:
     void dailyDeal()
     {
         QStringList lines = test::captureFixtureLines(QStringLiteral("vintolia_daily.txt"));
-        EpureMemo1(lines);
-        QVERIFY(TesteSiFiche2(lines));
-        QVERIFY(VerifiePhotoplanvintolia(lines));
+        dropLeadingBanners(lines);
+        QVERIFY(isCompleteVintoliaSheet(lines));
+        QVERIFY(isDailyDeal(lines));
         const QString name = resolveVintoliaName(lines, proposeVintoliaName(lines));
         QCOMPARE(name, QStringLiteral("Chocolat noir 70%"));
         SheetContext c = test::sheetContext(name);
@@ -104,14 +105,14 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(bool, complete);
         QFETCH(QString, number);
-        QCOMPARE(TesteSiFiche2(lines), complete);
-        QCOMPARE(RecupNumVintolia(lines), number);
+        QCOMPARE(isCompleteVintoliaSheet(lines), complete);
+        QCOMPARE(vintoliaOfferNumber(lines), number);
     }
 
     void bannersAndNames()
     {
         QStringList lines{"", "Offre partiellement remboursée", "Satisfait ou remboursé", "", "Nom", "Autre"};
-        EpureMemo1(lines); // four passes, one line each
+        dropLeadingBanners(lines); // four passes, one line each
         QCOMPARE(lines, (QStringList{"Nom", "Autre"}));
 
         // The warning banner never names the sheet; the parser moves it to the remarks.
@@ -151,7 +152,7 @@ private slots:
         QFETCH(QStringList, fields);
         const SheetRow row = parse(page({QStringLiteral("code-barre 3017620422003"), QStringLiteral("Envoyez le tout"), line}));
         for (int i = 0; i < 5; ++i) {
-            const QVariant v = row.value(QStringLiteral("Adresse%1").arg(i + 1));
+            const QVariant v = row.value(field::address(i + 1));
             if (fields[i] == QLatin1String("-")) QVERIFY2(!v.isValid(), qPrintable(v.toString()));
             else QCOMPARE(v.toString(), fields[i]);
         }
@@ -184,7 +185,7 @@ private slots:
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("offre1");
+        QTest::addColumn<QString>("offer1");
         QTest::newRow("1") << QStringLiteral("12045") << QStringLiteral("ODR") << QStringLiteral("1er achat remboursé");
         QTest::newRow("2") << QStringLiteral("23001") << QStringLiteral("SOR") << QStringLiteral("Satisfait ou remboursé");
         QTest::newRow("3") << QStringLiteral("30007") << QStringLiteral("PAR") << QStringLiteral("Offre partiellement remboursée");
@@ -194,11 +195,11 @@ private slots:
     {
         QFETCH(QString, number);
         QFETCH(QString, type);
-        QFETCH(QString, offre1);
+        QFETCH(QString, offer1);
         const SheetRow row = parse(offer({QStringLiteral("ADRESSE")}, QStringLiteral("Offre n° ") + number));
         QCOMPARE(row.text(SheetField::NumProduit), number);
         QCOMPARE(row.text(SheetField::TyOffre), type);
-        QCOMPARE(row.text(SheetField::Offre1), offre1);
+        QCOMPARE(row.text(SheetField::Offre1), offer1);
     }
 
     void proofWalkSkipsTheLineThatMovesUp()

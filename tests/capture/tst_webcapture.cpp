@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "CaptureFixtures.h"
 #include "LoopbackHttpServer.h"
 #include "TestMain.h"
@@ -81,7 +82,7 @@ struct Program {
     {
         QSignalSpy done(&tab().browser(), &Browser::loadFinished);
         tab().addressBar()->setText(server.url(path));
-        tab().Edit1Enter();
+        tab().openTypedAddress();
         return done.wait(20000);
     }
     void selectAll()
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("Biscuits au beurre"));
         QTest::keyClick(name, Qt::Key_Return);
 
-        QVERIFY(p.ws->produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Biscuits au beurre")));
+        QVERIFY(p.ws->produits().locate(field::ProductName, QStringLiteral("Biscuits au beurre")));
         test::compareFields(p.ws->produits(), test::workedExampleFields());
         QCOMPARE(p.server.requestCount(QStringLiteral("/maker/odr/scans/1234A.jpg")), 1);
         QCOMPARE(p.pictureRows(QStringLiteral("Biscuits au beurre")), 1);
@@ -198,9 +199,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p.ws->produits().recordCount(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(p.fakes.sound.played.size(), 1, 20000);
         p.ws->produits().first();
-        QCOMPARE(p.ws->produits().text(QStringLiteral("NumProduit")), QStringLiteral("12045"));
+        QCOMPARE(p.ws->produits().text(field::ProductId), QStringLiteral("12045"));
         QCOMPARE(p.server.requestCount(QStringLiteral("/vintolia/Photo/Photo045.jpg")), 1);
-        QCOMPARE(p.pictureRows(p.ws->produits().text(QStringLiteral("NomProduit"))), 1);
+        QCOMPARE(p.pictureRows(p.ws->produits().text(field::ProductName)), 1);
         QVERIFY(!p.find<QFrame>("PanelNomProduit")->isVisible());
     }
 

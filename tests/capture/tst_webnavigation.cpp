@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -48,8 +49,8 @@ class TestWebNavigation : public QObject {
             t.refresh();
             for (const QString &l : labels) {
                 t.append();
-                t.setValue(QStringLiteral("Libelle"), l);
-                t.setValue(QStringLiteral("Lien"), QStringLiteral("http://") + l.toLower() + QStringLiteral(".example/"));
+                t.setValue(field::LinkLabel, l);
+                t.setValue(field::Link, QStringLiteral("http://") + l.toLower() + QStringLiteral(".example/"));
                 t.post();
             }
             t.first();
@@ -73,10 +74,10 @@ private slots:
         Folder f;
         f.links(labels);
         QCOMPARE(siteSwitcherShown(f.ws->liens()), labels.size() > 1);
-        QCOMPARE(Majboutonsite(f.ws->liens()).label, labels.first());
+        QCOMPARE(currentSiteLink(f.ws->liens()).label, labels.first());
         QStringList seen;
         for (int i = 0; i < visited.size(); ++i) {
-            const SiteLink s = UpDown1Click(f.ws->liens());
+            const SiteLink s = nextSite(f.ws->liens());
             QCOMPARE(s.link, QStringLiteral("http://") + s.label.toLower() + QStringLiteral(".example/"));
             seen << s.label;
         }
@@ -130,7 +131,7 @@ private slots:
         QTest::addColumn<bool>("heading");
         QTest::addColumn<bool>("capture");
         QTest::addColumn<bool>("copy");
-        QTest::addColumn<int>("fermePub");
+        QTest::addColumn<int>("advertClosings");
         QTest::newRow("portal odr") << "http://127.0.0.1:8080/portail/odr/1" << true << true << true << false << false << 1;
         QTest::newRow("portal odr unticked") << "http://127.0.0.1:8080/portail/odr/1" << false << true << true << false << false << 0;
         QTest::newRow("portal home") << "http://127.0.0.1:8080/portail/" << true << true << true << false << false << 0;
@@ -148,7 +149,7 @@ private slots:
         QTEST(p.readPortalHeading, "heading");
         QTEST(p.enableCapture, "capture");
         QTEST(p.copyMakerPage, "copy");
-        QTEST(p.fermePub, "fermePub");
+        QTEST(p.advertClosings, "advertClosings");
     }
 
     void leavingASecondarySitePage()
@@ -219,7 +220,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QByteArray, file);
         Folder f;
-        const NavigationButton b = MajForum(*f.ws, button, {caption, address});
+        const NavigationButton b = saveNavigationButton(*f.ws, button, {caption, address});
         QCOMPARE(f.dir.read(button == 1 ? QStringLiteral("params/forum.txt") : QStringLiteral("params/forum2.txt")), file);
         const QStringList lines = QString::fromLatin1(file).split(QStringLiteral("\r\n"));
         QCOMPARE(b.caption, lines[0]);
@@ -234,7 +235,7 @@ private slots:
     {
         Folder f;
         f.ws->sites.principalUrl = QStringLiteral("http://127.0.0.1:8080/vintolia/");
-        QCOMPARE(adresseParDefaut(*f.ws), QStringLiteral("http://127.0.0.1:8080/vintolia/"));
+        QCOMPARE(storeDefaultAddress(*f.ws), QStringLiteral("http://127.0.0.1:8080/vintolia/"));
         QCOMPARE(f.dir.read(QStringLiteral("params/Adrorv.txt")), QByteArray("http://127.0.0.1:8080/vintolia/\r\n"));
         QCOMPARE(f.dir.read(QStringLiteral("params/Adrorv3.txt")), QByteArray("http://127.0.0.1:8080/vintolia/\r\n"));
     }
@@ -243,7 +244,7 @@ private slots:
     {
         Folder f;
         f.dir.write(QStringLiteral("params/ADRORV.TXT"), "ancienne\r\nadresse\r\n");
-        QCOMPARE(enregistreAdresse(*f.ws, QStringLiteral("http://exemple.fr/odr")), QStringLiteral("http://exemple.fr/odr"));
+        QCOMPARE(storeAddress(*f.ws, QStringLiteral("http://exemple.fr/odr")), QStringLiteral("http://exemple.fr/odr"));
         QCOMPARE(f.dir.read(QStringLiteral("params/ADRORV.TXT")), QByteArray("http://exemple.fr/odr\r\n"));
         QCOMPARE(f.dir.read(QStringLiteral("params/Adrorv3.txt")), QByteArray("http://exemple.fr/odr\r\n"));
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("params/Adrorv.txt"))));
@@ -261,20 +262,20 @@ private slots:
     void browserSize()
     {
         QFETCH(int, position);
-        const BrowserGeometry g = TrackBar1Change(position);
+        const BrowserGeometry g = browserGeometryAt(position);
         QTEST(g.left, "left");
         QTEST(g.width, "width");
     }
 
     void sizeButtonToggles()
     {
-        const SizeButtonState big = BoutonTailleNavigateurClick(184);
+        const SizeButtonState big = toggleBrowserSize(184);
         QVERIFY(big.enlarged);
         QCOMPARE(big.buttonLeft, 0);
         QCOMPARE(big.browser.left, 20);
         QCOMPARE(big.browser.width, 999);
         QCOMPARE(big.hint, QStringLiteral("Réduire le navigateur"));
-        const SizeButtonState back = BoutonTailleNavigateurClick(big.buttonLeft);
+        const SizeButtonState back = toggleBrowserSize(big.buttonLeft);
         QVERIFY(!back.enlarged);
         QCOMPARE(back.buttonLeft, 184);
         QCOMPARE(back.browser.left, 182);
@@ -286,15 +287,15 @@ private slots:
     {
         Folder f;
         f.ws->capture.popupBlock = true;
-        QVERIFY(!CheckBox3Click(*f.ws));
+        QVERIFY(!togglePopupBlocking(*f.ws));
         QVERIFY(!f.ws->capture.popupBlock);
-        QVERIFY(CheckBox3Click(*f.ws));
+        QVERIFY(togglePopupBlocking(*f.ws));
         QVERIFY(f.ws->capture.popupBlock);
     }
 
-    void fermePubPoints()
+    void advertClosingPoints()
     {
-        const FermePubPlan plan = FermePubPoints();
+        const AdvertClosingPlan plan = advertClosingPlan();
         QCOMPARE(plan.rest, QPoint(980, 484));
         QCOMPARE(plan.clicks.size(), 47);
         QCOMPARE(plan.clicks.first(), QPoint(975, 408));

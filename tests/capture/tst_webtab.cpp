@@ -1,4 +1,6 @@
 // The "Web" tab with the real browser, on pages served over loopback.
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "Accessibility.h"
 #include "LoopbackHttpServer.h"
 #include "TempWorkDir.h"
@@ -92,13 +94,13 @@ struct WebFixture {
         t.refresh();
         for (const QString &l : labels) {
             t.append();
-            t.setValue(QStringLiteral("Libelle"), l);
-            t.setValue(QStringLiteral("Lien"), server.url(QStringLiteral("/site/") + l));
+            t.setValue(field::LinkLabel, l);
+            t.setValue(field::Link, server.url(QStringLiteral("/site/") + l));
             t.post();
         }
         t.first();
-        state.siteLabel = t.text(QStringLiteral("Libelle"));
-        state.siteLink = t.text(QStringLiteral("Lien"));
+        state.siteLabel = t.text(field::LinkLabel);
+        state.siteLink = t.text(field::Link);
         state.siteCount = t.recordCount();
     }
     template <typename T = QPushButton> T *find(const char *name) const
@@ -203,7 +205,7 @@ private slots:
         auto *grid = dialog->findChild<QTableView *>(QStringLiteral("DBGrid1"));
         QCOMPARE(grid->model()->rowCount(), 2);
         grid->setCurrentIndex(grid->model()->index(1, 0));
-        QCOMPARE(f.ws->liens().text(QStringLiteral("Libelle")), QStringLiteral("Quarmels"));
+        QCOMPARE(f.ws->liens().text(field::LinkLabel), QStringLiteral("Quarmels"));
         dialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(f.find("BoutonWebOn")->text(), QStringLiteral("Quarmels"));
@@ -232,7 +234,7 @@ private slots:
         QCOMPARE(view->geometry().left(), 20);
         QCOMPARE(view->width(), 999);
         // Leaving the tab brings the browser back to its normal size.
-        f.tab->TabSheet1Hide();
+        f.tab->leaveTab();
         QCOMPARE(size->x(), 184);
         QCOMPARE(size->toolTip(), QStringLiteral("Agrandir le navigateur"));
         QCOMPARE(view->geometry().left(), 182);
@@ -419,7 +421,7 @@ private slots:
         QCOMPARE(f.server.requestCount(path), 1);
         QCOMPARE(f.fakes.dialogs.log().size(), warned ? 1 : 0);
         if (warned) {
-            QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
+            QCOMPARE(f.fakes.dialogs.last().title, title::Warning);
             QCOMPARE(f.fakes.dialogs.last().text, makerSiteWarning());
         }
     }
@@ -439,7 +441,7 @@ private slots:
         f.server.serve(path, page("<p>site</p>"));
         Table &t = f.ws->liens();
         t.edit();
-        t.setValue(QStringLiteral("Lien"), f.server.url(path));
+        t.setValue(field::Link, f.server.url(path));
         t.post();
         f.state.siteLink = f.server.url(path);
         f.tab->startup(f.state);
@@ -603,7 +605,7 @@ private slots:
         QSignalSpy buttons(f.tab.get(), &WebTab::captureButtonsEnabled);
         QSignalSpy panel(f.tab.get(), &WebTab::namePanelHideRequested);
         f.selection->sort(SheetSort::Newest);
-        f.tab->TabSheet1Enter();
+        f.tab->enterTab();
         QCOMPARE(f.find("BoutonWebOn")->text(), QStringLiteral("Vintolia"));
         QCOMPARE(f.find("BoutonWebOff")->text(), QStringLiteral("Fermer Vintolia"));
         QCOMPARE(buttons.count(), 1);

@@ -1,3 +1,4 @@
+#include "store/Fields.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -14,8 +15,8 @@ class TestIdentif : public QObject {
     static void addSheet(Table &t, const QString &name, const QStringList &address)
     {
         t.append();
-        t.setValue(QStringLiteral("NomProduit"), name);
-        for (int i = 0; i < address.size(); ++i) t.setValue(QStringLiteral("Adresse%1").arg(i + 1), address[i]);
+        t.setValue(field::ProductName, name);
+        for (int i = 0; i < address.size(); ++i) t.setValue(field::address(i + 1), address[i]);
         t.post();
     }
 
@@ -39,17 +40,17 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(QString, identifier);
-        QCOMPARE(ConstruitIdentif2(address), identifier);
+        QCOMPARE(addressIdentif(address), identifier);
     }
 
     void addressOfASheet()
     {
-        QCOMPARE(identifFiche({QString(), QStringLiteral("abc"), QStringLiteral("def")}), QString());
-        QCOMPARE(adresseFiche({QStringLiteral(" A "), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("Gestionnaire D"),
+        QCOMPARE(sheetIdentif({QString(), QStringLiteral("abc"), QStringLiteral("def")}), QString());
+        QCOMPARE(sheetAddressText({QStringLiteral(" A "), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("Gestionnaire D"),
                                QStringLiteral("E ")}),
                  QStringLiteral("A BCE"));
-        QCOMPARE(adresseFiche({QStringLiteral("Gestionnaire A"), QStringLiteral("B")}), QStringLiteral("Gestionnaire AB"));
-        QCOMPARE(identifFiche({QStringLiteral("abc")}), QStringLiteral("909190929090"));
+        QCOMPARE(sheetAddressText({QStringLiteral("Gestionnaire A"), QStringLiteral("B")}), QStringLiteral("Gestionnaire AB"));
+        QCOMPARE(sheetIdentif({QStringLiteral("abc")}), QStringLiteral("909190929090"));
     }
 
     void addressOfACapturedText_data()
@@ -69,7 +70,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QFETCH(QString, address);
-        QCOMPARE(ChercheAdresse(lines), address);
+        QCOMPARE(findOfferAddress(lines), address);
     }
 
     void storedInTheSheetsAndUpgraded()
@@ -77,24 +78,24 @@ private slots:
         test::TempWorkDir dir;
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
-        prepareWorkspace(ws, MajProduitsIdentif);
+        prepareWorkspace(ws, storeEverySheetIdentif);
         Table &p = ws.produits();
         addSheet(p, QStringLiteral("Un"), {QStringLiteral("abc")});
         addSheet(p, QStringLiteral("Deux"), {QString(), QStringLiteral("abc")});
-        ConstruitIdentif(p); // current: Deux, without Adresse1
-        QCOMPARE(p.text(QStringLiteral("Identif")), QString());
-        MajProduitsIdentif(p);
+        storeSheetIdentif(p); // current: Deux, without Adresse1
+        QCOMPARE(p.text(field::Identifier), QString());
+        storeEverySheetIdentif(p);
         QStringList ids;
-        for (p.first(); !p.eof(); p.next()) ids << p.text(QStringLiteral("NomProduit")) + QLatin1Char('=') + p.text(QStringLiteral("Identif"));
+        for (p.first(); !p.eof(); p.next()) ids << p.text(field::ProductName) + QLatin1Char('=') + p.text(field::Identifier);
         QCOMPARE(ids, (QStringList{"Deux=", "Un=909190929090"}));
         QCOMPARE(p.state(), Table::State::Browse);
 
         // A table without the field is left alone.
         Table &p2 = ws.produits2();
         addSheet(p2, QStringLiteral("Trois"), {QStringLiteral("abc")});
-        ConstruitIdentif(p2);
+        storeSheetIdentif(p2);
         QCOMPARE(p2.state(), Table::State::Browse);
-        QCOMPARE(p2.text(QStringLiteral("Adresse1")), QStringLiteral("abc"));
+        QCOMPARE(p2.text(field::address(1)), QStringLiteral("abc"));
     }
 };
 

@@ -170,7 +170,7 @@ int main(int argc, char **argv)
     NoSound sound;
     Workspace ws(QDir::currentPath(), Services{dialogs, clock, clipboard, desktop, printer, sound});
     try {
-        prepareWorkspace(ws, MajProduitsIdentif);
+        prepareWorkspace(ws, storeEverySheetIdentif);
     } catch (const StoreError &e) {
         out(stderr, QStringLiteral("Le dossier de travail n'a pas pu être préparé : %1").arg(e.message()));
         return 3;

@@ -146,7 +146,7 @@ bool MainWindow::startUp()
     m_web->beforeStart();
     m_ws.services().clipboard.clear();
     try {
-        m_state = kerbo::startUp(m_ws, MajProduitsIdentif);
+        m_state = kerbo::startUp(m_ws, storeEverySheetIdentif);
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
         return false;

@@ -57,12 +57,12 @@ void WebPage::wire(SheetSelection &selection, Timers timers)
     flow.selectAlphabetical = [&selection] { selection.sort(SheetSort::Alphabetical); };
     flow.clearPreview = [&pictures] { pictures.clearPreview(); };
     flow.makerPicture = [&pictures](bool download) {
-        if (download) pictures.SaisieImage();
-        pictures.EnregistreVisuel2(Pictures::Messages::Quiet);
+        if (download) pictures.fetchMakerPicture();
+        pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet);
     };
     flow.fetchPrincipalPicture = [&pictures](const QString &photo) {
-        pictures.SaisieImage2(photo);
-        pictures.EnregistreVisuel2();
+        pictures.fetchPrincipalPhoto(photo);
+        pictures.storePreviewAsSheetPicture();
     };
     QTimer &popupTimer = timers.popup;
     flow.startPopupTimer = [&popupTimer] { popupTimer.start(); };
@@ -76,7 +76,7 @@ void WebPage::wire(SheetSelection &selection, Timers timers)
     connect(m_tab, &WebTab::makerPageCopied, &flow, &CaptureFlow::showPageText);
     connect(m_tab, &WebTab::pageLeaving, &flow, &CaptureFlow::pageLeaving);
     connect(m_tab, &WebTab::namePanelHideRequested, this, [this] {
-        if (m_flow->view().namePanelShown) m_flow->Image22Click();
+        if (m_flow->view().namePanelShown) m_flow->cancelName();
     });
     connect(m_tab, &WebTab::captureButtonsEnabled, this, &WebPage::enableCaptureButtons);
     connect(m_preview, &VisualPreview::copyVisualStarting, this, [this] {
@@ -107,13 +107,13 @@ void WebPage::startup(const StartupState &state)
 
 void WebPage::entered()
 {
-    m_tab->TabSheet1Enter();
-    m_preview->TailleImage2();
+    m_tab->enterTab();
+    m_preview->shrinkPreview();
 }
 
 void WebPage::left()
 {
-    m_tab->TabSheet1Hide();
+    m_tab->leaveTab();
     m_panels->hidePanels();
 }
 

@@ -1,6 +1,6 @@
 #include "CapturePanels.h"
 
-#include "PanelDrag.h"
+#include "common/ui/PanelDrag.h"
 #include "capture/CaptureFlow.h"
 
 #include <QAction>
@@ -47,27 +47,27 @@ CapturePanels::CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer
         a->setCheckable(true);
         m_capture->addAction(a);
     }
-    connect(m_soundOn, &QAction::triggered, this, [this] { m_flow.ChangeSonAppareil(true); });
-    connect(m_soundOff, &QAction::triggered, this, [this] { m_flow.ChangeSonAppareil(false); });
-    connect(m_capture, &QPushButton::clicked, this, [this] { m_flow.BoutonFicheClick(); });
+    connect(m_soundOn, &QAction::triggered, this, [this] { m_flow.setShutterSound(true); });
+    connect(m_soundOff, &QAction::triggered, this, [this] { m_flow.setShutterSound(false); });
+    connect(m_capture, &QPushButton::clicked, this, [this] { m_flow.captureOffer(); });
 
     m_sheetButton = new QPushButton(QStringLiteral("Edition fiche"), page);
     m_sheetButton->setObjectName(QStringLiteral("RbButton31"));
     m_sheetButton->setToolTip(QStringLiteral("Edite la fiche contenue dans le presse-papier"));
     m_sheetButton->setGeometry(308, 4, 100, 26);
-    connect(m_sheetButton, &QPushButton::clicked, this, [this] { m_flow.RbButton31Click(); });
+    connect(m_sheetButton, &QPushButton::clicked, this, [this] { m_flow.toggleSheetPanel(); });
 
     m_nameButton = new QPushButton(QStringLiteral("Modif. nom produit"), page);
     m_nameButton->setObjectName(QStringLiteral("BoutonNomProduit"));
     m_nameButton->setToolTip(QStringLiteral("Modification du nom produit avant enregistrement"));
     m_nameButton->setGeometry(412, 4, 130, 26);
-    connect(m_nameButton, &QPushButton::clicked, this, [this] { m_flow.BoutonNomProduitClick(); });
+    connect(m_nameButton, &QPushButton::clicked, this, [this] { m_flow.toggleNamePanel(); });
 
     m_nextToName = imageButton(page, "RbButton42", QStringLiteral("➜"), QStringLiteral("Valide l'opération suivante"));
     m_nextToCheck = imageButton(page, "RbButton43", QStringLiteral("➜"), QStringLiteral("Valide l'opération suivante"));
     for (QToolButton *b : {m_nextToName, m_nextToCheck}) b->setGeometry(976, 4, 36, 26);
-    connect(m_nextToName, &QToolButton::clicked, this, [this] { m_flow.RbButton34Click(); });
-    connect(m_nextToCheck, &QToolButton::clicked, this, [this] { m_flow.Image2Click(); });
+    connect(m_nextToName, &QToolButton::clicked, this, [this] { m_flow.openNamePanelWithProposal(); });
+    connect(m_nextToCheck, &QToolButton::clicked, this, [this] { m_flow.saveSheet(); });
 
     buildSheetPanel(page);
     buildNamePanel(page);
@@ -125,8 +125,8 @@ void CapturePanels::buildSheetPanel(QWidget *page)
     v->addWidget(save, 0, Qt::AlignRight);
     new PanelDrag(m_sheetPanel);
     connect(m_sheetText, &QPlainTextEdit::textChanged, this, [this] { m_flow.setSheetText(m_sheetText->toPlainText()); });
-    connect(close, &QToolButton::clicked, this, [this] { m_flow.Image28Click(); });
-    connect(save, &QPushButton::clicked, this, [this] { m_flow.RbButton34Click(); });
+    connect(close, &QToolButton::clicked, this, [this] { m_flow.closeSheetPanel(); });
+    connect(save, &QPushButton::clicked, this, [this] { m_flow.openNamePanelWithProposal(); });
 }
 
 void CapturePanels::buildNamePanel(QWidget *page)
@@ -156,8 +156,8 @@ void CapturePanels::buildNamePanel(QWidget *page)
     v->addWidget(m_blinking);
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &t) { m_flow.setName(t); });
-    connect(validate, &QToolButton::clicked, this, [this] { m_flow.Image2Click(); });
-    connect(cancel, &QToolButton::clicked, this, [this] { m_flow.Image22Click(); });
+    connect(validate, &QToolButton::clicked, this, [this] { m_flow.saveSheet(); });
+    connect(cancel, &QToolButton::clicked, this, [this] { m_flow.cancelName(); });
 }
 
 void CapturePanels::show()
@@ -190,8 +190,8 @@ void CapturePanels::stopBlinking()
 
 void CapturePanels::hidePanels()
 {
-    m_flow.Image28Click();
-    if (m_flow.view().namePanelShown) m_flow.Image22Click();
+    m_flow.closeSheetPanel();
+    if (m_flow.view().namePanelShown) m_flow.cancelName();
 }
 
 CapturePanels::~CapturePanels()
@@ -205,7 +205,7 @@ bool CapturePanels::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_name && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_flow.Image2Click();
+            m_flow.saveSheet();
             return true; // the key goes no further
         }
     }
@@ -215,8 +215,8 @@ bool CapturePanels::eventFilter(QObject *watched, QEvent *event)
 void CapturePanels::focusMoved(QWidget *old, QWidget *now)
 {
     const auto inside = [](QWidget *w, QWidget *panel) { return w && (w == panel || panel->isAncestorOf(w)); };
-    if (inside(now, m_sheetPanel) && !inside(old, m_sheetPanel)) m_flow.Panel66Enter();
-    if (inside(now, m_namePanel) && !inside(old, m_namePanel)) m_flow.PanelNomProduitEnter();
+    if (inside(now, m_sheetPanel) && !inside(old, m_sheetPanel)) m_flow.enterSheetPanel();
+    if (inside(now, m_namePanel) && !inside(old, m_namePanel)) m_flow.enterNamePanel();
     if (inside(old, m_namePanel) && !inside(now, m_namePanel)) {
         stopBlinking();
         m_blinking->setVisible(m_namePanel->isVisible());

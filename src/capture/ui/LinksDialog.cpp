@@ -1,6 +1,7 @@
 #include "LinksDialog.h"
 
 #include "store/ui/TableGrid.h"
+#include "store/ReportErrors.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,24 +37,22 @@ LinksDialog::LinksDialog(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
     setTabOrder(m_grid, m_navigator);
     setTabOrder(m_navigator, m_ok);
     connect(m_ok, &QPushButton::clicked, this, [this] {
-        if (BitBtn1Click()) accept();
+        if (chooseSelectedLink()) accept();
     });
 }
 
 void LinksDialog::showEvent(QShowEvent *event)
 {
-    try {
+    runReportingErrors(m_ws.services().dialogs, [this] {
         if (!m_ws.liens().isOpen()) m_ws.liens().open();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
     m_grid->setTable(&m_ws.liens());
     m_navigator->setTable(&m_ws.liens());
     QDialog::showEvent(event);
     m_grid->setFocus();
 }
 
-bool LinksDialog::BitBtn1Click()
+bool LinksDialog::chooseSelectedLink()
 {
     Table &liens = m_ws.liens();
     m_site = {};
@@ -61,7 +60,7 @@ bool LinksDialog::BitBtn1Click()
         // Editing an empty table would store a blank row as the site.
         if (!liens.isOpen() || liens.isEmpty()) return true;
         liens.edit();
-        m_site = Majboutonsite(liens);
+        m_site = currentSiteLink(liens);
         liens.post();
     } catch (const StoreError &e) {
         if (liens.state() == Table::State::Edit || liens.state() == Table::State::Insert) liens.cancel();

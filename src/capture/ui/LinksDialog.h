@@ -17,9 +17,9 @@ class LinksDialog : public QDialog {
 public:
     LinksDialog(Workspace &ws, QWidget *parent = nullptr);
 
-    // `BitBtn1Click`: the current row is stored and becomes the site; false when the engine
+    // `chooseSelectedLink`: the current row is stored and becomes the site; false when the engine
     // refused it (its message shown) and the window stays. An empty table gives no site.
-    bool BitBtn1Click();
+    bool chooseSelectedLink();
     SiteLink site() const { return m_site; }
 
 protected:

@@ -34,17 +34,17 @@ VisualPreview::VisualPreview(Pictures &pictures, QWidget *page)
     : QObject(page), m_pictures(pictures)
 {
     setObjectName(QStringLiteral("VisualPreview"));
-    m_panel13 = new QFrame(page);
-    m_panel13->setObjectName(QStringLiteral("Panel13"));
-    m_panel13->setFrameShape(QFrame::Box);
-    m_panel13->resize(kSmallFrameSize);
-    m_image4 = new QLabel(m_panel13);
-    m_image4->setObjectName(QStringLiteral("Image4"));
-    m_image4->setGeometry(kSmallPicture);
-    m_image4->setAlignment(Qt::AlignCenter);
-    m_image4->setToolTip(QStringLiteral("Double-clic sur l'image pour changer la taille"));
-    m_image4->setAccessibleName(QStringLiteral("Visuel du produit"));
-    m_image4->installEventFilter(this);
+    m_previewFrame = new QFrame(page);
+    m_previewFrame->setObjectName(QStringLiteral("Panel13"));
+    m_previewFrame->setFrameShape(QFrame::Box);
+    m_previewFrame->resize(kSmallFrameSize);
+    m_previewPicture = new QLabel(m_previewFrame);
+    m_previewPicture->setObjectName(QStringLiteral("Image4"));
+    m_previewPicture->setGeometry(kSmallPicture);
+    m_previewPicture->setAlignment(Qt::AlignCenter);
+    m_previewPicture->setToolTip(QStringLiteral("Double-clic sur l'image pour changer la taille"));
+    m_previewPicture->setAccessibleName(QStringLiteral("Visuel du produit"));
+    m_previewPicture->installEventFilter(this);
 
     m_block = new QCheckBox(QStringLiteral("Bloquer les visuels"), page);
     m_block->setObjectName(QStringLiteral("CheckBoxVisuels"));
@@ -57,82 +57,82 @@ VisualPreview::VisualPreview(Pictures &pictures, QWidget *page)
     placeAt(kPreviewLeft, kPreviewTop);
 
     // Over the browser, above everything else of the page.
-    m_panel64 = new QFrame(page);
-    m_panel64->setObjectName(QStringLiteral("Panel64"));
-    m_panel64->setFrameShape(QFrame::Box);
-    m_panel64->setAutoFillBackground(true);
-    m_panel64->setGeometry(kLargeFrame);
-    m_image20 = new QLabel(m_panel64);
-    m_image20->setObjectName(QStringLiteral("Image20"));
-    m_image20->setGeometry(kLargePicture);
-    m_image20->setAlignment(Qt::AlignCenter);
-    m_image20->setAccessibleName(QStringLiteral("Visuel agrandi"));
-    m_panel64->installEventFilter(this);
-    m_image20->installEventFilter(this);
-    m_panel64->hide();
+    m_enlargedFrame = new QFrame(page);
+    m_enlargedFrame->setObjectName(QStringLiteral("Panel64"));
+    m_enlargedFrame->setFrameShape(QFrame::Box);
+    m_enlargedFrame->setAutoFillBackground(true);
+    m_enlargedFrame->setGeometry(kLargeFrame);
+    m_enlargedPicture = new QLabel(m_enlargedFrame);
+    m_enlargedPicture->setObjectName(QStringLiteral("Image20"));
+    m_enlargedPicture->setGeometry(kLargePicture);
+    m_enlargedPicture->setAlignment(Qt::AlignCenter);
+    m_enlargedPicture->setAccessibleName(QStringLiteral("Visuel agrandi"));
+    m_enlargedFrame->installEventFilter(this);
+    m_enlargedPicture->installEventFilter(this);
+    m_enlargedFrame->hide();
 
     connect(m_block, &QCheckBox::toggled, &pictures, &Pictures::setBlocked);
-    connect(m_copy, &QPushButton::clicked, this, &VisualPreview::RbButton27Click);
+    connect(m_copy, &QPushButton::clicked, this, &VisualPreview::copyVisual);
     connect(&pictures, &Pictures::previewChanged, this, &VisualPreview::showPreview);
     showPreview();
 }
 
 void VisualPreview::placeAt(int left, int top)
 {
-    m_panel13->move(left, top);
+    m_previewFrame->move(left, top);
     m_block->move(left + 4, top + kSmallFrameSize.height() + 4);
     m_copy->move(left + 4, top + kSmallFrameSize.height() + 26);
 }
 
 void VisualPreview::showPreview()
 {
-    m_image4->setProperty("noPicture", m_pictures.noPicture());
-    m_image4->setVisible(m_pictures.previewShown());
-    showScaledPicture(m_image4, m_pictures.preview());
+    m_previewPicture->setProperty("noPicture", m_pictures.noPicture());
+    m_previewPicture->setVisible(m_pictures.previewShown());
+    showScaledPicture(m_previewPicture, m_pictures.preview());
 }
 
 bool VisualPreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == m_image4) {
-            TailleImage();
+        if (watched == m_previewPicture) {
+            togglePreviewSize();
             return true;
         }
-        if (watched == m_image20 || watched == m_panel64) {
-            TailleImage2();
+        if (watched == m_enlargedPicture || watched == m_enlargedFrame) {
+            shrinkPreview();
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void VisualPreview::TailleImage()
+void VisualPreview::togglePreviewSize()
 {
-    if (m_image4->height() == kSmallPicture.height()) {
-        m_panel64->setGeometry(kLargeFrame);
-        m_image20->setGeometry(kLargePicture);
-        showScaledPicture(m_image20, m_pictures.preview());
-        m_panel64->show();
-        m_panel64->raise();
+    if (m_previewPicture->height() == kSmallPicture.height()) {
+        m_enlargedFrame->setGeometry(kLargeFrame);
+        m_enlargedPicture->setGeometry(kLargePicture);
+        showScaledPicture(m_enlargedPicture, m_pictures.preview());
+        m_enlargedFrame->show();
+        m_enlargedFrame->raise();
         return;
     }
-    TailleImage2();
+    shrinkPreview();
 }
 
-void VisualPreview::TailleImage2()
+void VisualPreview::shrinkPreview()
 {
-    m_panel13->resize(kSmallFrameSize);
-    m_image4->setGeometry(kSmallPicture);
-    m_panel64->hide();
-    showScaledPicture(m_image4, m_pictures.preview());
+    m_previewFrame->resize(kSmallFrameSize);
+    m_previewPicture->setGeometry(kSmallPicture);
+    m_enlargedFrame->hide();
+    showScaledPicture(m_previewPicture, m_pictures.preview());
 }
 
-void VisualPreview::RbButton27Click()
+void VisualPreview::copyVisual()
 {
     // The user copied the picture with the browser's "copy image"; a copy command run here
     // would only put a text selection of the page over it.
     emit copyVisualStarting();
-    emit copyVisualFinished(m_pictures.RbButton27Click());
+    emit copyVisualFinished(m_pictures.copyVisual());
 }
 
 } // namespace kerbo

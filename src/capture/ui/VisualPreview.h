@@ -20,11 +20,11 @@ class VisualPreview : public QObject {
 public:
     VisualPreview(Pictures &pictures, QWidget *page);
 
-    QFrame *panel13() const { return m_panel13; }
-    QLabel *image4() const { return m_image4; }
-    QFrame *panel64() const { return m_panel64; }
-    QLabel *image20() const { return m_image20; }
-    QCheckBox *checkBoxVisuels() const { return m_block; }
+    QFrame *previewFrame() const { return m_previewFrame; }
+    QLabel *previewPicture() const { return m_previewPicture; }
+    QFrame *enlargedFrame() const { return m_enlargedFrame; }
+    QLabel *enlargedPicture() const { return m_enlargedPicture; }
+    QCheckBox *blockBox() const { return m_block; }
     QPushButton *copyButton() const { return m_copy; } // `RbButton27`
 
     // Moves the preview frame, "Bloquer les visuels" and "Copie visuel" together; the frame's
@@ -32,11 +32,11 @@ public:
     void placeAt(int left, int top);
 
     // Double-click on `Image4`: the enlarged view opens, or everything goes back to its size.
-    void TailleImage();
+    void togglePreviewSize();
     // Back to the small preview (double-click on the enlarged view, Web tab shown).
-    void TailleImage2();
+    void shrinkPreview();
     // "Copie visuel", as its click does.
-    void RbButton27Click();
+    void copyVisual();
 
 signals:
     // Around "Copie visuel": before the clipboard is read (pop-up blocking, the sheet text
@@ -51,10 +51,10 @@ private:
     void showPreview();
 
     Pictures &m_pictures;
-    QFrame *m_panel13 = nullptr;
-    QLabel *m_image4 = nullptr;
-    QFrame *m_panel64 = nullptr;
-    QLabel *m_image20 = nullptr;
+    QFrame *m_previewFrame = nullptr;
+    QLabel *m_previewPicture = nullptr;
+    QFrame *m_enlargedFrame = nullptr;
+    QLabel *m_enlargedPicture = nullptr;
     QCheckBox *m_block = nullptr;
     QPushButton *m_copy = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "community/CommunityLink.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetLists.h"
+#include "common/Titles.h"
+#include "store/ReportErrors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +35,7 @@ constexpr int kCaptureRow = 4, kAddressRow = 32;
 constexpr int kSheetListWidth = 180, kSheetListHeight = 416;
 // The browser drops clicks that come before the loaded page was first painted, which takes
 // longer on a busy machine: a second is still before anyone could close the advert by hand.
-constexpr int kFermePubDelayMs = 1000;
+constexpr int kAdvertClosingDelayMs = 1000;
 const QString kEnlargeGlyph = QStringLiteral("◀▶");
 const QString kReduceGlyph = QStringLiteral("▶◀");
 
@@ -100,7 +102,7 @@ void WebTab::buildTopRows()
     m_sizeButton = new QToolButton(this);
     m_sizeButton->setObjectName(QStringLiteral("BoutonTailleNavigateur"));
     m_sizeButton->setGeometry(184, kAddressRow, 26, 26);
-    connect(m_sizeButton, &QToolButton::clicked, this, &WebTab::BoutonTailleNavigateurClick);
+    connect(m_sizeButton, &QToolButton::clicked, this, &WebTab::toggleBrowserSize);
 
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("RbButton1"));
@@ -115,15 +117,15 @@ void WebTab::buildTopRows()
     m_address->setToolTip(QStringLiteral("Vous pouvez taper une adresse puis 'Entrée' pour valider"));
     m_address->setAccessibleName(QStringLiteral("Adresse")); // no caption beside it
     m_address->setGeometry(244, kAddressRow, 320, 26);
-    connect(m_address, &QLineEdit::returnPressed, this, &WebTab::Edit1Enter);
+    connect(m_address, &QLineEdit::returnPressed, this, &WebTab::openTypedAddress);
     m_addressMenu = new QMenu(this);
     m_addressMenu->setObjectName(QStringLiteral("MenuAdresse"));
     QAction *byDefault = m_addressMenu->addAction(QStringLiteral("A&dresse Vintolia par défaut"));
     byDefault->setObjectName(QStringLiteral("AdresseVintoliapardefaut1"));
-    connect(byDefault, &QAction::triggered, this, [this] { addressMenuChosen(adresseParDefaut(m_ws)); });
+    connect(byDefault, &QAction::triggered, this, [this] { addressMenuChosen(storeDefaultAddress(m_ws)); });
     QAction *save = m_addressMenu->addAction(QStringLiteral("E&nregistrer cette adresse sur Vintolia"));
     save->setObjectName(QStringLiteral("Enregistrercetteadresse1"));
-    connect(save, &QAction::triggered, this, [this] { addressMenuChosen(enregistreAdresse(m_ws, m_address->text())); });
+    connect(save, &QAction::triggered, this, [this] { addressMenuChosen(storeAddress(m_ws, m_address->text())); });
     m_address->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_address, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_addressMenu->popup(m_address->mapToGlobal(at)); });
@@ -131,8 +133,8 @@ void WebTab::buildTopRows()
     m_webOn = button(this, "BoutonWebOn", QString(), QStringLiteral("Ouvre site ODR"), QRect(570, kAddressRow, 150, 26));
     m_webOff = button(this, "BoutonWebOff", QString(), QStringLiteral("Fermer le site ODR"), QRect(570, kAddressRow, 150, 26));
     m_webOff->hide();
-    connect(m_webOn, &QPushButton::clicked, this, &WebTab::BoutonWebOnClick);
-    connect(m_webOff, &QPushButton::clicked, this, &WebTab::BoutonWebOffClick);
+    connect(m_webOn, &QPushButton::clicked, this, &WebTab::openSite);
+    connect(m_webOff, &QPushButton::clicked, this, &WebTab::closeSite);
 
     m_upDown = new QWidget(this);
     m_upDown->setObjectName(QStringLiteral("UpDown1"));
@@ -151,13 +153,13 @@ void WebTab::buildTopRows()
         b->setToolTip(QStringLiteral("Changement de site"));
         b->setAccessibleName(QString::fromUtf8(a.accessible));
         b->setGeometry(0, a.top, 18, 13);
-        connect(b, &QToolButton::clicked, this, &WebTab::UpDown1Click);
+        connect(b, &QToolButton::clicked, this, &WebTab::nextSite);
     }
     m_upDown->hide(); // until the links table is known to hold more than one row
 
     m_links = button(this, "RbButton29", QStringLiteral("Edition des liens"),
                      QStringLiteral("Paramétrage des liens sur les sites ODR"), QRect(746, kAddressRow, 110, 26));
-    connect(m_links, &QPushButton::clicked, this, &WebTab::RbButton29Click);
+    connect(m_links, &QPushButton::clicked, this, &WebTab::editLinks);
 
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("TrackBar1"));
@@ -166,7 +168,7 @@ void WebTab::buildTopRows()
     m_slider->setToolTip(QStringLiteral("Modifier la taille du navigateur"));
     m_slider->setAccessibleName(QStringLiteral("Taille du navigateur"));
     m_slider->setGeometry(758, kCaptureRow, 150, 26);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int v) { applyBrowserGeometry(kerbo::TrackBar1Change(v)); });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int v) { applyBrowserGeometry(kerbo::browserGeometryAt(v)); });
 
     m_popupBox = new QCheckBox(this);
     m_popupBox->setObjectName(QStringLiteral("CheckBox3"));
@@ -176,14 +178,14 @@ void WebTab::buildTopRows()
     m_popupLabel->setObjectName(QStringLiteral("LabelPopup"));
     m_popupLabel->setBuddy(m_popupBox);
     m_popupBox->setAccessibleName(m_popupLabel->text().trimmed());
-    connect(m_popupBox, &QCheckBox::clicked, this, &WebTab::CheckBox3Click);
+    connect(m_popupBox, &QCheckBox::clicked, this, &WebTab::togglePopupBlocking);
 
     m_forum2Button = button(this, "RbButton26", QString(), QString(), QRect(860, kAddressRow, 72, 26));
     m_forumButton = button(this, "BoutonForum", QString(), QString(), QRect(936, kAddressRow, 81, 26));
     connect(m_forumButton, &QPushButton::clicked, this, [this] { m_ws.services().desktop.openUrl(m_forum.address); });
     connect(m_forum2Button, &QPushButton::clicked, this, [this] {
         if (isMakerAddress(m_ws.sites, m_forum2.address))
-            m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
+            m_ws.services().dialogs.message(title::Warning, makerSiteWarning(), Dialogs::Icon::Warning);
         m_ws.services().desktop.openUrl(m_forum2.address);
     });
     addNavigationMenu(m_forumButton, 1);
@@ -271,10 +273,10 @@ void WebTab::wireBrowser()
     });
     // WebBrowser1NavigateComplete2
     connect(m_browser, &Browser::urlChanged, this, [this] { emit captureButtonsEnabled(true); });
-    connect(m_browser, &Browser::loadFinished, this, &WebTab::WebBrowser1DocumentComplete);
+    connect(m_browser, &Browser::loadFinished, this, &WebTab::pageLoaded);
 }
 
-void WebTab::startup(const StartupState &state)
+void WebTab::startup(const WebStartState &state)
 {
     // InitialiseAdresse
     m_address->setText(state.startAddress);
@@ -285,7 +287,7 @@ void WebTab::startup(const StartupState &state)
     m_forum2 = state.forum2;
     m_forumButton->setText(m_forum.caption);
     m_forum2Button->setText(m_forum2.caption);
-    // ChargeSite1, Majboutonsite
+    // ChargeSite1, currentSiteLink
     m_upDown->setVisible(state.siteCount > 1);
     setSite({state.siteLabel, state.siteLink});
 }
@@ -308,13 +310,13 @@ void WebTab::showSiteOpen(bool open)
 void WebTab::openWithWarning(const QString &address)
 {
     if (isMakerAddress(m_ws.sites, address))
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), makerSiteWarning(), Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, makerSiteWarning(), Dialogs::Icon::Warning);
     // Hidden when the site was closed; a page opened again may want the larger browser.
     m_sizeButton->show();
     m_browser->open(address);
 }
 
-void WebTab::BoutonWebOnClick()
+void WebTab::openSite()
 {
     m_community.checkVersion();
     m_community.connectChat();
@@ -328,7 +330,7 @@ void WebTab::BoutonWebOnClick()
     emit captureEnabled();
 }
 
-void WebTab::BoutonWebOffClick()
+void WebTab::closeSite()
 {
     m_address->setText(QStringLiteral("about:blank"));
     m_browser->open(QStringLiteral("about:blank"));
@@ -337,22 +339,18 @@ void WebTab::BoutonWebOffClick()
     emit captureButtonsEnabled(false);
 }
 
-void WebTab::Edit1Enter()
+void WebTab::openTypedAddress()
 {
     openWithWarning(m_address->text());
     emit captureEnabled();
 }
 
-void WebTab::UpDown1Click()
+void WebTab::nextSite()
 {
-    try {
-        setSite(kerbo::UpDown1Click(m_ws.liens()));
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [this] { setSite(kerbo::nextSite(m_ws.liens())); });
 }
 
-void WebTab::RbButton29Click()
+void WebTab::editLinks()
 {
     if (!m_linksDialog) {
         m_linksDialog = new LinksDialog(m_ws, this);
@@ -405,7 +403,7 @@ void WebTab::saveNavigationPanel(int button)
 {
     const int i = button - 1;
     const NavigationButton values =
-        MajForum(m_ws, button, {m_panelCaption[i]->text(), m_panelAddress[i]->text()});
+        saveNavigationButton(m_ws, button, {m_panelCaption[i]->text(), m_panelAddress[i]->text()});
     (button == 1 ? m_forum : m_forum2) = values;
     (button == 1 ? m_forumButton : m_forum2Button)->setText(values.caption);
     if (m_panels[i]) m_panels[i]->hide();
@@ -427,14 +425,14 @@ void WebTab::applySize(const SizeButtonState &s)
     applyBrowserGeometry(s.browser);
 }
 
-void WebTab::BoutonTailleNavigateurClick()
+void WebTab::toggleBrowserSize()
 {
-    applySize(kerbo::BoutonTailleNavigateurClick(m_sizeButton->x()));
+    applySize(kerbo::toggleBrowserSize(m_sizeButton->x()));
 }
 
-void WebTab::CheckBox3Click()
+void WebTab::togglePopupBlocking()
 {
-    m_popupBox->setChecked(kerbo::CheckBox3Click(m_ws));
+    m_popupBox->setChecked(kerbo::togglePopupBlocking(m_ws));
 }
 
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
@@ -451,37 +449,31 @@ void WebTab::resizeEvent(QResizeEvent *event)
     applyBrowserGeometry(m_geometry);
 }
 
-void WebTab::TabSheet1Show()
+void WebTab::refreshTab()
 {
     emit namePanelHideRequested();
     emit captureButtonsEnabled(true);
-    try {
+    runReportingErrors(m_ws.services().dialogs, [this] {
         if (!m_ws.visuels().isOpen()) m_ws.visuels().open();
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
     setSite(m_site);
 }
 
-void WebTab::TabSheet1Enter()
+void WebTab::enterTab()
 {
-    TabSheet1Show();
-    try {
-        m_selection.sort(SheetSort::Alphabetical);
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    refreshTab();
+    runReportingErrors(m_ws.services().dialogs, [this] { m_selection.sort(SheetSort::Alphabetical); });
 }
 
-void WebTab::TabSheet1Hide()
+void WebTab::leaveTab()
 {
     applySize(normalSize());
     emit namePanelHideRequested();
     emit captureButtonsEnabled(false);
 }
 
-void WebTab::WebBrowser1DocumentComplete()
+void WebTab::pageLoaded()
 {
     const QString address = m_browser->address();
     m_address->setText(address);
@@ -508,16 +500,16 @@ void WebTab::WebBrowser1DocumentComplete()
             if (makerCopyCapturable(text)) emit self->captureEnabled();
         });
     }
-    for (int i = 0; i < page.fermePub; ++i) QTimer::singleShot(kFermePubDelayMs, this, &WebTab::FermePub);
+    for (int i = 0; i < page.advertClosings; ++i) QTimer::singleShot(kAdvertClosingDelayMs, this, &WebTab::closeAdverts);
 }
 
-void WebTab::FermePub()
+void WebTab::closeAdverts()
 {
     QWidget *target = m_browser->view()->focusProxy();
     if (!target) return;
     QWidget *origin = window();
     QPointer<QWidget> guard(target);
-    const FermePubPlan plan = FermePubPoints();
+    const AdvertClosingPlan plan = advertClosingPlan();
     auto post = [&](QEvent::Type type, const QPoint &fromOrigin, Qt::MouseButton button, Qt::MouseButtons buttons) {
         const QPoint local = target->mapFrom(origin, fromOrigin);
         // Only the page is clicked: a point outside the browser belongs to someone else.

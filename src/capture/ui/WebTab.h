@@ -3,7 +3,7 @@
 // site buttons and links, navigation buttons, size controls, pop-up blocking). The capture
 // panels are not here: the tab tells them, by its signals, when a page can be captured or has
 // given a product name.
-#include "app/Startup.h"
+#include "capture/NavigationButtons.h"
 #include "capture/WebNavigation.h"
 
 #include <QPointer>
@@ -44,19 +44,19 @@ public:
     bool popupBoxTicked() const;
 
     // Start-up: start address, navigation buttons and the site button from what was read.
-    void startup(const StartupState &state);
+    void startup(const WebStartState &state);
 
-    void TabSheet1Show();
-    void TabSheet1Enter(); // also selects the alphabetical order of the sheet list
-    void TabSheet1Hide();
+    void refreshTab();
+    void enterTab(); // also selects the alphabetical order of the sheet list
+    void leaveTab();
 
-    void BoutonWebOnClick();
-    void BoutonWebOffClick();
-    void Edit1Enter();
-    void UpDown1Click();
-    void RbButton29Click(); // the links window, modal; its OK changes the site button
-    void BoutonTailleNavigateurClick();
-    void CheckBox3Click();
+    void openSite();
+    void closeSite();
+    void openTypedAddress();
+    void nextSite();
+    void editLinks(); // the links window, modal; its OK changes the site button
+    void toggleBrowserSize();
+    void togglePopupBlocking();
     // "Paramétrer le bouton de navigation": the parameter panel of navigation button 1 or 2,
     // over `page` (this tab by default).
     void showNavigationPanel(int button, QWidget *page = nullptr);
@@ -66,7 +66,7 @@ public:
     void addNavigationMenu(QPushButton *navigation, int button);
     // The portal's advertising windows closed by clicks posted to the page (never the real
     // pointer, never another program).
-    void FermePub();
+    void closeAdverts();
 
 signals:
     void captureEnabled();                      // the capture button may be used
@@ -96,7 +96,7 @@ private:
     void applySize(const SizeButtonState &s);
     void saveNavigationPanel(int button);
     void addressMenuChosen(const QString &address);
-    void WebBrowser1DocumentComplete();
+    void pageLoaded();
     void focusMoved(QWidget *old, QWidget *now);
 
     Workspace &m_ws;

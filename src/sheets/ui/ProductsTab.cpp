@@ -5,8 +5,8 @@
 #include "SheetListView.h"
 #include "SheetPanel.h"
 #include "SheetPrintButton.h"
-#include "capture/Pictures.h"
-#include "capture/ui/PanelDrag.h"
+#include "sheets/SheetPicture.h"
+#include "common/ui/PanelDrag.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/ReportErrors.h"
@@ -67,7 +67,7 @@ ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(close, &QToolButton::clicked, this, &ProductsTab::toggleCapturedText);
 
     m_alert = new ProductAlertDialog(ws, this);
-    setPictures(*new Pictures(ws, this));
+    setPictures(*new SheetPicture(ws, this));
 
     connect(&selection, &SheetSelection::sheetSelected, this, &ProductsTab::showSelection);
     connect(&selection, &SheetSelection::manualEntryChanged, this, &ProductsTab::showManualEntry);
@@ -263,18 +263,18 @@ void ProductsTab::addButton(QPushButton *button)
     m_pane->column()->addWidget(button);
 }
 
-void ProductsTab::setPictures(Pictures &pictures)
+void ProductsTab::setPictures(SheetPicture &pictures)
 {
     if (m_pictures) m_pictures->disconnect(this);
     m_pictures = &pictures;
-    connect(m_pictures, &Pictures::sheetPictureChanged, m_panel, &SheetPanel::showPictures);
+    connect(m_pictures, &SheetPicture::sheetPictureChanged, m_panel, &SheetPanel::showPictures);
 }
 
 void ProductsTab::pastePicture()
 {
     if (!storeTyped()) return;
     m_panel->keepPicture();
-    runReportingErrors(m_ws.services().dialogs, [this] { m_pictures->EnregistreVisuel(); });
+    runReportingErrors(m_ws.services().dialogs, [this] { m_pictures->pasteSheetPicture(); });
     m_panel->showPictures();
 }
 

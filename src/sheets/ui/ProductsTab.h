@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace kerbo {
 
-class Pictures;
+class SheetPicture;
 class ProductAlertDialog;
 class SheetListPane;
 class SheetPanel;
@@ -38,7 +38,7 @@ public:
 
     // The pictures of the Web tab ("Bloquer les visuels" applies here too); until it is given,
     // the tab uses pictures of its own.
-    void setPictures(Pictures &pictures);
+    void setPictures(SheetPicture &pictures);
     // A button of another part (the navigation button's twin) joins the column of buttons.
     void addButton(QPushButton *button);
     // "Copie visuel": the clipboard's picture replaces the current sheet's.
@@ -74,7 +74,7 @@ private:
     QPushButton *m_alertButton = nullptr;
     QPushButton *m_manual = nullptr;
     QPushButton *m_copyPicture = nullptr;
-    Pictures *m_pictures = nullptr;
+    SheetPicture *m_pictures = nullptr;
     QWidget *m_capturedPanel = nullptr;
     QPlainTextEdit *m_capturedText = nullptr;
     ProductAlertDialog *m_alert = nullptr;
