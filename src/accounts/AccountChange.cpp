@@ -78,9 +78,9 @@ void AccountChange::next()
     emit rowChanged();
 }
 
-bool AccountChange::valider()
+bool AccountChange::save()
 {
-    return guarded([&] { ValiderModificationCompte(*m_table, m_ws.comptes()); });
+    return guarded([&] { storeAccountChange(*m_table, m_ws.comptes()); });
 }
 
 } // namespace kerbo

@@ -33,7 +33,7 @@ public:
     void next();
     // "Valider": stores the row and renumbers the managed accounts; false when the engine
     // refused (told to the user).
-    bool valider();
+    bool save();
 
 signals:
     void rowChanged(); // the row moved or its values changed: the boxes read it again

@@ -65,14 +65,14 @@ void AccountEntry::prepare(EntryVariant variant)
                                                               simple ? QStringLiteral("simple") : QStringLiteral("international"));
     m_branchCaption = rip ? QStringLiteral("Centre CCP ou ville") : QStringLiteral("Domiciliation");
     m_agencyEnabled = !rip;
-    SupprimeCompteExemple(m_ws.comptes());
+    removeSampleAccount(m_ws.comptes());
     if (variant == EntryVariant::RipSimple) m_ws.comptes().last();
 }
 
 void AccountEntry::show()
 {
-    put(Numero, ProposeNumero(m_ws.comptes()));
-    setValiderEnabled(false);
+    put(Numero, proposedNumber(m_ws.comptes()));
+    setSaveEnabled(false);
 }
 
 void AccountEntry::put(Box box, const QString &text)
@@ -82,11 +82,11 @@ void AccountEntry::put(Box box, const QString &text)
     emit boxChanged(box, text);
 }
 
-void AccountEntry::setValiderEnabled(bool on)
+void AccountEntry::setSaveEnabled(bool on)
 {
-    if (m_validerEnabled == on) return;
-    m_validerEnabled = on;
-    emit validerEnabledChanged(on);
+    if (m_saveEnabled == on) return;
+    m_saveEnabled = on;
+    emit saveEnabledChanged(on);
 }
 
 void AccountEntry::setText(Box box, const QString &typed)
@@ -97,20 +97,20 @@ void AccountEntry::setText(Box box, const QString &typed)
     // Emitted even when unchanged, so that a box showing lower case gets its capitals back.
     m_boxes[box] = text;
     emit boxChanged(box, text);
-    if (box == Nom || box == Prenom) majInitiales();
-    if (box == Etablissement || box == Guichet || box == NumeroCompte) majCle();
-    if (required(box)) testeNouveauCompte();
+    if (box == Nom || box == Prenom) updateInitials();
+    if (box == Etablissement || box == Guichet || box == NumeroCompte) updateKey();
+    if (required(box)) updateSaveEnabled();
 }
 
-void AccountEntry::majInitiales()
+void AccountEntry::updateInitials()
 {
     const QString nom = m_boxes[Nom], prenom = m_boxes[Prenom];
     put(Initiales, nom.isEmpty() || prenom.isEmpty() ? QString() : (nom.left(1) + prenom.left(1)).toUpper());
 }
 
-void AccountEntry::majCle()
+void AccountEntry::updateKey()
 {
-    put(Cle, CleRib(m_boxes[Etablissement], m_boxes[Guichet], m_boxes[NumeroCompte]));
+    put(Cle, ribKey(m_boxes[Etablissement], m_boxes[Guichet], m_boxes[NumeroCompte]));
 }
 
 bool AccountEntry::required(Box box) const
@@ -132,12 +132,12 @@ bool AccountEntry::required(Box box) const
     }
 }
 
-void AccountEntry::testeNouveauCompte()
+void AccountEntry::updateSaveEnabled()
 {
     // Once every required box is filled "Valider" stays enabled until the window is shown again.
     for (int b = 0; b < BoxCount; ++b)
         if (required(Box(b)) && m_boxes[b].isEmpty()) return;
-    setValiderEnabled(true);
+    setSaveEnabled(true);
 }
 
 void AccountEntry::writeRow(Table &t) const
@@ -162,7 +162,7 @@ void AccountEntry::writeRow(Table &t) const
     t.setValue(QStringLiteral("Etablissement"), m_boxes[Etablissement]);
     t.setValue(QStringLiteral("Guichet"), m_boxes[Guichet]);
     t.setValue(QStringLiteral("NumeroCompte"), m_boxes[NumeroCompte]);
-    t.setValue(QStringLiteral("NumSpe"), FormateNumSpe(m_boxes[NumeroCompte]));
+    t.setValue(QStringLiteral("NumSpe"), displayedAccountNumber(m_boxes[NumeroCompte]));
     t.setValue(QStringLiteral("Cle"), m_boxes[Cle]);
     if (!m_international) return;
     for (int i = 0; i < 7; ++i) t.setValue(QStringLiteral("Iban%1").arg(i + 1), m_boxes[Iban1 + i]);
@@ -172,7 +172,7 @@ void AccountEntry::writeRow(Table &t) const
     t.setValue(QStringLiteral("Agence"), m_boxes[Agence]);
 }
 
-bool AccountEntry::valider()
+bool AccountEntry::save()
 {
     const bool occasional = m_boxes[Occasionnel] == QLatin1String("Oui");
     Table &t = occasional ? m_ws.comptesOcas() : m_ws.comptes();
@@ -196,22 +196,22 @@ bool AccountEntry::valider()
     }
     if (!occasional) {
         try {
-            MiseAJourComptes(t);
+            renumberAccounts(t);
         } catch (const StoreError &e) {
             // The account is stored; only its number waits for the next renumbering.
             m_ws.services().dialogs.error(e.message());
         }
     }
-    viderEntree();
+    clearBoxes();
     return true;
 }
 
-void AccountEntry::annuler()
+void AccountEntry::cancel()
 {
-    if (!m_international) viderEntree();
+    if (!m_international) clearBoxes();
 }
 
-void AccountEntry::viderEntree()
+void AccountEntry::clearBoxes()
 {
     put(Civilite, QStringLiteral("M."));
     for (Box b : {Nom, Prenom, Initiales, Adresse1, Adresse2, CodePostal, Ville, Numero}) put(b, QString());

@@ -7,14 +7,14 @@
 
 namespace kerbo {
 
-QString FormateNumSpe(const QString &numeroCompte)
+QString displayedAccountNumber(const QString &accountNumber)
 {
     const QString gap = QStringLiteral("  ");
-    return numeroCompte.mid(1, 1) + gap + numeroCompte.mid(2, 3) + gap + numeroCompte.mid(5, 2) + gap +
-           numeroCompte.mid(7, 1);
+    return accountNumber.mid(1, 1) + gap + accountNumber.mid(2, 3) + gap + accountNumber.mid(5, 2) + gap +
+           accountNumber.mid(7, 1);
 }
 
-QString ProposeNumero(const Table &comptes)
+QString proposedNumber(const Table &comptes)
 {
     if (!comptes.isOpen() || !comptes.hasField(QStringLiteral("NbComptes"))) return QStringLiteral("1");
     // An empty number is refused at validation (the key cannot be blank), so the first account
@@ -24,9 +24,9 @@ QString ProposeNumero(const Table &comptes)
     return QString::number(comptes.integer(QStringLiteral("NbComptes")) + 1);
 }
 
-bool SupprimeCompteExemple(Table &comptes)
+bool removeSampleAccount(Table &comptes)
 {
-    if (!comptes.locate(QStringLiteral("Nom"), kCompteExemple, Table::IgnoreCase)) return false;
+    if (!comptes.locate(QStringLiteral("Nom"), kSampleAccountName, Table::IgnoreCase)) return false;
     comptes.remove();
     return true;
 }
@@ -68,7 +68,7 @@ void storeNumbers(Table &t, int position, int numero, int count)
 
 } // namespace
 
-void MiseAJourComptes(Table &comptes)
+void renumberAccounts(Table &comptes)
 {
     comptes.post(); // the change being typed is stored as the walk starts
     KeyOrderWalk walk(comptes);
@@ -98,7 +98,7 @@ void MiseAJourComptes(Table &comptes)
     comptes.last();
 }
 
-void ValiderModificationCompte(Table &edited, Table &comptes)
+void storeAccountChange(Table &edited, Table &comptes)
 {
     // The number is the account's key: an emptied "Numéro" is refused, the change stays to be
     // completed.
@@ -107,7 +107,7 @@ void ValiderModificationCompte(Table &edited, Table &comptes)
         throw StoreError(QStringLiteral("Le numéro du compte ne peut pas rester vide."));
     // An occasional account's change would otherwise wait for the next move of its table.
     edited.post();
-    MiseAJourComptes(comptes);
+    renumberAccounts(comptes);
 }
 
 } // namespace kerbo

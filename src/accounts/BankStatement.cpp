@@ -29,8 +29,8 @@ void BankStatement::choose(Table &accounts)
 {
     if (!accounts.isOpen() || accounts.recNo() < 0) return; // no account there to print
     m_table = &accounts;
-    m_numero = accounts.value(QStringLiteral("Numero"));
-    m_nom = accounts.text(QStringLiteral("Nom"));
+    m_number = accounts.value(QStringLiteral("Numero"));
+    m_name = accounts.text(QStringLiteral("Nom"));
 }
 
 int BankStatement::chosenPosition(const Table &accounts) const
@@ -46,8 +46,8 @@ int BankStatement::chosenPosition(const Table &accounts) const
     int byName = -1;
     for (int pos = 0, n = accounts.recordCount(); pos < n; ++pos) {
         const QVariantList row = accounts.rowAt(pos);
-        if (row.value(nomColumn).toString() != m_nom) continue;
-        if (row.value(numeroColumn) == m_numero) return pos;
+        if (row.value(nomColumn).toString() != m_name) continue;
+        if (row.value(numeroColumn) == m_number) return pos;
         if (byName < 0) byName = pos;
     }
     return byName;
@@ -67,7 +67,7 @@ bool BankStatement::print()
             return false;
         }
         if (m_table->recNo() != position) m_table->moveTo(position);
-        m_numero = m_table->value(QStringLiteral("Numero"));
+        m_number = m_table->value(QStringLiteral("Numero"));
     } catch (const StoreError &e) {
         dialogs.error(e.message());
         return false;

@@ -35,7 +35,7 @@ void SauvegardeTables(Workspace &ws, const Progress &progress)
 {
     // The refund workbooks go with the tables, so that "Restaurer" has something to bring back.
     QList<BackupExtra> workbooks;
-    for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copie})
+    for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copy})
         workbooks.append({workbookPath(ws, which), workbookBackupName(which)});
     const QString error = SauvegardeTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress, workbooks);
     if (!error.isEmpty()) ws.services().dialogs.message(QStringLiteral("Attention !"), error, Dialogs::Icon::Warning);

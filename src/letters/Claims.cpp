@@ -23,7 +23,7 @@ const QString kNom = QStringLiteral("Nom");
 
 // Characters a file name cannot hold on the system the program came from; the key drops them too.
 constexpr QStringView kDropped = u"/:*?\"<>";
-constexpr int kLongueurNom = 25;
+constexpr int kNameLength = 25;
 
 void openIfClosed(Table &t)
 {
@@ -31,29 +31,29 @@ void openIfClosed(Table &t)
 }
 
 // A letter file stays in its folder whatever the name or the initials hold.
-QString sansSeparateurs(QString text)
+QString withoutSeparators(QString text)
 {
     text.remove(QLatin1Char('/'));
     text.remove(QLatin1Char('\\'));
     return text;
 }
 
-Table &offreCourante(Workspace &ws, const QString &offre)
+Table &locateOffer(Workspace &ws, const QString &offer)
 {
     Table &produits = ws.produits();
     openIfClosed(produits);
-    if (!produits.locate(kNomProduit, offre))
-        throw StoreError(QStringLiteral("La fiche produit « %1 » est introuvable.").arg(offre));
+    if (!produits.locate(kNomProduit, offer))
+        throw StoreError(QStringLiteral("La fiche produit « %1 » est introuvable.").arg(offer));
     return produits;
 }
 
-bool remboursementExiste(Table &rembours3, const QString &cle)
+bool claimExists(Table &rembours3, const QString &key)
 {
     openIfClosed(rembours3);
     // Asked of the file rather than by locate: the refund ledger shows the current row of
     // Rembours3, and refilling the account list must not move it.
     return !rembours3
-                .query(QStringLiteral("SELECT 1 FROM Rembours3 WHERE kfold(NomRembours) = kfold(?) LIMIT 1"), {cle})
+                .query(QStringLiteral("SELECT 1 FROM Rembours3 WHERE kfold(NomRembours) = kfold(?) LIMIT 1"), {key})
                 .isEmpty();
 }
 
@@ -74,72 +74,72 @@ void store(Table &t, const QString &field, const QVariant &value, const QVariant
 
 // What one claim writes, read once from the offer, the account, today and the amount field.
 struct Claim {
-    QString cle, nomProduit, numProduit, tyOffre, nom, initiales, fichier;
-    QDate dateEnvoi;
-    double montantPrevu = 0;
-    bool tyOffreVide = false;
-    int reste = 0; // the offer's Reste after a new claim
+    QString key, productName, productNumber, offerType, name, initials, fileName;
+    QDate sentOn;
+    double expectedAmount = 0;
+    bool offerTypeEmpty = false;
+    int remaining = 0; // the offer's Reste after a new claim
 };
 
-Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &account, const QString &montantAffiche)
+Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &account, const QString &shownAmount)
 {
     Claim c;
-    c.nomProduit = produits.text(kNomProduit);
-    c.cle = ComposeNomRembours(c.nomProduit, account.initiales);
-    c.numProduit = produits.hasField(kNumProduit) ? produits.text(kNumProduit) : QStringLiteral("0");
-    c.tyOffre = produits.hasField(kTyOffre) ? produits.text(kTyOffre) : QString();
-    c.tyOffreVide = c.tyOffre.isEmpty();
-    c.nom = account.nom;
-    c.initiales = account.initiales;
-    c.fichier = nomFichierCourrier(c.nomProduit, account.initiales);
-    c.dateEnvoi = ws.services().clock.today();
-    c.montantPrevu = lireMontant(montantAffiche).value_or(0.0);
+    c.productName = produits.text(kNomProduit);
+    c.key = claimKey(c.productName, account.initials);
+    c.productNumber = produits.hasField(kNumProduit) ? produits.text(kNumProduit) : QStringLiteral("0");
+    c.offerType = produits.hasField(kTyOffre) ? produits.text(kTyOffre) : QString();
+    c.offerTypeEmpty = c.offerType.isEmpty();
+    c.name = account.name;
+    c.initials = account.initials;
+    c.fileName = letterFileName(c.productName, account.initials);
+    c.sentOn = ws.services().clock.today();
+    c.expectedAmount = parseAmount(shownAmount).value_or(0.0);
     bool ok = false;
-    const int reste = produits.hasField(kReste) ? produits.value(kReste).toInt(&ok) : 0;
-    c.reste = ok ? std::max(0, reste - 1) : 0;
+    const int remaining = produits.hasField(kReste) ? produits.value(kReste).toInt(&ok) : 0;
+    c.remaining = ok ? std::max(0, remaining - 1) : 0;
     return c;
 }
 
 void writeClaim(Table &rembours3, const Claim &c)
 {
     rembours3.append();
-    store(rembours3, kNomProduit, c.nomProduit);
-    store(rembours3, kNomRembours, c.cle);
-    store(rembours3, kNumProduit, c.numProduit);
-    store(rembours3, kDateEnvoi, c.dateEnvoi, c.dateEnvoi);
-    store(rembours3, QStringLiteral("MontantPrevu"), c.montantPrevu, 0.0);
-    store(rembours3, QStringLiteral("NomFichierRTF"), c.fichier);
-    store(rembours3, QStringLiteral("Initiales"), c.initiales);
-    store(rembours3, kTyOffre, c.tyOffre);
-    store(rembours3, kNom, c.nom);
+    store(rembours3, kNomProduit, c.productName);
+    store(rembours3, kNomRembours, c.key);
+    store(rembours3, kNumProduit, c.productNumber);
+    store(rembours3, kDateEnvoi, c.sentOn, c.sentOn);
+    store(rembours3, QStringLiteral("MontantPrevu"), c.expectedAmount, 0.0);
+    store(rembours3, QStringLiteral("NomFichierRTF"), c.fileName);
+    store(rembours3, QStringLiteral("Initiales"), c.initials);
+    store(rembours3, kTyOffre, c.offerType);
+    store(rembours3, kNom, c.name);
     rembours3.post();
 }
 
 void writeMemory(Table &memoire, const Claim &c)
 {
     memoire.append();
-    store(memoire, kNomProduit, c.nomProduit);
-    store(memoire, kNumProduit, c.numProduit);
-    store(memoire, kDateEnvoi, c.dateEnvoi, c.dateEnvoi);
-    store(memoire, kNom, c.nom);
+    store(memoire, kNomProduit, c.productName);
+    store(memoire, kNumProduit, c.productNumber);
+    store(memoire, kDateEnvoi, c.sentOn, c.sentOn);
+    store(memoire, kNom, c.name);
     memoire.post();
 }
 
 // The view position of the first Memoire row of this product for this account, -1 when none.
 // Memoire has no index to search two fields by; a replacement is rare enough to walk it.
-int memoryRow(const Table &memoire, const QString &numProduit, const QString &nom)
+int memoryRow(const Table &memoire, const QString &productNumber, const QString &name)
 {
     const QList<FieldDef> fields = memoire.fields();
-    int num = -1, name = -1;
+    int numberColumn = -1, nameColumn = -1;
     for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(kNumProduit, Qt::CaseInsensitive) == 0) num = i;
-        if (fields[i].name.compare(kNom, Qt::CaseInsensitive) == 0) name = i;
+        if (fields[i].name.compare(kNumProduit, Qt::CaseInsensitive) == 0) numberColumn = i;
+        if (fields[i].name.compare(kNom, Qt::CaseInsensitive) == 0) nameColumn = i;
     }
-    if (num < 0 || name < 0) return -1;
-    const QString wantedNum = foldCase(numProduit), wantedNom = foldCase(nom);
+    if (numberColumn < 0 || nameColumn < 0) return -1;
+    const QString wantedNumber = foldCase(productNumber), wantedName = foldCase(name);
     for (int pos = 0, count = memoire.recordCount(); pos < count; ++pos) {
         const QVariantList row = memoire.rowAt(pos);
-        if (foldCase(row.value(num).toString()) == wantedNum && foldCase(row.value(name).toString()) == wantedNom)
+        if (foldCase(row.value(numberColumn).toString()) == wantedNumber && foldCase(row.value(nameColumn).toString()) == wantedName)
             return pos;
     }
     return -1;
@@ -218,12 +218,12 @@ void record(Workspace &ws, const Claim &c, bool replace)
     Transaction claims(rembours3);
     // Every row of the key goes, whatever its case and whatever the ledger's filter lets through:
     // one key stands for one offer and one account.
-    if (replace) rembours3.removeAll(kNomRembours, c.cle, Table::IgnoreCase);
+    if (replace) rembours3.removeAll(kNomRembours, c.key, Table::IgnoreCase);
     writeClaim(rembours3, c);
 
     Transaction memory(memoire);
     if (replace) {
-        const int pos = memoryRow(memoire, c.numProduit, c.nom);
+        const int pos = memoryRow(memoire, c.productNumber, c.name);
         if (pos >= 0) {
             memoire.moveTo(pos);
             memoire.remove();
@@ -236,8 +236,8 @@ void record(Workspace &ws, const Claim &c, bool replace)
         // The offer's product is still located: the claim tables do not move Produits.
         offer.emplace(produits);
         produits.edit();
-        if (c.tyOffreVide) store(produits, kTyOffre, c.tyOffre);
-        store(produits, kReste, c.reste, 0);
+        if (c.offerTypeEmpty) store(produits, kTyOffre, c.offerType);
+        store(produits, kReste, c.remaining, 0);
         produits.post();
         offer->commit();
     }
@@ -245,7 +245,7 @@ void record(Workspace &ws, const Claim &c, bool replace)
     claims.commit();
 }
 
-void ouvreMemoire(Table &memoire)
+void openMemory(Table &memoire)
 {
     if (!memoire.exists()) {
         if (memoire.isOpen()) memoire.close();
@@ -256,11 +256,11 @@ void ouvreMemoire(Table &memoire)
 
 } // namespace
 
-QString NomNettoye(const QString &nomProduit)
+QString cleanedProductName(const QString &productName)
 {
-    QStringView walked = QStringView(nomProduit).left(kLongueurNom);
+    QStringView walked = QStringView(productName).left(kNameLength);
     // Never half of a character written as two UTF-16 units.
-    if (walked.size() == kLongueurNom && walked.back().isHighSurrogate()) walked.chop(1);
+    if (walked.size() == kNameLength && walked.back().isHighSurrogate()) walked.chop(1);
     QString kept;
     kept.reserve(walked.size());
     for (QChar ch : walked)
@@ -268,12 +268,12 @@ QString NomNettoye(const QString &nomProduit)
     return kept;
 }
 
-QString ComposeNomRembours(const QString &nomProduit, const QString &initiales)
+QString claimKey(const QString &productName, const QString &initials)
 {
-    return NomNettoye(nomProduit) + QLatin1Char(' ') + initiales;
+    return cleanedProductName(productName) + QLatin1Char(' ') + initials;
 }
 
-QString EnleveParentheses(const QString &text)
+QString withoutParentheses(const QString &text)
 {
     QString t = text;
     t.remove(QLatin1Char('('));
@@ -281,32 +281,31 @@ QString EnleveParentheses(const QString &text)
     return t;
 }
 
-QString TesteHistoriqueRembours(Table &rembours3, const QString &nomProduit, const ClaimAccount &account)
+QString accountListEntry(Table &rembours3, const QString &productName, const ClaimAccount &account)
 {
-    if (remboursementExiste(rembours3, ComposeNomRembours(nomProduit, account.initiales)))
-        return QLatin1Char('(') + account.nom + QLatin1Char(')');
-    return account.nom;
+    if (claimExists(rembours3, claimKey(productName, account.initials)))
+        return QLatin1Char('(') + account.name + QLatin1Char(')');
+    return account.name;
 }
 
-QString nomFichierCourrier(const QString &nomProduit, const QString &initiales)
+QString letterFileName(const QString &productName, const QString &initials)
 {
-    return sansSeparateurs(NomNettoye(nomProduit)) + QLatin1Char(' ') + sansSeparateurs(initiales) +
+    return withoutSeparators(cleanedProductName(productName)) + QLatin1Char(' ') + withoutSeparators(initials) +
            QStringLiteral(" .rtf");
 }
 
-QString SauveCourrier(const QString &workDir, const QString &nomProduit, const QString &initiales)
+QString letterFilePath(const QString &workDir, const QString &productName, const QString &initials)
 {
     const QDir courriers(QDir(workDir).absoluteFilePath(QStringLiteral("courriers")));
-    return courriers.absoluteFilePath(nomFichierCourrier(nomProduit, initiales));
+    return courriers.absoluteFilePath(letterFileName(productName, initials));
 }
 
-ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const ClaimAccount &account,
-                                const QString &montantAffiche)
+ClaimResult fileClaim(Workspace &ws, const QString &offer, const ClaimAccount &account, const QString &shownAmount)
 {
-    ouvreMemoire(ws.memoire());
-    Table &produits = offreCourante(ws, offre);
-    Claim c = readClaim(ws, produits, account, montantAffiche);
-    if (remboursementExiste(ws.rembours3(), c.cle)) {
+    openMemory(ws.memoire());
+    Table &produits = locateOffer(ws, offer);
+    Claim c = readClaim(ws, produits, account, shownAmount);
+    if (claimExists(ws.rembours3(), c.key)) {
         ws.services().sound.beep();
         if (!ws.services().dialogs.question(kAttention,
                                             QStringLiteral("Ce remboursement existe déjà ! Voulez-vous le remplacer ?")))
@@ -314,23 +313,23 @@ ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const Claim
         record(ws, c, true);
         return ClaimResult::Replaced;
     }
-    if (c.tyOffreVide) c.tyOffre = QStringLiteral("SOR");
+    if (c.offerTypeEmpty) c.offerType = QStringLiteral("SOR");
     record(ws, c, false);
     return ClaimResult::Recorded;
 }
 
-bool PeutEnregistrerSansCourrier(Workspace &ws, const QString &offre, bool compteOccasionnel)
+bool mayRecordWithoutLetter(Workspace &ws, const QString &offer, bool occasionalAccount)
 {
     Dialogs &dialogs = ws.services().dialogs;
     const auto refuse = [&](const QString &text) {
         dialogs.message(kAttention, text, Dialogs::Icon::Warning);
         return false;
     };
-    if (compteOccasionnel) return refuse(QStringLiteral("Pas d'enregistrement pour les comptes occasionnels !"));
-    const Table &produits = offreCourante(ws, offre);
+    if (occasionalAccount) return refuse(QStringLiteral("Pas d'enregistrement pour les comptes occasionnels !"));
+    const Table &produits = locateOffer(ws, offer);
     // An offer without any amount passes: its claim is recorded with an amount of 0.
-    const QString prix = QStringLiteral("PrixEuro");
-    if (!produits.isNull(prix) && produits.money(prix) == 0.0)
+    const QString priceField = QStringLiteral("PrixEuro");
+    if (!produits.isNull(priceField) && produits.money(priceField) == 0.0)
         return refuse(QStringLiteral("Vous devez renseigner le montant du remboursement prévu !"));
     if (produits.text(QStringLiteral("Piece1")).isEmpty()) return refuse(QStringLiteral("Enregistrement impossible !"));
     return true;

@@ -8,23 +8,23 @@
 
 namespace kerbo {
 
-bool TimbreComplet(const QString &text)
+bool isCompleteStampPrice(const QString &text)
 {
     static const QRegularExpression price(QStringLiteral("^\\d,\\d\\d$"));
     return price.match(text).hasMatch();
 }
 
-QString EnregistreTimbre(const SettingsFiles &settings, const QString &text)
+QString storeStampPrice(const SettingsFiles &settings, const QString &text)
 {
     // A half-typed price would make every later "Ajoute timbre" fail on the file it reads.
-    if (!TimbreComplet(text))
+    if (!isCompleteStampPrice(text))
         return QStringLiteral("Le prix du timbre s'écrit avec un chiffre, une virgule et deux chiffres, "
                               "par exemple 0,48.");
-    MajTimbre(settings, text);
+    writeStampPrice(settings, text);
     return {};
 }
 
-QString VoirSuivi(Services &services, const QString &trackingUrl, const QString &number)
+QString showTracking(Services &services, const QString &trackingUrl, const QString &number)
 {
     services.clipboard.setText(number);
     if (!services.desktop.openUrl(trackingUrl)) {
@@ -35,7 +35,7 @@ QString VoirSuivi(Services &services, const QString &trackingUrl, const QString 
                                  Dialogs::Icon::Warning);
         return number;
     }
-    return kSuiviSuivant;
+    return kTrackingNext;
 }
 
 LetterViewing::LetterViewing(QString workDir) : m_workDir(std::move(workDir)) {}

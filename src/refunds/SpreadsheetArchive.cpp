@@ -70,13 +70,13 @@ QList<Visit> claimsInView(Table &t, bool refundedOnly)
 
 void writeClaim(WorkbookSheet &sheet, int row, const ArchivedClaim &c)
 {
-    sheet.setText(row, 0, c.tyOffre);
-    sheet.setText(row, 1, c.nomProduit);
-    sheet.setDate(row, 2, c.dateEnvoi);
-    sheet.setText(row, 3, c.nom);
-    if (c.montantPrevu) sheet.setNumber(row, 4, *c.montantPrevu, workbook::kEuroFormat);
-    sheet.setDate(row, 5, c.dateRembours);
-    if (c.montantReel) sheet.setNumber(row, 6, *c.montantReel, workbook::kEuroFormat);
+    sheet.setText(row, 0, c.offerType);
+    sheet.setText(row, 1, c.productName);
+    sheet.setDate(row, 2, c.sentDate);
+    sheet.setText(row, 3, c.accountName);
+    if (c.expectedAmount) sheet.setNumber(row, 4, *c.expectedAmount, workbook::kEuroFormat);
+    sheet.setDate(row, 5, c.refundDate);
+    if (c.receivedAmount) sheet.setNumber(row, 6, *c.receivedAmount, workbook::kEuroFormat);
 }
 
 // The workbook as it was before a run, to put back when the run cannot finish.
@@ -193,13 +193,13 @@ void report(Dialogs &d, WorkbookRun run, int n)
 ArchivedClaim claimOfRow(const Table &t)
 {
     ArchivedClaim c;
-    c.tyOffre = t.text(QStringLiteral("TyOffre"));
-    c.nomProduit = t.text(QStringLiteral("NomProduit"));
-    c.nom = t.text(QStringLiteral("Nom"));
-    c.dateEnvoi = t.date(QStringLiteral("DateEnvoi"));
-    c.dateRembours = t.date(QStringLiteral("DateRembours"));
-    if (!t.isNull(QStringLiteral("MontantPrevu"))) c.montantPrevu = t.money(QStringLiteral("MontantPrevu"));
-    if (!t.isNull(QStringLiteral("MontantReel"))) c.montantReel = t.money(QStringLiteral("MontantReel"));
+    c.offerType = t.text(QStringLiteral("TyOffre"));
+    c.productName = t.text(QStringLiteral("NomProduit"));
+    c.accountName = t.text(QStringLiteral("Nom"));
+    c.sentDate = t.date(QStringLiteral("DateEnvoi"));
+    c.refundDate = t.date(QStringLiteral("DateRembours"));
+    if (!t.isNull(QStringLiteral("MontantPrevu"))) c.expectedAmount = t.money(QStringLiteral("MontantPrevu"));
+    if (!t.isNull(QStringLiteral("MontantReel"))) c.receivedAmount = t.money(QStringLiteral("MontantReel"));
     return c;
 }
 
@@ -230,7 +230,7 @@ Workbook blankWorkbook(WorkbookFile which)
     return book;
 }
 
-int ArchiveVersTableur(Workspace &ws, WorkbookRun run)
+int archiveToWorkbook(Workspace &ws, WorkbookRun run)
 {
     Dialogs &d = ws.services().dialogs;
     if (run == WorkbookRun::ArchiveAll &&
@@ -248,7 +248,7 @@ int ArchiveVersTableur(Workspace &ws, WorkbookRun run)
         QList<ArchivedClaim> claims;
         for (const Visit &v : visits) claims.append(v.claim);
         Previous previous;
-        const WorkbookFile which = run == WorkbookRun::Copy ? WorkbookFile::Copie : WorkbookFile::Archives;
+        const WorkbookFile which = run == WorkbookRun::Copy ? WorkbookFile::Copy : WorkbookFile::Archives;
         const QString problem = addToWorkbook(ws, which, claims, &previous);
         if (!problem.isEmpty()) {
             d.message(kRunWarning, problem, Dialogs::Icon::Warning);
@@ -266,7 +266,7 @@ int ArchiveVersTableur(Workspace &ws, WorkbookRun run)
     return int(visits.size());
 }
 
-bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const ArchivedClaim &claim)
+bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClaim &claim)
 {
     Dialogs &d = ws.services().dialogs;
     Previous previous;
@@ -282,8 +282,8 @@ bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const Archived
         if (t.state() == Table::State::Edit || t.state() == Table::State::Insert) t.cancel();
         t.beginTransaction();
         try {
-            if (!t.locate(QStringLiteral("NomRembours"), nomRembours))
-                throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(nomRembours));
+            if (!t.locate(QStringLiteral("NomRembours"), claimName))
+                throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(claimName));
             t.remove();
             t.commitTransaction();
         } catch (const StoreError &) {
@@ -300,7 +300,7 @@ bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const Archived
     return true;
 }
 
-bool VoirClasseur(Workspace &ws, WorkbookFile which, bool fromUtilities)
+bool showWorkbook(Workspace &ws, WorkbookFile which, bool fromUtilities)
 {
     const QString path = workbookPath(ws, which);
     // Only a missing workbook starts from its template: an existing one may be the only record.
@@ -347,7 +347,7 @@ bool replaceWorkbook(Workspace &ws, WorkbookFile which, const QString &question,
 
 } // namespace
 
-bool RazClasseur(Workspace &ws, WorkbookFile which)
+bool resetWorkbook(Workspace &ws, WorkbookFile which)
 {
     const QString name = shownName(which);
     return replaceWorkbook(ws, which,
@@ -359,7 +359,7 @@ bool RazClasseur(Workspace &ws, WorkbookFile which)
                                .arg(name, QFileInfo(workbookPath(ws, which)).fileName()));
 }
 
-bool RestaureClasseur(Workspace &ws, WorkbookFile which)
+bool restoreWorkbook(Workspace &ws, WorkbookFile which)
 {
     const QString name = shownName(which);
     const QString backupDir = ws.backup.dir.isEmpty() ? ws.workDir() : ws.backup.dir;

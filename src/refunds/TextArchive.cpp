@@ -69,7 +69,7 @@ bool readDocument(Workspace &ws, QTextDocument &doc, const QString &path, bool *
     return false;
 }
 
-QString plainAmount(const std::optional<double> &v) { return v ? decimalCourt(*v) : QString(); }
+QString plainAmount(const std::optional<double> &v) { return v ? shortDecimal(*v) : QString(); }
 
 bool samePath(const QString &a, const QString &b)
 {
@@ -100,63 +100,63 @@ void removeClaims(Workspace &ws, Table &t, const QStringList &keys)
 
 } // namespace
 
-QString enteteDocument()
+QString documentHeader()
 {
     return QStringLiteral("Nom produit\t\t\t\t\tDate d'envoi\tCompte\t\t      Mt prévu\tDate rembours\tMt réel");
 }
 
-QString titreRun(const QDate &today)
+QString runTitle(const QDate &today)
 {
     return QStringLiteral("Remboursements du  ") + formatDate(today);
 }
 
-QString ligneRembours(const TextClaim &c, int width, int blanks)
+QString documentClaimLine(const TextClaim &c, int width, int blanks)
 {
-    const QString name = c.nomProduit.left(width);
+    const QString name = c.productName.left(width);
     const int missing = width - int(name.size());
     const int fill = missing > 0 ? 1 + 2 * missing : 0;
     const QChar tab = QLatin1Char('\t');
-    return name + QString(fill + blanks, QLatin1Char(' ')) + tab + formatDate(c.dateEnvoi) + tab + c.nom + tab +
-           plainAmount(c.montantPrevu) + tab + formatDate(c.dateRembours) + tab + QStringLiteral("   ") +
-           plainAmount(c.montantReel);
+    return name + QString(fill + blanks, QLatin1Char(' ')) + tab + formatDate(c.sentDate) + tab + c.accountName + tab +
+           plainAmount(c.expectedAmount) + tab + formatDate(c.refundDate) + tab + QStringLiteral("   ") +
+           plainAmount(c.receivedAmount);
 }
 
-QString ligneTotaux(const QString &totalPrevu, const QString &totalReel, bool newDocument)
+QString documentTotalsLine(const QString &expectedTotal, const QString &receivedTotal, bool newDocument)
 {
-    return QString(144, QLatin1Char(' ')) + QStringLiteral("Total prévu : ") + totalPrevu +
-           QString(newDocument ? 18 : 5, QLatin1Char(' ')) + QStringLiteral("Total réel : ") + totalReel;
+    return QString(144, QLatin1Char(' ')) + QStringLiteral("Total prévu : ") + expectedTotal +
+           QString(newDocument ? 18 : 5, QLatin1Char(' ')) + QStringLiteral("Total réel : ") + receivedTotal;
 }
 
 QString documentPath(const Workspace &ws, TextDocumentFile which)
 {
-    return ws.path(which == TextDocumentFile::Copie ? QStringLiteral("CopieRembours.rtf")
+    return ws.path(which == TextDocumentFile::Copy ? QStringLiteral("CopieRembours.rtf")
                                                    : QStringLiteral("ArchivesRembours.rtf"));
 }
 
-int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
+int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
 {
     Workspace &ws = ledger.workspace();
     Dialogs &dialogs = ws.services().dialogs;
     Table &t = ledger.table();
     const bool archive = run != TextRun::Copy;
-    const QString path = documentPath(ws, archive ? TextDocumentFile::Archives : TextDocumentFile::Copie);
+    const QString path = documentPath(ws, archive ? TextDocumentFile::Archives : TextDocumentFile::Copy);
     QTextDocument &doc = editor.archiveDocument();
     bool fresh = false;
     QStringList keys;
     int placed = 0;
     std::optional<DocumentWriter> writer;
     try {
-        ledger.MiseAJourTotaux();
+        ledger.refreshTotals();
         if (!readDocument(ws, doc, path, &fresh)) return -1;
         writer.emplace(doc, fresh);
         if (fresh) {
-            writer->line(enteteDocument(), true);
+            writer->line(documentHeader(), true);
             writer->line(QString());
         } else {
             writer->line(QString());
             writer->line(QString());
         }
-        writer->line(titreRun(ws.services().clock.today()), true);
+        writer->line(runTitle(ws.services().clock.today()), true);
         writer->line(QString());
         const QList<FieldDef> fields = t.fields();
         auto col = [&fields](const char *name) {
@@ -175,9 +175,9 @@ int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
             if (run == TextRun::ArchiveRefunded && reel.isNull()) continue;
             TextClaim claim{row.value(cProduit).toString(), row.value(cNom).toString(), row.value(cEnvoi).toDate(),
                             row.value(cRembours).toDate(), std::nullopt, std::nullopt};
-            if (!row.value(cPrevu).isNull()) claim.montantPrevu = row.value(cPrevu).toDouble();
-            if (!reel.isNull()) claim.montantReel = reel.toDouble();
-            writer->line(ligneRembours(claim, width, blanks));
+            if (!row.value(cPrevu).isNull()) claim.expectedAmount = row.value(cPrevu).toDouble();
+            if (!reel.isNull()) claim.receivedAmount = reel.toDouble();
+            writer->line(documentClaimLine(claim, width, blanks));
             writer->line(QString());
             keys << row.value(cKey).toString();
             ++placed;
@@ -187,7 +187,7 @@ int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
         return -1;
     }
     dialogs.message(QStringLiteral("Archivage terminé !"), report(run, placed));
-    writer->line(ligneTotaux(ledger.totalPrevuTexte(), ledger.totalReelTexte(), fresh), true);
+    writer->line(documentTotalsLine(ledger.expectedTotalText(), ledger.receivedTotalText(), fresh), true);
     editor.setSelectorFont(kFontName, kFontSize);
     editor.prepareDocument(ws.workDir(), path);
     const EditorResult result = editor.showModal();
@@ -203,14 +203,14 @@ int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
     }
     removeClaims(ws, t, keys);
     try {
-        ledger.MiseAJourTotaux();
+        ledger.refreshTotals();
     } catch (const StoreError &e) {
         dialogs.error(e.message());
     }
     return placed;
 }
 
-bool OuvreDocumentTexte(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFile which)
+bool openTextDocument(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFile which)
 {
     const QString path = documentPath(ws, which);
     QTextDocument &doc = editor.archiveDocument();
@@ -218,9 +218,9 @@ bool OuvreDocumentTexte(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFi
     if (!readDocument(ws, doc, path, &fresh)) return false;
     if (fresh) {
         DocumentWriter writer(doc, true);
-        writer.line(enteteDocument(), true);
+        writer.line(documentHeader(), true);
         writer.line(QString());
-        writer.line(titreRun(ws.services().clock.today()), true);
+        writer.line(runTitle(ws.services().clock.today()), true);
     }
     editor.setSelectorFont(kFontName, kFontSize);
     editor.prepareDocument(ws.workDir(), path);

@@ -97,7 +97,7 @@ private slots:
     {
         QFETCH(QString, numero);
         QFETCH(QString, numSpe);
-        QCOMPARE(FormateNumSpe(numero), numSpe);
+        QCOMPARE(displayedAccountNumber(numero), numSpe);
     }
 
     void typingFormsCapitalsInitialsAndKey()
@@ -149,17 +149,17 @@ private slots:
         Fixture f;
         AccountEntry e(*f.ws, international);
         e.show();
-        QVERIFY(!e.validerEnabled());
+        QVERIFY(!e.saveEnabled());
         typeMartin(e);
-        QVERIFY(e.validerEnabled());
+        QVERIFY(e.saveEnabled());
         // Emptying a required box afterwards leaves it enabled...
         e.setText(Box::Nom, QString());
-        QVERIFY(e.validerEnabled());
+        QVERIFY(e.saveEnabled());
         // ...until the window is shown again.
         e.show();
-        QVERIFY(!e.validerEnabled());
+        QVERIFY(!e.saveEnabled());
         e.setText(Box::Nom, QStringLiteral("MARTIN"));
-        QVERIFY(e.validerEnabled());
+        QVERIFY(e.saveEnabled());
 
         // The last required box decides, whichever it is; optional boxes never count.
         const QList<Box> required = international
@@ -176,9 +176,9 @@ private slots:
             other.setText(missing, QString());
             for (Box optional : {Box::Adresse2, Box::Banque2, Box::Initiales, Box::Cle, Box::Agence, Box::Numero})
                 other.setText(optional, QString());
-            QVERIFY2(!other.validerEnabled(), qPrintable(QString::number(missing)));
+            QVERIFY2(!other.saveEnabled(), qPrintable(QString::number(missing)));
             other.setText(missing, QStringLiteral("1"));
-            QVERIFY(other.validerEnabled());
+            QVERIFY(other.saveEnabled());
         }
     }
 
@@ -218,7 +218,7 @@ private slots:
         e.show();
         QCOMPARE(e.text(Box::Numero), QStringLiteral("2"));
         typeMartin(e);
-        QVERIFY(e.valider());
+        QVERIFY(e.save());
         QVERIFY(f.fakes.dialogs.log().isEmpty());
 
         QCOMPARE(comptes.recordCount(), 2);
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(e.text(Box::Numero), QStringLiteral("3")); // from the managed table's current row
         typeMartin(e);
         e.setText(Box::Occasionnel, QStringLiteral("Oui"));
-        QVERIFY(e.valider());
+        QVERIFY(e.save());
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 2, 2}, {"DURAND Lise", 5, 2}}));
         QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marc", 9, 9}, {"MARTIN anne", 3, 3}}));
     }
@@ -303,7 +303,7 @@ private slots:
         typeMartin(e);
         e.setText(Box::Numero, numero);
         if (occasional) e.setText(Box::Occasionnel, QStringLiteral("Oui"));
-        QVERIFY(!e.valider());
+        QVERIFY(!e.save());
         QCOMPARE(f.fakes.dialogs.log().size(), 1);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Les donnés ne sont pas remplies correctement."));
@@ -324,7 +324,7 @@ private slots:
         AccountEntry e(*f.ws, false);
         typeMartin(e);
         e.setText(Box::Numero, QStringLiteral("3"));
-        QVERIFY(!e.valider());
+        QVERIFY(!e.save());
         QVERIFY(f.fakes.dialogs.last().text.contains(QStringLiteral("existe déjà")));
         QCOMPARE(comptes.state(), Table::State::Edit);
         QCOMPARE(comptes.integer(QStringLiteral("Numero")), 1);
@@ -348,14 +348,14 @@ private slots:
         QCOMPARE(e.text(Box::Numero), QStringLiteral("1")); // empty table: the first account
         typeMartin(e);
         e.setText(Box::Numero, QStringLiteral("1"));
-        QVERIFY(!e.valider());
+        QVERIFY(!e.save());
         QVERIFY(fakes.dialogs.shown(AccountEntry::kRefused));
         QCOMPARE(ws.comptes().recordCount(), 0);
         // The simple window stores into the same table.
         AccountEntry simple(ws, false);
         typeMartin(simple);
         simple.setText(Box::Numero, QStringLiteral("1"));
-        QVERIFY(simple.valider());
+        QVERIFY(simple.save());
         QCOMPARE(ws.comptes().recordCount(), 1);
     }
 
@@ -367,10 +367,10 @@ private slots:
         international.prepare(EntryVariant::RibInternational);
         typeMartin(simple);
         typeMartin(international);
-        simple.annuler();
+        simple.cancel();
         QCOMPARE(simple.text(Box::Nom), QString());
         QCOMPARE(simple.text(Box::Banque), QStringLiteral("LA POSTE"));
-        international.annuler();
+        international.cancel();
         QCOMPARE(international.text(Box::Nom), QStringLiteral("MARTIN"));
         QCOMPARE(international.text(Box::Banque), QStringLiteral("Banque du Lac"));
         QCOMPARE(f.ws->comptes().recordCount(), 0);
@@ -399,7 +399,7 @@ private slots:
         AccountEntry e(*f.ws, false);
         e.prepare(EntryVariant(variant));
         e.show();
-        e.annuler();
+        e.cancel();
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 2, 3}, {"DURAND Lise", 3, 7}}));
         e.prepare(EntryVariant(variant)); // nothing more to delete
         e.show();
@@ -407,19 +407,19 @@ private slots:
         QCOMPARE(comptes.recordCount(), 2);
     }
 
-    void proposedNumber()
+    void numberProposedFromTheCurrentRow()
     {
         Fixture f;
         Table &comptes = f.ws->comptes();
-        QCOMPARE(ProposeNumero(comptes), QStringLiteral("1")); // empty table: the first account
+        QCOMPARE(proposedNumber(comptes), QStringLiteral("1")); // empty table: the first account
         addAccount(comptes, 1, QStringLiteral("DURAND Paul"));
-        QCOMPARE(ProposeNumero(comptes), QString()); // no NbComptes
+        QCOMPARE(proposedNumber(comptes), QString()); // no NbComptes
         comptes.edit();
         comptes.setValue(QStringLiteral("NbComptes"), 3);
         comptes.post();
-        QCOMPARE(ProposeNumero(comptes), QStringLiteral("4"));
+        QCOMPARE(proposedNumber(comptes), QStringLiteral("4"));
         comptes.close();
-        QCOMPARE(ProposeNumero(comptes), QStringLiteral("1")); // cannot be read
+        QCOMPARE(proposedNumber(comptes), QStringLiteral("1")); // cannot be read
     }
 
     void renumbering_data()
@@ -442,7 +442,7 @@ private slots:
             addAccount(comptes, before[i], QStringLiteral("Compte %1").arg(i), 99);
         addAccount(ocas, 9, QStringLiteral("VOISIN Marc"), 9);
         addAccount(ocas, 4, QStringLiteral("VOISIN Anne"), 9);
-        MiseAJourComptes(comptes);
+        renumberAccounts(comptes);
         const int n = int(before.size());
         QList<QVariantList> expected;
         for (int i = 0; i < n; ++i) expected << QVariantList{QStringLiteral("Compte %1").arg(i), i + 1, n};
@@ -465,7 +465,7 @@ private slots:
         QVERIFY(comptes.locate(QStringLiteral("Nom"), QStringLiteral("B")));
         comptes.edit();
         comptes.setValue(QStringLiteral("Nom"), QStringLiteral("B changé"));
-        MiseAJourComptes(comptes);
+        renumberAccounts(comptes);
         QCOMPARE(comptes.state(), Table::State::Browse);
         QCOMPARE(comptes.indexName(), QStringLiteral("idxNumero"));
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"C", 3, 3}, {"B changé", 2, 3}, {"A", 1, 3}}));
@@ -482,7 +482,7 @@ private slots:
         addAccount(ocas, 9, QStringLiteral("VOISIN Marc"), 9);
         ocas.edit();
         ocas.setValue(QStringLiteral("Nom"), QStringLiteral("VOISIN Marcel"));
-        ValiderModificationCompte(ocas, comptes);
+        storeAccountChange(ocas, comptes);
         QCOMPARE(ocas.state(), Table::State::Browse);
         QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marcel", 9, 9}}));
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 1, 2}, {"DURAND Lise", 2, 2}}));
@@ -507,13 +507,13 @@ private slots:
         edited.edit();
         edited.setValue(QStringLiteral("Nom"), QStringLiteral("NOUVEAU Nom"));
         edited.setValue(QStringLiteral("Numero"), QString());
-        QVERIFY_THROWS_EXCEPTION(StoreError, ValiderModificationCompte(edited, comptes));
+        QVERIFY_THROWS_EXCEPTION(StoreError, storeAccountChange(edited, comptes));
         QCOMPARE(edited.state(), Table::State::Edit);
         QCOMPARE(edited.text(QStringLiteral("Nom")), QStringLiteral("NOUVEAU Nom"));
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 4, 1}}));
         QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marc", 9, 9}}));
         edited.setValue(QStringLiteral("Numero"), 3);
-        ValiderModificationCompte(edited, comptes);
+        storeAccountChange(edited, comptes);
         QCOMPARE(edited.state(), Table::State::Browse);
         QCOMPARE(numbers(edited).first().first(), QVariant("NOUVEAU Nom"));
     }
@@ -530,7 +530,7 @@ private slots:
         e.show();
         QCOMPARE(e.text(Box::Numero), QStringLiteral("3"));
         typeMartin(e);
-        QVERIFY(e.valider());
+        QVERIFY(e.save());
         QCOMPARE(numbers(comptes),
                  (QList<QVariantList>{{"DURAND Paul", 1, 3}, {"DURAND Lise", 2, 3}, {"MARTIN anne", 3, 3}}));
         QCOMPARE(comptes.text(QStringLiteral("Nom")), QStringLiteral("MARTIN anne")); // current: the last

@@ -179,7 +179,7 @@ private slots:
         statement.choose(comptes);
         QVERIFY(comptes.locate(QStringLiteral("Nom"), kMartin.nom));
         comptes.remove();
-        MiseAJourComptes(comptes); // DURAND Paul 1, DURAND Lise 2
+        renumberAccounts(comptes); // DURAND Paul 1, DURAND Lise 2
         QCOMPARE(statement.chosenPosition(comptes), 0);
         QCOMPARE(statement.chosenPosition(f.ws->comptesOcas()), -1);
         QVERIFY(statement.print());

@@ -76,9 +76,9 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     navLayout->addWidget(next);
     buttons->addWidget(navigator);
     buttons->addStretch();
-    auto *valider = new QPushButton(QStringLiteral("Valider"), this);
-    valider->setObjectName(QStringLiteral("BitBtn1"));
-    buttons->addWidget(valider);
+    auto *save = new QPushButton(QStringLiteral("Valider"), this);
+    save->setObjectName(QStringLiteral("BitBtn1"));
+    buttons->addWidget(save);
     layout->addLayout(buttons);
 
     m_edits.value(QStringLiteral("Initiales"))->setToolTip(hints::initiales);
@@ -88,8 +88,8 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
 
     connect(prior, &QToolButton::clicked, m_change, &AccountChange::prior);
     connect(next, &QToolButton::clicked, m_change, &AccountChange::next);
-    connect(valider, &QPushButton::clicked, this, [this] {
-        if (m_change->valider()) accept();
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (m_change->save()) accept();
     });
     connect(m_change, &AccountChange::rowChanged, this, &AccountChangeDialog::readRow);
 }
@@ -97,13 +97,13 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
 QWidget *AccountChangeDialog::box(const QString &field)
 {
     if (field == QLatin1String("Mr")) {
-        m_civilite = new QComboBox(this);
-        m_civilite->setObjectName(QStringLiteral("DBComboBoxMr"));
-        m_civilite->setEditable(true); // an old row may hold another spelling
-        m_civilite->addItems({QStringLiteral("M."), QStringLiteral("MME"), QStringLiteral("MLLE")});
-        connect(m_civilite, &QComboBox::currentTextChanged, this,
+        m_civility = new QComboBox(this);
+        m_civility->setObjectName(QStringLiteral("DBComboBoxMr"));
+        m_civility->setEditable(true); // an old row may hold another spelling
+        m_civility->addItems({QStringLiteral("M."), QStringLiteral("MME"), QStringLiteral("MLLE")});
+        connect(m_civility, &QComboBox::currentTextChanged, this,
                 [this](const QString &text) { m_change->setText(QStringLiteral("Mr"), text); });
-        return m_civilite;
+        return m_civility;
     }
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("DBEdit") + field);
@@ -120,9 +120,9 @@ void AccountChangeDialog::readRow()
         if (it.value()->text() != value) it.value()->setText(value);
     }
     const QString mr = m_change->text(QStringLiteral("Mr"));
-    if (m_civilite->currentText() != mr) {
-        const QSignalBlocker quiet(m_civilite); // showing a row is not changing it
-        m_civilite->setCurrentText(mr);
+    if (m_civility->currentText() != mr) {
+        const QSignalBlocker quiet(m_civility); // showing a row is not changing it
+        m_civility->setCurrentText(mr);
     }
 }
 

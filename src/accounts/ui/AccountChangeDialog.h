@@ -29,7 +29,7 @@ private:
 
     AccountChange *m_change;
     QMap<QString, QLineEdit *> m_edits;
-    QComboBox *m_civilite = nullptr;
+    QComboBox *m_civility = nullptr;
 };
 
 } // namespace kerbo

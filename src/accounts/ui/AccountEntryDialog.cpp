@@ -41,22 +41,22 @@ AccountEntryDialog::AccountEntryDialog(Workspace &ws, bool international, QWidge
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("BitBtn1"));
-    m_valider = new QPushButton(QStringLiteral("Valider"), this);
-    m_valider->setObjectName(QStringLiteral("BitBtn2"));
-    m_valider->setEnabled(false);
+    m_save = new QPushButton(QStringLiteral("Valider"), this);
+    m_save->setObjectName(QStringLiteral("BitBtn2"));
+    m_save->setEnabled(false);
     // Return in a box would otherwise press the first button, "Annuler", and empty the boxes.
     cancel->setAutoDefault(false);
-    m_valider->setAutoDefault(false);
+    m_save->setAutoDefault(false);
     buttons->addWidget(cancel);
-    buttons->addWidget(m_valider);
+    buttons->addWidget(m_save);
     layout->addLayout(buttons);
 
     setWindowTitle(m_entry->caption());
     m_branchLabel->setText(m_entry->branchCaption());
-    connect(cancel, &QPushButton::clicked, this, &AccountEntryDialog::annuler);
-    connect(m_valider, &QPushButton::clicked, this, &AccountEntryDialog::valider);
+    connect(cancel, &QPushButton::clicked, this, &AccountEntryDialog::cancel);
+    connect(m_save, &QPushButton::clicked, this, &AccountEntryDialog::save);
     connect(m_entry, &AccountEntry::boxChanged, this, &AccountEntryDialog::showBox);
-    connect(m_entry, &AccountEntry::validerEnabledChanged, m_valider, &QPushButton::setEnabled);
+    connect(m_entry, &AccountEntry::saveEnabledChanged, m_save, &QPushButton::setEnabled);
 }
 
 QLineEdit *AccountEntryDialog::lineEdit(Box box, const QString &objectName)
@@ -172,7 +172,7 @@ void AccountEntryDialog::showFor(EntryVariant variant)
     m_branchLabel->setText(m_entry->branchCaption());
     if (QLineEdit *agence = m_edits.value(Box::Agence)) agence->setEnabled(m_entry->agencyEnabled());
     m_entry->show();
-    m_valider->setEnabled(m_entry->validerEnabled());
+    m_save->setEnabled(m_entry->saveEnabled());
     // Modal without a nested event loop: the handler that opened it has nothing left to do.
     setWindowModality(Qt::ApplicationModal);
     centreOnScreen(this);
@@ -180,15 +180,15 @@ void AccountEntryDialog::showFor(EntryVariant variant)
     activateWindow();
 }
 
-void AccountEntryDialog::valider()
+void AccountEntryDialog::save()
 {
-    m_entry->valider(); // a refused row has been told; the window closes either way
+    m_entry->save(); // a refused row has been told; the window closes either way
     accept();
 }
 
-void AccountEntryDialog::annuler()
+void AccountEntryDialog::cancel()
 {
-    m_entry->annuler();
+    m_entry->cancel();
     reject();
 }
 

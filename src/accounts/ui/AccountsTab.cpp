@@ -68,7 +68,7 @@ QWidget *AccountsTab::buildLists()
     auto *renumber = button(QStringLiteral("  Renuméroter"), QStringLiteral("BoutonRenumeroter"), QString());
     connect(renumber, &QPushButton::clicked, this, [this] {
         try {
-            MiseAJourComptes(m_ws.comptes());
+            renumberAccounts(m_ws.comptes());
         } catch (const StoreError &e) {
             m_ws.services().dialogs.error(e.message());
         }
