@@ -3,11 +3,11 @@
 
 #include "LetterComposition.h"
 #include "store/Filter.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QDir>
 #include <algorithm>
-#include <optional>
 
 namespace kerbo {
 namespace {
@@ -145,31 +145,6 @@ int memoryRow(const Table &memoire, const QString &productNumber, const QString 
     return -1;
 }
 
-// Posts made under it stand or fall together: rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(Table &t) : m_table(t) { t.beginTransaction(); }
-    ~Transaction()
-    {
-        if (m_done) return;
-        try {
-            m_table.rollbackTransaction();
-        } catch (const StoreError &) {
-        }
-    }
-    void commit()
-    {
-        m_table.commitTransaction();
-        m_done = true;
-    }
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-private:
-    Table &m_table;
-    bool m_done = false;
-};
-
 // The refund ledger shows Rembours3 through its current row and its filter: a claim written
 // from the letters tab leaves the ledger on the claim it stood on. When that claim was the one
 // replaced, the ledger stands on its replacement, or where it stood when that is not in view.
@@ -214,14 +189,14 @@ void record(Workspace &ws, const Claim &c, bool replace)
     Table &rembours3 = ws.rembours3();
     Table &memoire = ws.memoire();
     Table &produits = ws.produits();
-    const LedgerPlace ledger(rembours3); // put back once the transactions are over
-    Transaction claims(rembours3);
+    const LedgerPlace ledger(rembours3); // put back once the batch is over
+    // Committed in this order: the offer's count, the memory, then the claim itself.
+    TableBatch batch(replace ? QList<Table *>{&memoire, &rembours3} : QList<Table *>{&produits, &memoire, &rembours3});
     // Every row of the key goes, whatever its case and whatever the ledger's filter lets through:
     // one key stands for one offer and one account.
     if (replace) rembours3.removeAll(kNomRembours, c.key, Table::IgnoreCase);
     writeClaim(rembours3, c);
 
-    Transaction memory(memoire);
     if (replace) {
         const int pos = memoryRow(memoire, c.productNumber, c.name);
         if (pos >= 0) {
@@ -231,18 +206,14 @@ void record(Workspace &ws, const Claim &c, bool replace)
     }
     writeMemory(memoire, c);
 
-    std::optional<Transaction> offer;
     if (!replace) {
         // The offer's product is still located: the claim tables do not move Produits.
-        offer.emplace(produits);
         produits.edit();
         if (c.offerTypeEmpty) store(produits, kTyOffre, c.offerType);
         store(produits, kReste, c.remaining, 0);
         produits.post();
-        offer->commit();
     }
-    memory.commit();
-    claims.commit();
+    batch.commit();
 }
 
 void openMemory(Table &memoire)

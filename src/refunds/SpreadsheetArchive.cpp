@@ -1,6 +1,7 @@
 #include "SpreadsheetArchive.h"
 
 #include "store/Backup.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QDir>
@@ -143,22 +144,17 @@ QString addToWorkbook(const Workspace &ws, WorkbookFile which, const QList<Archi
 QString removeClaims(Table &t, const QList<Visit> &visits)
 {
     try {
-        t.beginTransaction();
-        try {
-            // From the last: removing a row never moves the ones before it.
-            for (auto v = visits.crbegin(); v != visits.crend(); ++v) {
-                t.moveTo(v->position);
-                if (t.eof() || t.text(QStringLiteral("NomRembours")) != v->key) {
-                    if (!t.locate(QStringLiteral("NomRembours"), v->key))
-                        throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(v->key));
-                }
-                t.remove();
+        TableBatch batch({&t});
+        // From the last: removing a row never moves the ones before it.
+        for (auto v = visits.crbegin(); v != visits.crend(); ++v) {
+            t.moveTo(v->position);
+            if (t.eof() || t.text(QStringLiteral("NomRembours")) != v->key) {
+                if (!t.locate(QStringLiteral("NomRembours"), v->key))
+                    throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(v->key));
             }
-            t.commitTransaction();
-        } catch (const StoreError &) {
-            t.rollbackTransaction();
-            throw;
+            t.remove();
         }
+        batch.commit();
     } catch (const StoreError &e) {
         return e.message();
     }
@@ -280,16 +276,11 @@ bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClai
     try {
         // What the window typed is in the workbook; the row itself leaves the table.
         if (t.state() == Table::State::Edit || t.state() == Table::State::Insert) t.cancel();
-        t.beginTransaction();
-        try {
-            if (!t.locate(QStringLiteral("NomRembours"), claimName))
-                throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(claimName));
-            t.remove();
-            t.commitTransaction();
-        } catch (const StoreError &) {
-            t.rollbackTransaction();
-            throw;
-        }
+        TableBatch batch({&t});
+        if (!t.locate(QStringLiteral("NomRembours"), claimName))
+            throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(claimName));
+        t.remove();
+        batch.commit();
     } catch (const StoreError &e) {
         tableError = e.message();
     }

@@ -4,6 +4,7 @@
 #include "common/Locale.h"
 #include "letters/Rtf.h"
 #include "store/Table.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QFileInfo>
@@ -86,13 +87,13 @@ QString report(TextRun run, int n)
 // The claims placed in the document leave the ledger together.
 void removeClaims(Workspace &ws, Table &t, const QStringList &keys)
 {
-    t.beginTransaction();
+    TableBatch batch({&t});
     try {
         for (const QString &key : keys)
             if (t.locate(QStringLiteral("NomRembours"), key)) t.remove();
-        t.commitTransaction();
+        batch.commit();
     } catch (const StoreError &e) {
-        t.rollbackTransaction();
+        batch.rollback();
         t.refresh();
         ws.services().dialogs.error(e.message());
     }

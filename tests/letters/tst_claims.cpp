@@ -11,6 +11,7 @@
 
 #include <QTest>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace kerbo;
 using kerbo::test::TempWorkDir;
@@ -71,6 +72,15 @@ struct Fixture {
     FakeServices fakes{dir.file(QStringLiteral("pdf"))};
     std::unique_ptr<Workspace> ws;
 };
+
+bool sqlite(const QString &file, const char *statement)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
 
 } // namespace
 
@@ -186,6 +196,50 @@ private slots:
         QCOMPARE(memory, (QStringList{QStringLiteral("MARTIN Anne|01/04/2008"),
                                       QStringLiteral("MARTINEZ Paul|05/03/2008")}));
         QCOMPARE(f.reste(QStringLiteral("Yaourt nature x8")), 0);
+    }
+
+    // A table refusing its row leaves all three as they were: no claim, no memory, the Reste
+    // not lowered; a refused replacement keeps the old claim and its memory.
+    void aRefusedTableWritesNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::addColumn<bool>("replace");
+        const QByteArray memory = "CREATE TRIGGER refus BEFORE INSERT ON Memoire BEGIN SELECT RAISE(ABORT, 'refus'); END;";
+        QTest::newRow("memory, new claim") << QStringLiteral("memoire") << memory << false;
+        QTest::newRow("offer, new claim")
+            << QStringLiteral("produits")
+            << QByteArray("CREATE TRIGGER refus BEFORE UPDATE ON Produits BEGIN SELECT RAISE(ABORT, 'refus'); END;") << false;
+        QTest::newRow("memory, replacement") << QStringLiteral("memoire") << memory << true;
+    }
+    void aRefusedTableWritesNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, trigger);
+        QFETCH(bool, replace);
+        Fixture f;
+        f.addOffer(QStringLiteral("Yaourt nature x8"), 2.5);
+        f.addOffer(QStringLiteral("Café moulu"), 1.0);
+        // Memoire is made by the first claim.
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Café moulu"), kPaul, shownAmount(1)), ClaimResult::Recorded);
+        if (replace)
+            QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(2.5)),
+                     ClaimResult::Recorded);
+        const QStringList claimFields{QStringLiteral("NomRembours"), QStringLiteral("DateEnvoi"),
+                                      QStringLiteral("MontantPrevu")};
+        const QStringList memoryFields{QStringLiteral("NomProduit"), QStringLiteral("Nom"), QStringLiteral("DateEnvoi")};
+        const QStringList claims = f.rows(f.ws->rembours3(), claimFields);
+        const QStringList memory = f.rows(f.ws->memoire(), memoryFields);
+        const int reste = f.reste(QStringLiteral("Yaourt nature x8"));
+
+        QVERIFY(sqlite(f.dir.file(QStringLiteral("tables/%1.db").arg(file)), trigger.constData()));
+        f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
+        f.fakes.dialogs.answer(true);
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(3)));
+        QCOMPARE(f.rows(f.ws->rembours3(), claimFields), claims);
+        QCOMPARE(f.rows(f.ws->memoire(), memoryFields), memory);
+        QCOMPARE(f.reste(QStringLiteral("Yaourt nature x8")), reste);
     }
 
     // Replacing a claim finds the old one whatever the refund ledger shows, and leaves the ledger
