@@ -1,8 +1,9 @@
 #include "AccountChange.h"
 
 #include "Accounts.h"
-#include "workspace/Workspace.h"
+#include "store/Fields.h"
 #include "store/Schemas.h"
+#include "workspace/Workspace.h"
 
 namespace kerbo {
 
@@ -11,14 +12,12 @@ AccountChange::AccountChange(Workspace &ws, QObject *parent) : QObject(parent), 
 const QStringList &AccountChange::fields()
 {
     static const QStringList list{
-        QStringLiteral("Mr"),       QStringLiteral("Nom"),          QStringLiteral("Initiales"),
-        QStringLiteral("Adresse1"), QStringLiteral("Adresse2"),     QStringLiteral("Ville"),
-        QStringLiteral("Numero"),   QStringLiteral("Banque"),       QStringLiteral("Banque2"),
-        QStringLiteral("Etablissement"), QStringLiteral("Guichet"), QStringLiteral("NumeroCompte"),
-        QStringLiteral("Cle"),      QStringLiteral("AdrBank1"),     QStringLiteral("AdrBank2"),
-        QStringLiteral("Agence"),   QStringLiteral("Iban1"),        QStringLiteral("Iban2"),
-        QStringLiteral("Iban3"),    QStringLiteral("Iban4"),        QStringLiteral("Iban5"),
-        QStringLiteral("Iban6"),    QStringLiteral("Iban7"),        QStringLiteral("Bic")};
+        field::Title,         field::Name,           field::Initials,       field::address(1),
+        field::address(2),    field::Town,           field::AccountNumber,  field::Bank,
+        field::Bank2,         field::BankCode,       field::BranchCode,     field::BankAccount,
+        field::RibKey,        field::BankAddress1,   field::BankAddress2,   field::Branch,
+        QStringLiteral("Iban1"), QStringLiteral("Iban2"), QStringLiteral("Iban3"), QStringLiteral("Iban4"),
+        QStringLiteral("Iban5"), QStringLiteral("Iban6"), QStringLiteral("Iban7"), field::Bic};
     return list;
 }
 

@@ -2,8 +2,10 @@
 
 #include "Accounts.h"
 #include "Rib.h"
-#include "workspace/Workspace.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Table.h"
+#include "workspace/Workspace.h"
 
 #include <QMap>
 
@@ -147,29 +149,29 @@ void AccountEntry::writeRow(Table &t) const
                                                   {QStringLiteral("Mlle"), QStringLiteral("MLLE")}};
     // The key field cannot stay empty: an account without number is refused like a duplicate.
     if (m_boxes[Numero].trimmed().isEmpty()) throw StoreError(QStringLiteral("Numéro de compte manquant"));
-    t.setValue(QStringLiteral("Numero"), m_boxes[Numero]);
-    t.setValue(QStringLiteral("Nom"), m_boxes[Nom] + QLatin1Char(' ') + m_boxes[Prenom]);
-    t.setValue(QStringLiteral("Mr"), civilites.value(m_boxes[Civilite], QStringLiteral("M.")));
-    t.setValue(QStringLiteral("Initiales"), m_boxes[Initiales]);
-    t.setValue(QStringLiteral("Adresse1"), m_boxes[Adresse1]);
-    t.setValue(QStringLiteral("Adresse2"), m_boxes[Adresse2]);
-    t.setValue(QStringLiteral("Ville"), m_boxes[CodePostal] + QLatin1Char(' ') + m_boxes[Ville]);
+    t.setValue(field::AccountNumber, m_boxes[Numero]);
+    t.setValue(field::Name, m_boxes[Nom] + QLatin1Char(' ') + m_boxes[Prenom]);
+    t.setValue(field::Title, civilites.value(m_boxes[Civilite], QStringLiteral("M.")));
+    t.setValue(field::Initials, m_boxes[Initiales]);
+    t.setValue(field::address(1), m_boxes[Adresse1]);
+    t.setValue(field::address(2), m_boxes[Adresse2]);
+    t.setValue(field::Town, m_boxes[CodePostal] + QLatin1Char(' ') + m_boxes[Ville]);
     bool isNumber = false;
     const int count = m_boxes[Numero].trimmed().toInt(&isNumber);
-    if (isNumber) t.setValue(QStringLiteral("NbComptes"), count);
-    t.setValue(QStringLiteral("Banque"), m_boxes[Banque]);
-    t.setValue(QStringLiteral("Banque2"), m_boxes[Banque2]);
-    t.setValue(QStringLiteral("Etablissement"), m_boxes[Etablissement]);
-    t.setValue(QStringLiteral("Guichet"), m_boxes[Guichet]);
-    t.setValue(QStringLiteral("NumeroCompte"), m_boxes[NumeroCompte]);
-    t.setValue(QStringLiteral("NumSpe"), displayedAccountNumber(m_boxes[NumeroCompte]));
-    t.setValue(QStringLiteral("Cle"), m_boxes[Cle]);
+    if (isNumber) t.setValue(field::AccountCount, count);
+    t.setValue(field::Bank, m_boxes[Banque]);
+    t.setValue(field::Bank2, m_boxes[Banque2]);
+    t.setValue(field::BankCode, m_boxes[Etablissement]);
+    t.setValue(field::BranchCode, m_boxes[Guichet]);
+    t.setValue(field::BankAccount, m_boxes[NumeroCompte]);
+    t.setValue(field::SpecialNumber, displayedAccountNumber(m_boxes[NumeroCompte]));
+    t.setValue(field::RibKey, m_boxes[Cle]);
     if (!m_international) return;
     for (int i = 0; i < 7; ++i) t.setValue(QStringLiteral("Iban%1").arg(i + 1), m_boxes[Iban1 + i]);
-    t.setValue(QStringLiteral("Bic"), m_boxes[Bic]);
-    t.setValue(QStringLiteral("AdrBank1"), m_boxes[AdrBank1]);
-    t.setValue(QStringLiteral("AdrBank2"), m_boxes[AdrBank2]);
-    t.setValue(QStringLiteral("Agence"), m_boxes[Agence]);
+    t.setValue(field::Bic, m_boxes[Bic]);
+    t.setValue(field::BankAddress1, m_boxes[AdrBank1]);
+    t.setValue(field::BankAddress2, m_boxes[AdrBank2]);
+    t.setValue(field::Branch, m_boxes[Agence]);
 }
 
 bool AccountEntry::save()
@@ -191,7 +193,7 @@ bool AccountEntry::save()
             t.cancel();
         } catch (const StoreError &) {
         }
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), kRefused, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kRefused, Dialogs::Icon::Warning);
         return false;
     }
     if (!occasional) {

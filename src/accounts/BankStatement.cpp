@@ -1,15 +1,16 @@
 #include "BankStatement.h"
 
 #include "StatementLayout.h"
-#include "workspace/Workspace.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Schemas.h"
+#include "workspace/Workspace.h"
 
 #include <QPainter>
 
 namespace kerbo {
 
 namespace {
-const QString kAttention = QStringLiteral("Attention !");
 }
 
 QString statementFile(StatementKind kind)
@@ -29,8 +30,8 @@ void BankStatement::choose(Table &accounts)
 {
     if (!accounts.isOpen() || accounts.recNo() < 0) return; // no account there to print
     m_table = &accounts;
-    m_number = accounts.value(QStringLiteral("Numero"));
-    m_name = accounts.text(QStringLiteral("Nom"));
+    m_number = accounts.value(field::AccountNumber);
+    m_name = accounts.text(field::Name);
 }
 
 int BankStatement::chosenPosition(const Table &accounts) const
@@ -39,8 +40,8 @@ int BankStatement::chosenPosition(const Table &accounts) const
     int numeroColumn = -1, nomColumn = -1;
     const QList<FieldDef> fields = accounts.fields();
     for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(QStringLiteral("Numero"), Qt::CaseInsensitive) == 0) numeroColumn = i;
-        if (fields[i].name.compare(QStringLiteral("Nom"), Qt::CaseInsensitive) == 0) nomColumn = i;
+        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) numeroColumn = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nomColumn = i;
     }
     if (numeroColumn < 0 || nomColumn < 0) return -1;
     int byName = -1;
@@ -62,12 +63,12 @@ bool BankStatement::print()
     try {
         const int position = chosenPosition(*m_table);
         if (position < 0) {
-            dialogs.message(kAttention, QStringLiteral("Le compte choisi n'existe plus : choisissez-en un autre."),
+            dialogs.message(title::Warning, QStringLiteral("Le compte choisi n'existe plus : choisissez-en un autre."),
                             Dialogs::Icon::Warning);
             return false;
         }
         if (m_table->recNo() != position) m_table->moveTo(position);
-        m_number = m_table->value(QStringLiteral("Numero"));
+        m_number = m_table->value(field::AccountNumber);
     } catch (const StoreError &e) {
         dialogs.error(e.message());
         return false;
@@ -79,7 +80,7 @@ bool BankStatement::print()
     try {
         layout = loadStatementLayout(m_ws.path(statementFile(m_kind)), known);
     } catch (const LayoutError &e) {
-        dialogs.message(kAttention, e.message(), Dialogs::Icon::Warning);
+        dialogs.message(title::Warning, e.message(), Dialogs::Icon::Warning);
         return false;
     }
 

@@ -2,6 +2,8 @@
 #include "Claims.h"
 
 #include "LetterComposition.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Filter.h"
 #include "store/TableBatch.h"
 #include "workspace/Workspace.h"
@@ -11,15 +13,6 @@
 
 namespace kerbo {
 namespace {
-
-const QString kAttention = QStringLiteral("Attention !");
-const QString kNomProduit = QStringLiteral("NomProduit");
-const QString kNumProduit = QStringLiteral("NumProduit");
-const QString kNomRembours = QStringLiteral("NomRembours");
-const QString kTyOffre = QStringLiteral("TyOffre");
-const QString kReste = QStringLiteral("Reste");
-const QString kDateEnvoi = QStringLiteral("DateEnvoi");
-const QString kNom = QStringLiteral("Nom");
 
 // Characters a file name cannot hold on the system the program came from; the key drops them too.
 constexpr QStringView kDropped = u"/:*?\"<>";
@@ -42,7 +35,7 @@ Table &locateOffer(Workspace &ws, const QString &offer)
 {
     Table &produits = ws.produits();
     openIfClosed(produits);
-    if (!produits.locate(kNomProduit, offer))
+    if (!produits.locate(field::ProductName, offer))
         throw StoreError(QStringLiteral("La fiche produit « %1 » est introuvable.").arg(offer));
     return produits;
 }
@@ -84,10 +77,10 @@ struct Claim {
 Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &account, const QString &shownAmount)
 {
     Claim c;
-    c.productName = produits.text(kNomProduit);
+    c.productName = produits.text(field::ProductName);
     c.key = claimKey(c.productName, account.initials);
-    c.productNumber = produits.hasField(kNumProduit) ? produits.text(kNumProduit) : QStringLiteral("0");
-    c.offerType = produits.hasField(kTyOffre) ? produits.text(kTyOffre) : QString();
+    c.productNumber = produits.hasField(field::ProductId) ? produits.text(field::ProductId) : QStringLiteral("0");
+    c.offerType = produits.hasField(field::OfferType) ? produits.text(field::OfferType) : QString();
     c.offerTypeEmpty = c.offerType.isEmpty();
     c.name = account.name;
     c.initials = account.initials;
@@ -95,7 +88,7 @@ Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &accoun
     c.sentOn = ws.services().clock.today();
     c.expectedAmount = parseAmount(shownAmount).value_or(0.0);
     bool ok = false;
-    const int remaining = produits.hasField(kReste) ? produits.value(kReste).toInt(&ok) : 0;
+    const int remaining = produits.hasField(field::Remaining) ? produits.value(field::Remaining).toInt(&ok) : 0;
     c.remaining = ok ? std::max(0, remaining - 1) : 0;
     return c;
 }
@@ -103,25 +96,25 @@ Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &accoun
 void writeClaim(Table &rembours3, const Claim &c)
 {
     rembours3.append();
-    store(rembours3, kNomProduit, c.productName);
-    store(rembours3, kNomRembours, c.key);
-    store(rembours3, kNumProduit, c.productNumber);
-    store(rembours3, kDateEnvoi, c.sentOn, c.sentOn);
-    store(rembours3, QStringLiteral("MontantPrevu"), c.expectedAmount, 0.0);
-    store(rembours3, QStringLiteral("NomFichierRTF"), c.fileName);
-    store(rembours3, QStringLiteral("Initiales"), c.initials);
-    store(rembours3, kTyOffre, c.offerType);
-    store(rembours3, kNom, c.name);
+    store(rembours3, field::ProductName, c.productName);
+    store(rembours3, field::ClaimKey, c.key);
+    store(rembours3, field::ProductId, c.productNumber);
+    store(rembours3, field::SentDate, c.sentOn, c.sentOn);
+    store(rembours3, field::ExpectedAmount, c.expectedAmount, 0.0);
+    store(rembours3, field::LetterFile, c.fileName);
+    store(rembours3, field::Initials, c.initials);
+    store(rembours3, field::OfferType, c.offerType);
+    store(rembours3, field::Name, c.name);
     rembours3.post();
 }
 
 void writeMemory(Table &memoire, const Claim &c)
 {
     memoire.append();
-    store(memoire, kNomProduit, c.productName);
-    store(memoire, kNumProduit, c.productNumber);
-    store(memoire, kDateEnvoi, c.sentOn, c.sentOn);
-    store(memoire, kNom, c.name);
+    store(memoire, field::ProductName, c.productName);
+    store(memoire, field::ProductId, c.productNumber);
+    store(memoire, field::SentDate, c.sentOn, c.sentOn);
+    store(memoire, field::Name, c.name);
     memoire.post();
 }
 
@@ -132,8 +125,8 @@ int memoryRow(const Table &memoire, const QString &productNumber, const QString 
     const QList<FieldDef> fields = memoire.fields();
     int numberColumn = -1, nameColumn = -1;
     for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(kNumProduit, Qt::CaseInsensitive) == 0) numberColumn = i;
-        if (fields[i].name.compare(kNom, Qt::CaseInsensitive) == 0) nameColumn = i;
+        if (fields[i].name.compare(field::ProductId, Qt::CaseInsensitive) == 0) numberColumn = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nameColumn = i;
     }
     if (numberColumn < 0 || nameColumn < 0) return -1;
     const QString wantedNumber = foldCase(productNumber), wantedName = foldCase(name);
@@ -153,7 +146,7 @@ public:
     explicit LedgerPlace(Table &claims) : m_claims(claims)
     {
         if (!claims.isOpen() || claims.recNo() < 0) return;
-        m_key = claims.text(kNomRembours);
+        m_key = claims.text(field::ClaimKey);
         m_pos = claims.recNo();
     }
     ~LedgerPlace()
@@ -170,8 +163,8 @@ private:
     void restore()
     {
         if (!m_claims.isOpen()) return;
-        if (m_pos >= 0 && (m_claims.locate(kNomRembours, m_key) ||
-                           m_claims.locate(kNomRembours, m_key, Table::IgnoreCase)))
+        if (m_pos >= 0 && (m_claims.locate(field::ClaimKey, m_key) ||
+                           m_claims.locate(field::ClaimKey, m_key, Table::IgnoreCase)))
             return;
         if (m_pos >= 0) m_claims.moveTo(m_pos);
         else m_claims.first();
@@ -194,7 +187,7 @@ void record(Workspace &ws, const Claim &c, bool replace)
     TableBatch batch(replace ? QList<Table *>{&memoire, &rembours3} : QList<Table *>{&produits, &memoire, &rembours3});
     // Every row of the key goes, whatever its case and whatever the ledger's filter lets through:
     // one key stands for one offer and one account.
-    if (replace) rembours3.removeAll(kNomRembours, c.key, Table::IgnoreCase);
+    if (replace) rembours3.removeAll(field::ClaimKey, c.key, Table::IgnoreCase);
     writeClaim(rembours3, c);
 
     if (replace) {
@@ -209,8 +202,8 @@ void record(Workspace &ws, const Claim &c, bool replace)
     if (!replace) {
         // The offer's product is still located: the claim tables do not move Produits.
         produits.edit();
-        if (c.offerTypeEmpty) store(produits, kTyOffre, c.offerType);
-        store(produits, kReste, c.remaining, 0);
+        if (c.offerTypeEmpty) store(produits, field::OfferType, c.offerType);
+        store(produits, field::Remaining, c.remaining, 0);
         produits.post();
     }
     batch.commit();
@@ -278,7 +271,7 @@ ClaimResult fileClaim(Workspace &ws, const QString &offer, const ClaimAccount &a
     Claim c = readClaim(ws, produits, account, shownAmount);
     if (claimExists(ws.rembours3(), c.key)) {
         ws.services().sound.beep();
-        if (!ws.services().dialogs.question(kAttention,
+        if (!ws.services().dialogs.question(title::Warning,
                                             QStringLiteral("Ce remboursement existe déjà ! Voulez-vous le remplacer ?")))
             return ClaimResult::Kept;
         record(ws, c, true);
@@ -293,16 +286,16 @@ bool mayRecordWithoutLetter(Workspace &ws, const QString &offer, bool occasional
 {
     Dialogs &dialogs = ws.services().dialogs;
     const auto refuse = [&](const QString &text) {
-        dialogs.message(kAttention, text, Dialogs::Icon::Warning);
+        dialogs.message(title::Warning, text, Dialogs::Icon::Warning);
         return false;
     };
     if (occasionalAccount) return refuse(QStringLiteral("Pas d'enregistrement pour les comptes occasionnels !"));
     const Table &produits = locateOffer(ws, offer);
     // An offer without any amount passes: its claim is recorded with an amount of 0.
-    const QString priceField = QStringLiteral("PrixEuro");
+    const QString priceField = field::PriceEuro;
     if (!produits.isNull(priceField) && produits.money(priceField) == 0.0)
         return refuse(QStringLiteral("Vous devez renseigner le montant du remboursement prévu !"));
-    if (produits.text(QStringLiteral("Piece1")).isEmpty()) return refuse(QStringLiteral("Enregistrement impossible !"));
+    if (produits.text(field::piece(1)).isEmpty()) return refuse(QStringLiteral("Enregistrement impossible !"));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "LetterComposition.h"
 
 #include "common/Locale.h"
+#include "store/Fields.h"
 #include "store/SettingsFiles.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
@@ -22,7 +23,7 @@ const QString kOui = QStringLiteral("oui");
 const QString kNon = QStringLiteral("non");
 
 // A field that cannot be read leaves its line empty; the other lines are still built.
-QString field(const Table &table, const QString &name)
+QString textOf(const Table &table, const QString &name)
 {
     try {
         return table.text(name);
@@ -47,19 +48,19 @@ QChar asciiLower(QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z
 
 QStringList senderLines(const Table &account)
 {
-    const QString nom = field(account, QStringLiteral("Nom"));
-    const QString first = nom.isEmpty() ? QString() : field(account, QStringLiteral("Mr")) + QLatin1Char(' ') + nom;
-    return {first, field(account, QStringLiteral("Adresse1")), field(account, QStringLiteral("Adresse2")),
-            field(account, QStringLiteral("Ville"))};
+    const QString nom = textOf(account, field::Name);
+    const QString first = nom.isEmpty() ? QString() : textOf(account, field::Title) + QLatin1Char(' ') + nom;
+    return {first, textOf(account, field::address(1)), textOf(account, field::address(2)),
+            textOf(account, field::Town)};
 }
 
 QString ribBlock(const Table &account, const QString &header, int gapAfterEtablissement)
 {
-    const QString values = spaces(4) + field(account, QStringLiteral("Etablissement")) + spaces(gapAfterEtablissement)
-                           + field(account, QStringLiteral("Guichet")) + spaces(14)
-                           + field(account, QStringLiteral("NumeroCompte")) + spaces(13)
-                           + field(account, QStringLiteral("Cle"));
-    return boxText({field(account, QStringLiteral("Banque")), field(account, QStringLiteral("Banque2")), spaces(3),
+    const QString values = spaces(4) + textOf(account, field::BankCode) + spaces(gapAfterEtablissement)
+                           + textOf(account, field::BranchCode) + spaces(14)
+                           + textOf(account, field::BankAccount) + spaces(13)
+                           + textOf(account, field::RibKey);
+    return boxText({textOf(account, field::Bank), textOf(account, field::Bank2), spaces(3),
                     header, values});
 }
 
@@ -105,7 +106,7 @@ QString dateLineFor(const QString &ville, const QDate &today)
 
 QString accountDateLine(const Table &account, const QDate &today)
 {
-    return dateLineFor(field(account, QStringLiteral("Ville")), today);
+    return dateLineFor(textOf(account, field::Town), today);
 }
 
 QString senderBlock(const Table &account) { return boxText(senderLines(account)); }
@@ -137,21 +138,21 @@ QString occasionalBankBlock(const Table &comptesOcas)
 
 QString barcodeLine(const Table &produits)
 {
-    return QStringLiteral("Code barre : ") + field(produits, QStringLiteral("GencodDefaut"));
+    return QStringLiteral("Code barre : ") + textOf(produits, field::DefaultBarcode);
 }
 
 QString enclosuresBlock(const Table &produits)
 {
     QStringList lines;
-    if (!field(produits, QStringLiteral("Piece1")).isEmpty()) lines << QStringLiteral("Pièces jointes:");
-    for (int i = 1; i <= 5; ++i) lines << field(produits, QStringLiteral("Piece%1").arg(i));
+    if (!textOf(produits, field::piece(1)).isEmpty()) lines << QStringLiteral("Pièces jointes:");
+    for (int i = 1; i <= 5; ++i) lines << textOf(produits, QStringLiteral("Piece%1").arg(i));
     return boxText(lines);
 }
 
 QString offerAddressBlock(const Table &produits)
 {
     QString a[7];
-    for (int i = 1; i <= 6; ++i) a[i] = field(produits, QStringLiteral("Adresse%1").arg(i));
+    for (int i = 1; i <= 6; ++i) a[i] = textOf(produits, QStringLiteral("Adresse%1").arg(i));
     // A handler's agent named on the third line is not part of the postal address.
     if (a[3].contains(QStringLiteral("Gestionnaire"))) a[3].clear();
     // The address ends at its first gap, and never runs past five lines.
@@ -167,8 +168,8 @@ QString shownAmount(double euros) { return frenchLocale().toCurrencyString(euros
 QString shownAmount(const Table &produits)
 {
     try {
-        if (produits.isNull(QStringLiteral("PrixEuro"))) return QString();
-        return shownAmount(produits.money(QStringLiteral("PrixEuro")));
+        if (produits.isNull(field::PriceEuro)) return QString();
+        return shownAmount(produits.money(field::PriceEuro));
     } catch (const StoreError &) {
         return QString();
     }
@@ -200,7 +201,7 @@ std::optional<QString> storeOfferAmount(Table &produits, const QString &typed)
     const std::optional<double> amount = parseAmount(typed);
     if (!amount || !produits.isOpen() || produits.recNo() < 0) return std::nullopt;
     produits.edit();
-    produits.setValue(QStringLiteral("PrixEuro"), *amount);
+    produits.setValue(field::PriceEuro, *amount);
     produits.post();
     return amountLineFor(shownAmount(produits));
 }
@@ -219,11 +220,11 @@ AccountBlocks accountBlocksOf(const Table &account, bool occasional, const QDate
 OfferBlocks offerBlocksOf(const Table &produits)
 {
     const QString amount = shownAmount(produits);
-    return {field(produits, QStringLiteral("NomProduit")), amount, amountLineFor(amount), barcodeLine(produits),
+    return {textOf(produits, field::ProductName), amount, amountLineFor(amount), barcodeLine(produits),
             enclosuresBlock(produits), offerAddressBlock(produits)};
 }
 
-QString currentSentence(const Table &phraseTable) { return field(phraseTable, phraseTable.name()); }
+QString currentSentence(const Table &phraseTable) { return textOf(phraseTable, phraseTable.name()); }
 
 // --- Stamp ------------------------------------------------------------------------------------
 
@@ -294,10 +295,10 @@ StampToggle applyStampToggle(Table &produits, const SettingsFiles &settings, con
         return result;
     }
     const bool adding = caption == kAddStampCaption;
-    result.amount = amountWithStamp(produits.money(QStringLiteral("PrixEuro")), stamp, adding);
+    result.amount = amountWithStamp(produits.money(field::PriceEuro), stamp, adding);
     result.caption = adding ? kStampAddedCaption : kAddStampCaption;
     produits.edit();
-    produits.setValue(QStringLiteral("PrixEuro"), parseAmount(result.amount).value_or(0.0));
+    produits.setValue(field::PriceEuro, parseAmount(result.amount).value_or(0.0));
     result.amountLine = amountLineFor(result.amount + QStringLiteral(" €"));
     result.ok = true;
     return result;

@@ -1,6 +1,7 @@
 #include "LetterUtilities.h"
 
 #include "common/Seams.h"
+#include "common/Titles.h"
 #include "letters/LetterComposition.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ QString showTracking(Services &services, const QString &trackingUrl, const QStri
 {
     services.clipboard.setText(number);
     if (!services.desktop.openUrl(trackingUrl)) {
-        services.dialogs.message(QStringLiteral("Attention !"),
+        services.dialogs.message(title::Warning,
                                  QStringLiteral("Impossible d'ouvrir la page de suivi %1 dans le navigateur. "
                                                 "Le numéro %2 est dans le presse-papier.")
                                      .arg(trackingUrl, number),

@@ -1,9 +1,11 @@
 #include "LettersFlow.h"
 
 #include "Claims.h"
+#include "common/Titles.h"
 #include "letters/Rtf.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -13,8 +15,6 @@
 namespace kerbo {
 
 namespace {
-const QString kAttention = QStringLiteral("Attention !");
-const QString kNom = QStringLiteral("NomProduit");
 using Box = LettersView::Box;
 
 void openIfClosed(Table &t)
@@ -30,7 +30,7 @@ LettersFlow::LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &
 
 void LettersFlow::warn(const QString &text)
 {
-    m_ws.services().dialogs.message(kAttention, text, Dialogs::Icon::Warning);
+    m_ws.services().dialogs.message(title::Warning, text, Dialogs::Icon::Warning);
 }
 
 // ---- showing the tab -------------------------------------------------------------------------
@@ -47,8 +47,8 @@ void LettersFlow::prepareTab()
     try {
         openIfClosed(produits);
         m_view.setText(Box::OfferAddress, QString());
-        if (!produits.locate(kNom, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
-        emptyName = !produits.isEmpty() && produits.text(kNom).isEmpty();
+        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        emptyName = !produits.isEmpty() && produits.text(field::ProductName).isEmpty();
         if (emptyName) produits.remove(); // a row left nameless by an interrupted entry
     } catch (const StoreError &) {
     }
@@ -57,11 +57,11 @@ void LettersFlow::prepareTab()
             // The list goes to its first offer: no offer is chosen yet, and the accounts are
             // marked for the one the list highlights.
             m_selection.sort(SheetSort::Alphabetical);
-            if (!produits.isEmpty() && produits.text(kNom).isEmpty()) {
+            if (!produits.isEmpty() && produits.text(field::ProductName).isEmpty()) {
                 produits.remove();
                 produits.first();
             }
-            fillAccountList(produits.text(kNom));
+            fillAccountList(produits.text(field::ProductName));
             m_view.setOptions(loadLetterOptions(m_ws.settings()));
             openIfClosed(comptes);
             const AccountBlocks account = accountBlocksOf(comptes, false, m_ws.services().clock.today());
@@ -90,7 +90,7 @@ void LettersFlow::enterLettersTab()
 void LettersFlow::offerSelected()
 {
     Table &produits = m_ws.produits();
-    m_ws.letters.offre = produits.text(kNom);
+    m_ws.letters.offre = produits.text(field::ProductName);
     m_ws.letters.compte = -1;
     m_view.setAmountField(true, false);
     m_view.setUnmarkedList(false);
@@ -107,7 +107,7 @@ void LettersFlow::offerSelected()
     m_view.setText(Box::FreeText, QString());
     m_view.setOfferLineShown(true);
     m_view.setActionsEnabled(false);
-    m_view.setGmiEnabled(produits.text(QStringLiteral("TyOffre")) == QLatin1String("SOR"));
+    m_view.setGmiEnabled(produits.text(field::OfferType) == QLatin1String("SOR"));
 }
 
 void LettersFlow::fillOfferBlocks()
@@ -127,7 +127,7 @@ bool LettersFlow::locateOffer()
     openIfClosed(produits);
     // An occasional letter may be written with no offer chosen: it takes the current sheet.
     if (m_ws.letters.offre.isEmpty()) return !produits.isEmpty();
-    return produits.locate(kNom, m_ws.letters.offre, Table::IgnoreCase);
+    return produits.locate(field::ProductName, m_ws.letters.offre, Table::IgnoreCase);
 }
 
 // ---- accounts --------------------------------------------------------------------------------
@@ -147,9 +147,9 @@ void LettersFlow::fillAccountList(const QString &offre)
     // Walked with the cursor: afterwards the last account is the current row, as the other
     // steps of the tab expect.
     for (comptes.first(); !comptes.eof(); comptes.next()) {
-        const ClaimAccount account{comptes.text(QStringLiteral("Nom")), comptes.text(QStringLiteral("Initiales"))};
+        const ClaimAccount account{comptes.text(field::Name), comptes.text(field::Initials)};
         const QString text = offre.isEmpty() ? account.name : accountListEntry(rembours3, offre, account);
-        items << AccountItem{text, comptes.integer(QStringLiteral("Numero"))};
+        items << AccountItem{text, comptes.integer(field::AccountNumber)};
     }
     m_view.setAccounts(items);
 }
@@ -164,16 +164,16 @@ void LettersFlow::fillAccountBlocks(bool occasional)
     m_view.setText(Box::DateLine, blocks.dateLine);
     auto &letters = m_ws.letters;
     letters.compteOccasionnel = occasional;
-    letters.compte = account.integer(QStringLiteral("Numero"));
-    letters.compteNom = account.text(QStringLiteral("Nom"));
-    letters.compteInitiales = account.text(QStringLiteral("Initiales"));
+    letters.compte = account.integer(field::AccountNumber);
+    letters.compteNom = account.text(field::Name);
+    letters.compteInitiales = account.text(field::Initials);
 }
 
 void LettersFlow::chooseManagedAccount()
 {
     m_ws.letters.compteOccasionnel = false;
     if (!m_ws.letters.offreChoisie) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention!"), QStringLiteral("Il faut d'abord sélectionner une offre !"),
+        m_ws.services().dialogs.message(title::WarningUnspaced, QStringLiteral("Il faut d'abord sélectionner une offre !"),
                                         Dialogs::Icon::Warning);
         return;
     }
@@ -186,7 +186,7 @@ void LettersFlow::pickMarkedAccount(int number)
     Table &comptes = m_ws.comptes();
     openIfClosed(comptes);
     // The item carries its account: a name that begins another one's never picks the wrong one.
-    if (!comptes.locate(QStringLiteral("Numero"), number)) return;
+    if (!comptes.locate(field::AccountNumber, number)) return;
     chooseManagedAccount();
 }
 
@@ -241,7 +241,7 @@ bool LettersFlow::amountIsZero()
     Table &produits = m_ws.produits();
     if (!locateOffer()) return false;
     // An offer without any amount is let through: its claim gets 0.
-    return !produits.isNull(QStringLiteral("PrixEuro")) && produits.money(QStringLiteral("PrixEuro")) == 0.0;
+    return !produits.isNull(field::PriceEuro) && produits.money(field::PriceEuro) == 0.0;
 }
 
 void LettersFlow::editLetter()
@@ -265,7 +265,7 @@ void LettersFlow::editLetter()
                                                          QStringLiteral("Voulez-vous enregistrer le courrier?")) &&
                        saveDirectLetter() && !occasional) {
                 locateOffer();
-                if (!m_ws.produits().text(QStringLiteral("Piece1")).isEmpty())
+                if (!m_ws.produits().text(field::piece(1)).isEmpty())
                     recordClaim();
                 else
                     warn(QStringLiteral("Enregistrement impossible !"));
@@ -308,7 +308,7 @@ void LettersFlow::recordClaim()
 void LettersFlow::afterClaim()
 {
     Table &produits = m_ws.produits();
-    if (locateOffer() && SupprimeFicheProduit(m_ws, produits.text(QStringLiteral("Reste")))) {
+    if (locateOffer() && SupprimeFicheProduit(m_ws, produits.text(field::Remaining))) {
         // The offer is gone: nothing to write or record until another one is chosen.
         m_ws.letters.offre.clear();
         m_ws.letters.offreChoisie = false;

@@ -2,6 +2,8 @@
 
 #include "SpreadsheetArchive.h"
 #include "common/Locale.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -11,8 +13,6 @@
 namespace kerbo {
 
 namespace {
-
-const QString kAttention = QStringLiteral("Attention !");
 
 // A value between the quotes of a filter term: a quote inside it is doubled.
 QString quotedValue(const QString &value)
@@ -106,7 +106,7 @@ void Ledger::computeTotals()
     std::optional<double> prevu, reel;
     Table &t = table();
     if (t.isOpen()) {
-        const QVariantList s = t.sums({QStringLiteral("MontantPrevu"), QStringLiteral("MontantReel")});
+        const QVariantList s = t.sums({field::ExpectedAmount, field::RefundedAmount});
         if (!s.value(0).isNull()) prevu = s.value(0).toDouble();
         if (!s.value(1).isNull()) reel = s.value(1).toDouble();
     }
@@ -176,8 +176,8 @@ bool Ledger::mayOpenClaim()
 {
     Table &t = table();
     if (!t.isOpen()) t.open();
-    if (t.isEmpty() || t.text(QStringLiteral("NomProduit")).isEmpty()) {
-        m_ws.services().dialogs.message(kAttention, notByLetterMessage(), Dialogs::Icon::Warning);
+    if (t.isEmpty() || t.text(field::ProductName).isEmpty()) {
+        m_ws.services().dialogs.message(title::Warning, notByLetterMessage(), Dialogs::Icon::Warning);
         return false;
     }
     return true;
@@ -188,12 +188,12 @@ namespace {
 // the engine's message for a value it refuses.
 void putFields(Table &t, const RefundFields &f)
 {
-    t.setValue(QStringLiteral("NomProduit"), f.productName);
-    t.setValue(QStringLiteral("DateEnvoi"), f.sentDate);
-    t.setValue(QStringLiteral("Nom"), f.accountName);
-    t.setValue(QStringLiteral("TyOffre"), f.offerType);
-    t.setValue(QStringLiteral("MontantPrevu"), f.expectedAmount);
-    t.setValue(QStringLiteral("MontantReel"), f.receivedAmount);
+    t.setValue(field::ProductName, f.productName);
+    t.setValue(field::SentDate, f.sentDate);
+    t.setValue(field::Name, f.accountName);
+    t.setValue(field::OfferType, f.offerType);
+    t.setValue(field::ExpectedAmount, f.expectedAmount);
+    t.setValue(field::RefundedAmount, f.receivedAmount);
 }
 } // namespace
 
@@ -204,7 +204,7 @@ bool Ledger::storeClaimFields(const RefundFields &fields, const QDate &refundDat
         if (!t.isOpen()) t.open();
         t.edit();
         putFields(t, fields);
-        t.setValue(QStringLiteral("DateRembours"), refundDate);
+        t.setValue(field::RefundDate, refundDate);
         t.post();
     } catch (const StoreError &e) {
         t.cancel();
@@ -216,7 +216,7 @@ bool Ledger::storeClaimFields(const RefundFields &fields, const QDate &refundDat
 
 bool Ledger::deleteClaim()
 {
-    if (!m_ws.services().dialogs.question(kAttention, QStringLiteral("Supprimer ce remboursement ?"))) return false;
+    if (!m_ws.services().dialogs.question(title::Warning, QStringLiteral("Supprimer ce remboursement ?"))) return false;
     try {
         table().remove();
     } catch (const StoreError &e) {
@@ -230,7 +230,7 @@ bool Ledger::archiveClaim(const RefundFields &fields, const QDate &refundDate, L
 {
     Dialogs &dialogs = m_ws.services().dialogs;
     if (fields.receivedAmount.trimmed().isEmpty() &&
-        !dialogs.question(kAttention, QStringLiteral("Ce produit n'a pas été encore remboursé, voulez-vous l'archiver ?")))
+        !dialogs.question(title::Warning, QStringLiteral("Ce produit n'a pas été encore remboursé, voulez-vous l'archiver ?")))
         return false;
     Table &t = table();
     ArchivedClaim claim;
@@ -240,7 +240,7 @@ bool Ledger::archiveClaim(const RefundFields &fields, const QDate &refundDate, L
         // The engine reads what was typed as it would store it; nothing is stored here.
         t.edit();
         putFields(t, fields);
-        key = t.text(QStringLiteral("NomRembours"));
+        key = t.text(field::ClaimKey);
         // The refund date stored by an earlier "Valider"; for a refund typed just now, the date
         // the window proposes.
         claim = claimOfRow(t);

@@ -1,6 +1,8 @@
 #include "SpreadsheetArchive.h"
 
+#include "common/Titles.h"
 #include "store/Backup.h"
+#include "store/Fields.h"
 #include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
@@ -11,9 +13,6 @@
 namespace kerbo {
 
 namespace {
-
-const QString kRunWarning = QStringLiteral("Attention!");
-const QString kAttention = QStringLiteral("Attention !");
 
 // Columns A to G, the ledger's grid in its order.
 const QStringList kTitles{QStringLiteral("Type"),          QStringLiteral("Produit"), QStringLiteral("Date d'envoi"),
@@ -63,8 +62,8 @@ QList<Visit> claimsInView(Table &t, bool refundedOnly)
     if (!t.isOpen()) t.open();
     QList<Visit> out;
     for (t.first(); !t.eof(); t.next()) {
-        if (refundedOnly && t.isNull(QStringLiteral("MontantReel"))) continue;
-        out.append({t.text(QStringLiteral("NomRembours")), t.recNo(), claimOfRow(t)});
+        if (refundedOnly && t.isNull(field::RefundedAmount)) continue;
+        out.append({t.text(field::ClaimKey), t.recNo(), claimOfRow(t)});
     }
     return out;
 }
@@ -148,8 +147,8 @@ QString removeClaims(Table &t, const QList<Visit> &visits)
         // From the last: removing a row never moves the ones before it.
         for (auto v = visits.crbegin(); v != visits.crend(); ++v) {
             t.moveTo(v->position);
-            if (t.eof() || t.text(QStringLiteral("NomRembours")) != v->key) {
-                if (!t.locate(QStringLiteral("NomRembours"), v->key))
+            if (t.eof() || t.text(field::ClaimKey) != v->key) {
+                if (!t.locate(field::ClaimKey, v->key))
                     throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(v->key));
             }
             t.remove();
@@ -189,13 +188,13 @@ void report(Dialogs &d, WorkbookRun run, int n)
 ArchivedClaim claimOfRow(const Table &t)
 {
     ArchivedClaim c;
-    c.offerType = t.text(QStringLiteral("TyOffre"));
-    c.productName = t.text(QStringLiteral("NomProduit"));
-    c.accountName = t.text(QStringLiteral("Nom"));
-    c.sentDate = t.date(QStringLiteral("DateEnvoi"));
-    c.refundDate = t.date(QStringLiteral("DateRembours"));
-    if (!t.isNull(QStringLiteral("MontantPrevu"))) c.expectedAmount = t.money(QStringLiteral("MontantPrevu"));
-    if (!t.isNull(QStringLiteral("MontantReel"))) c.receivedAmount = t.money(QStringLiteral("MontantReel"));
+    c.offerType = t.text(field::OfferType);
+    c.productName = t.text(field::ProductName);
+    c.accountName = t.text(field::Name);
+    c.sentDate = t.date(field::SentDate);
+    c.refundDate = t.date(field::RefundDate);
+    if (!t.isNull(field::ExpectedAmount)) c.expectedAmount = t.money(field::ExpectedAmount);
+    if (!t.isNull(field::RefundedAmount)) c.receivedAmount = t.money(field::RefundedAmount);
     return c;
 }
 
@@ -230,14 +229,14 @@ int archiveToWorkbook(Workspace &ws, WorkbookRun run)
 {
     Dialogs &d = ws.services().dialogs;
     if (run == WorkbookRun::ArchiveAll &&
-        !d.question(kAttention, QStringLiteral("Cette opération videra toutes les données de la table remboursements !")))
+        !d.question(title::Warning, QStringLiteral("Cette opération videra toutes les données de la table remboursements !")))
         return -1;
     Table &t = ws.rembours3();
     QList<Visit> visits;
     try {
         visits = claimsInView(t, run == WorkbookRun::ArchiveRefunded);
     } catch (const StoreError &e) {
-        d.message(kRunWarning, e.message(), Dialogs::Icon::Warning);
+        d.message(title::WarningUnspaced, e.message(), Dialogs::Icon::Warning);
         return -1;
     }
     if (!visits.isEmpty()) {
@@ -247,13 +246,13 @@ int archiveToWorkbook(Workspace &ws, WorkbookRun run)
         const WorkbookFile which = run == WorkbookRun::Copy ? WorkbookFile::Copy : WorkbookFile::Archives;
         const QString problem = addToWorkbook(ws, which, claims, &previous);
         if (!problem.isEmpty()) {
-            d.message(kRunWarning, problem, Dialogs::Icon::Warning);
+            d.message(title::WarningUnspaced, problem, Dialogs::Icon::Warning);
             return -1;
         }
         if (run != WorkbookRun::Copy) {
             const QString tableError = removeClaims(t, visits);
             if (!tableError.isEmpty()) {
-                d.message(kRunWarning, undone(previous, tableError), Dialogs::Icon::Warning);
+                d.message(title::WarningUnspaced, undone(previous, tableError), Dialogs::Icon::Warning);
                 return -1;
             }
         }
@@ -268,7 +267,7 @@ bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClai
     Previous previous;
     const QString problem = addToWorkbook(ws, WorkbookFile::Archives, {claim}, &previous);
     if (!problem.isEmpty()) {
-        d.message(kRunWarning, problem, Dialogs::Icon::Warning);
+        d.message(title::WarningUnspaced, problem, Dialogs::Icon::Warning);
         return false;
     }
     Table &t = ws.rembours3();
@@ -277,7 +276,7 @@ bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClai
         // What the window typed is in the workbook; the row itself leaves the table.
         if (t.state() == Table::State::Edit || t.state() == Table::State::Insert) t.cancel();
         TableBatch batch({&t});
-        if (!t.locate(QStringLiteral("NomRembours"), claimName))
+        if (!t.locate(field::ClaimKey, claimName))
             throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(claimName));
         t.remove();
         batch.commit();
@@ -285,7 +284,7 @@ bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClai
         tableError = e.message();
     }
     if (!tableError.isEmpty()) {
-        d.message(kRunWarning, undone(previous, tableError), Dialogs::Icon::Warning);
+        d.message(title::WarningUnspaced, undone(previous, tableError), Dialogs::Icon::Warning);
         return false;
     }
     return true;
@@ -307,7 +306,7 @@ bool showWorkbook(Workspace &ws, WorkbookFile which, bool fromUtilities)
     else
         text = QStringLiteral("Excel n'est pas présent sur votre ordinateur ou le fichier \"copie archives.xlx\" n'existe "
                               "pas, vous pouvez le créer ou utiliser le mode texte");
-    ws.services().dialogs.message(kRunWarning, text, Dialogs::Icon::Warning);
+    ws.services().dialogs.message(title::WarningUnspaced, text, Dialogs::Icon::Warning);
     return false;
 }
 
@@ -318,10 +317,10 @@ bool replaceWorkbook(Workspace &ws, WorkbookFile which, const QString &question,
                      const QString &missing, const QString &unreadable)
 {
     Dialogs &d = ws.services().dialogs;
-    if (!d.question(kAttention, question)) return false;
+    if (!d.question(title::Warning, question)) return false;
     const QString path = workbookPath(ws, which);
     auto refuse = [&](const QString &text) {
-        d.message(kAttention, text, Dialogs::Icon::Warning);
+        d.message(title::Warning, text, Dialogs::Icon::Warning);
         return false;
     };
     if (!QFileInfo(from).isFile()) return refuse(missing);

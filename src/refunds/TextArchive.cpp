@@ -2,7 +2,9 @@
 
 #include "Ledger.h"
 #include "common/Locale.h"
+#include "common/Titles.h"
 #include "letters/Rtf.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "store/TableBatch.h"
 #include "workspace/Workspace.h"
@@ -21,7 +23,6 @@ namespace {
 const QString kFontName = QStringLiteral("Arial");
 constexpr int kFontSize = 9;
 constexpr int kFirstIndent = 10;
-const QString kAttention = QStringLiteral("Attention !");
 
 // Appends paragraphs in the archive's font; a new document's first paragraph is filled rather
 // than followed.
@@ -66,7 +67,7 @@ bool readDocument(Workspace &ws, QTextDocument &doc, const QString &path, bool *
     }
     QString error;
     if (rtf::load(path, doc, &error)) return true;
-    ws.services().dialogs.message(kAttention, EditorSession::openFailure(path, error), Dialogs::Icon::Warning);
+    ws.services().dialogs.message(title::Warning, EditorSession::openFailure(path, error), Dialogs::Icon::Warning);
     return false;
 }
 
@@ -90,7 +91,7 @@ void removeClaims(Workspace &ws, Table &t, const QStringList &keys)
     TableBatch batch({&t});
     try {
         for (const QString &key : keys)
-            if (t.locate(QStringLiteral("NomRembours"), key)) t.remove();
+            if (t.locate(field::ClaimKey, key)) t.remove();
         batch.commit();
     } catch (const StoreError &e) {
         batch.rollback();
@@ -197,7 +198,7 @@ int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
     for (const QString &w : result.written) written = written || samePath(w, path);
     if (!written) {
         // Printing is not keeping: only the written document holds the claims.
-        dialogs.message(kAttention,
+        dialogs.message(title::Warning,
                         QStringLiteral("Le document n'a pas été enregistré : les remboursements restent dans la table."),
                         Dialogs::Icon::Warning);
         return placed;

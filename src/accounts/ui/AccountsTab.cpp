@@ -3,8 +3,9 @@
 #include "AccountChangeDialog.h"
 #include "AccountEntryDialog.h"
 #include "accounts/Accounts.h"
-#include "workspace/Workspace.h"
+#include "store/Fields.h"
 #include "store/ui/TableGrid.h"
+#include "workspace/Workspace.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,11 +19,10 @@ namespace kerbo {
 
 namespace {
 // The columns both grids show, in this order (the first fields of an account).
-const QStringList kColumns{QStringLiteral("Numero"),       QStringLiteral("Nom"),          QStringLiteral("Mr"),
-                           QStringLiteral("Initiales"),    QStringLiteral("Adresse1"),     QStringLiteral("Ville"),
-                           QStringLiteral("NbComptes"),    QStringLiteral("Banque"),       QStringLiteral("Etablissement"),
-                           QStringLiteral("Guichet"),      QStringLiteral("NumeroCompte"), QStringLiteral("Cle"),
-                           QStringLiteral("Banque2"),      QStringLiteral("Adresse2"),     QStringLiteral("NumSpe")};
+const QStringList kColumns{field::AccountNumber, field::Name,        field::Title,       field::Initials,
+                           field::address(1),    field::Town,        field::AccountCount, field::Bank,
+                           field::BankCode,      field::BranchCode,  field::BankAccount, field::RibKey,
+                           field::Bank2,         field::address(2),  field::SpecialNumber};
 } // namespace
 
 AccountsTab::AccountsTab(Workspace &ws, QWidget *parent)

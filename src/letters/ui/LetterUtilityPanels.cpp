@@ -1,5 +1,6 @@
 #include "LetterUtilityPanels.h"
 
+#include "common/Titles.h"
 #include "letters/LetterComposition.h"
 #include "letters/ui/LetterEditor.h"
 #include "workspace/Workspace.h"
@@ -49,7 +50,7 @@ void StampPricePanel::writeStampPrice()
 {
     const QString refused = storeStampPrice(m_ws.settings(), m_box->text());
     if (!refused.isEmpty()) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), refused, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, refused, Dialogs::Icon::Warning);
         m_box->setFocus();
         return;
     }

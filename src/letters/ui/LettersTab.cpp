@@ -5,6 +5,7 @@
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetListView.h"
 #include "sheets/ui/SheetLists.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "store/ui/FieldBinder.h"
 #include "store/ui/TableListView.h"
@@ -141,7 +142,7 @@ QWidget *LettersTab::buildLists()
 
     m_accounts = new QListWidget(w);
     m_accounts->setObjectName(QStringLiteral("ListBoxcomptes"));
-    m_unmarked = new TableListView(m_ws.comptes(), QStringLiteral("Nom"), w);
+    m_unmarked = new TableListView(m_ws.comptes(), field::Name, w);
     m_unmarked->setObjectName(QStringLiteral("DBLookupListBox7"));
     m_accountLists = new QStackedWidget(w);
     m_accountLists->addWidget(m_accounts);
@@ -167,7 +168,7 @@ QWidget *LettersTab::buildLists()
     auto *ocas = new QGroupBox(QStringLiteral("Comptes occasionnels"), w);
     ocas->setObjectName(QStringLiteral("PanelComptesOccasionnels"));
     auto *ov = new QVBoxLayout(ocas);
-    m_occasional = new TableListView(m_ws.comptesOcas(), QStringLiteral("Nom"), ocas);
+    m_occasional = new TableListView(m_ws.comptesOcas(), field::Name, ocas);
     m_occasional->setObjectName(QStringLiteral("DBLookupListBox5"));
     m_occasional->setToolTip(QStringLiteral("Liste des compres non gérés"));
     m_occasional->setAccessibleName(QStringLiteral("Comptes occasionnels"));
@@ -218,7 +219,7 @@ QWidget *LettersTab::buildBlocks()
     auto *date = box(Box::DateLine, "Memo5", 1);
     g->addWidget(labelFor(date, QStringLiteral("Date :"), w), row, 0);
     g->addWidget(date, row++, 1);
-    auto *phrase1 = new TableListView(m_ws.phrase1(), QStringLiteral("Phrase1"), w);
+    auto *phrase1 = new TableListView(m_ws.phrase1(), field::Sentence1, w);
     phrase1->setObjectName(QStringLiteral("DBLookupListBoxPhrase1"));
     phrase1->setFixedHeight(phrase1->fontMetrics().lineSpacing() * 3 + 8);
     g->addWidget(labelFor(phrase1, QStringLiteral("Phrase 1 :"), w), row, 0);
@@ -240,7 +241,7 @@ QWidget *LettersTab::buildBlocks()
     m_boxes.insert(int(Box::ProductName), m_offerLine);
     m_offerLine->hide();
 
-    auto *phrase2 = new TableListView(m_ws.phrase2(), QStringLiteral("Phrase2"), w);
+    auto *phrase2 = new TableListView(m_ws.phrase2(), field::Sentence2, w);
     phrase2->setObjectName(QStringLiteral("DBLookupListBoxPhrase2"));
     phrase2->setFixedHeight(phrase2->fontMetrics().lineSpacing() * 3 + 8);
     g->addWidget(labelFor(phrase2, QStringLiteral("Phrase 2 :"), w), row, 0);
@@ -347,7 +348,7 @@ QWidget *LettersTab::buildEnvelope()
     resteTail->setWordWrap(true);
     rh->addWidget(resteTail, 1);
     v->addWidget(reste);
-    m_remaining->bind(m_remainingField, QStringLiteral("Reste"));
+    m_remaining->bind(m_remainingField, field::Remaining);
     m_remaining->load();
     connect(&m_ws.produits(), &Table::currentChanged, this, [this] { m_remaining->load(); });
     connect(m_remainingField, &QLineEdit::editingFinished, this, [this] {

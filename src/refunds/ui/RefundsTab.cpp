@@ -3,6 +3,7 @@
 #include "RefundsWindow.h"
 #include "common/Locale.h"
 #include "letters/ui/LetterEditor.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
@@ -149,8 +150,8 @@ void RefundsTab::showColumns()
         header->setSectionHidden(logical, false);
         header->moveSection(header->visualIndex(logical), visual++);
     }
-    header->resizeSection(model->column(QStringLiteral("NomProduit")), 360);
-    header->resizeSection(model->column(QStringLiteral("DateRembours")), 110);
+    header->resizeSection(model->column(field::ProductName), 360);
+    header->resizeSection(model->column(field::RefundDate), 110);
 }
 
 QWidget *RefundsTab::buildFilterPanel()

@@ -1,5 +1,6 @@
 #include "RefundsWindow.h"
 
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "store/TableModel.h"
 #include "workspace/Workspace.h"
@@ -30,13 +31,13 @@ RefundsWindow::RefundsWindow(Ledger &ledger, TableModel &model, QWidget *parent)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
     auto *form = new QFormLayout;
-    m_productName = field("DBEditNomProduit", QStringLiteral("Produit :"), QStringLiteral("NomProduit"), form);
+    m_productName = field("DBEditNomProduit", QStringLiteral("Produit :"), field::ProductName, form);
     m_productName->setMinimumWidth(360);
-    m_sentDate = field("DBEditDateEnvoi", QStringLiteral("Date d'envoi"), QStringLiteral("DateEnvoi"), form);
-    m_accountName = field("DBEditNom", QStringLiteral("Compte :"), QStringLiteral("Nom"), form);
-    m_offerType = field("DBEditTyOffre", QStringLiteral("Type d'offre :"), QStringLiteral("TyOffre"), form);
-    m_expectedAmount = field("DBEditMontantPrevu", QStringLiteral("Montant prévu :"), QStringLiteral("MontantPrevu"), form);
-    m_receivedAmount = field("DBEditMontantReel", QStringLiteral("Montant réel :"), QStringLiteral("MontantReel"), form);
+    m_sentDate = field("DBEditDateEnvoi", QStringLiteral("Date d'envoi"), field::SentDate, form);
+    m_accountName = field("DBEditNom", QStringLiteral("Compte :"), field::Name, form);
+    m_offerType = field("DBEditTyOffre", QStringLiteral("Type d'offre :"), field::OfferType, form);
+    m_expectedAmount = field("DBEditMontantPrevu", QStringLiteral("Montant prévu :"), field::ExpectedAmount, form);
+    m_receivedAmount = field("DBEditMontantReel", QStringLiteral("Montant réel :"), field::RefundedAmount, form);
     m_refundDate = new QDateEdit(this);
     m_refundDate->setObjectName(QStringLiteral("PickerRembours"));
     m_refundDate->setCalendarPopup(true);
