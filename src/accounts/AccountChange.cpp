@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Schemas.h"
 #include "workspace/Workspace.h"
 
@@ -43,22 +44,17 @@ QString AccountChange::text(const QString &field) const
     return m_table->text(field);
 }
 
-template <typename F> bool AccountChange::guarded(F &&action)
+bool AccountChange::runOnRow(const std::function<void()> &action)
 {
     if (!m_table) return false;
-    try {
-        action();
-        return true;
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-        emit rowChanged(); // the boxes show what the row really holds
-        return false;
-    }
+    if (runReportingErrors(m_ws.services().dialogs, action)) return true;
+    emit rowChanged(); // the boxes show what the row really holds
+    return false;
 }
 
 bool AccountChange::setText(const QString &field, const QString &text)
 {
-    return guarded([&] {
+    return runOnRow([&] {
         if (m_table->text(field) == text && m_table->state() == Table::State::Browse) return;
         m_table->edit();
         m_table->setValue(field, text);
@@ -67,19 +63,19 @@ bool AccountChange::setText(const QString &field, const QString &text)
 
 void AccountChange::prior()
 {
-    guarded([&] { m_table->prior(); });
+    runOnRow([&] { m_table->prior(); });
     emit rowChanged();
 }
 
 void AccountChange::next()
 {
-    guarded([&] { m_table->next(); });
+    runOnRow([&] { m_table->next(); });
     emit rowChanged();
 }
 
 bool AccountChange::save()
 {
-    return guarded([&] { storeAccountChange(*m_table, m_ws.comptes()); });
+    return runOnRow([&] { storeAccountChange(*m_table, m_ws.comptes()); });
 }
 
 } // namespace kerbo

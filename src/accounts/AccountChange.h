@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 namespace kerbo {
 
@@ -39,7 +40,8 @@ signals:
     void rowChanged(); // the row moved or its values changed: the boxes read it again
 
 private:
-    template <typename F> bool guarded(F &&action);
+    // Runs an action on the bound row; an engine error is told and the boxes read the row again.
+    bool runOnRow(const std::function<void()> &action);
     Workspace &m_ws;
     QPointer<Table> m_table;
     QMetaObject::Connection m_watch;

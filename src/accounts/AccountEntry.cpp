@@ -192,6 +192,7 @@ bool AccountEntry::save()
         try {
             t.cancel();
         } catch (const StoreError &) {
+            // nothing was posted: the refusal below is the message
         }
         m_ws.services().dialogs.message(title::Warning, kRefused, Dialogs::Icon::Warning);
         return false;

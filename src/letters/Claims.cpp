@@ -58,10 +58,12 @@ void store(Table &t, const QString &field, const QVariant &value, const QVariant
         t.setValue(field, value);
         return;
     } catch (const StoreError &) {
+        // refused: the empty value below
     }
     try {
         t.setValue(field, empty);
     } catch (const StoreError &) {
+        // a field the file lacks: the row is stored without it
     }
 }
 
@@ -154,6 +156,7 @@ public:
         try {
             restore();
         } catch (const StoreError &) {
+            // The claim is written either way; only the ledger's place is lost.
         }
     }
     LedgerPlace(const LedgerPlace &) = delete;

@@ -6,6 +6,7 @@
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -51,6 +52,7 @@ void LettersFlow::prepareTab()
         emptyName = !produits.isEmpty() && produits.text(field::ProductName).isEmpty();
         if (emptyName) produits.remove(); // a row left nameless by an interrupted entry
     } catch (const StoreError &) {
+        // The tab comes up empty; each action that needs the table tells its error.
     }
     if (!emptyName) {
         try {
@@ -74,6 +76,7 @@ void LettersFlow::prepareTab()
             m_view.setAmountField(false, false);
             m_view.setText(Box::SenderAddress, QString());
         } catch (const StoreError &) {
+            // As above: the lists stay empty and the actions tell the error.
         }
     }
     for (Box box : {Box::AmountLine, Box::Enclosures, Box::Barcode}) m_view.setText(box, QString());
@@ -253,7 +256,7 @@ void LettersFlow::editLetter()
         m_directPrint = false;
         return;
     }
-    try {
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (amountIsZero()) {
             warn(QStringLiteral("Vous devez renseigner le montant du remboursement prévu !"));
         } else if (m_directPrint) {
@@ -277,9 +280,7 @@ void LettersFlow::editLetter()
             const EditorResult result = m_editor.showModal();
             if (result.letterDone && !occasional) recordClaim();
         }
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
     m_directPrint = false;
 }
 
@@ -319,12 +320,10 @@ void LettersFlow::afterClaim()
 
 void LettersFlow::recordClaimWithoutLetter()
 {
-    try {
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (!mayRecordWithoutLetter(m_ws, m_ws.letters.offre, m_ws.letters.compteOccasionnel)) return;
         recordClaim();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
 }
 
 // ---- amount, stamp, tick boxes, remaining count ------------------------------------------------
@@ -332,7 +331,7 @@ void LettersFlow::recordClaimWithoutLetter()
 void LettersFlow::storeTypedAmount()
 {
     const QString typed = m_view.text(Box::ExpectedAmount);
-    try {
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (!locateOffer()) return;
         const std::optional<QString> line = storeOfferAmount(m_ws.produits(), typed);
         if (!line) {
@@ -341,14 +340,12 @@ void LettersFlow::storeTypedAmount()
         }
         m_view.setText(Box::AmountLine, *line);
         m_view.setText(Box::ExpectedAmount, shownAmount(m_ws.produits()));
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
 }
 
 void LettersFlow::toggleStamp(const QString &caption)
 {
-    try {
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (!locateOffer()) return;
         const StampToggle t = applyStampToggle(m_ws.produits(), m_ws.settings(), caption);
         if (!t.ok) {
@@ -359,9 +356,7 @@ void LettersFlow::toggleStamp(const QString &caption)
         m_view.setStampCaption(t.caption, t.caption != kAddStampCaption);
         m_view.setText(Box::AmountLine, t.amountLine);
         m_view.setText(Box::ExpectedAmount, shownAmount(m_ws.produits()));
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
 }
 
 void LettersFlow::saveTickedBoxes()

@@ -5,6 +5,7 @@
 #include "common/Titles.h"
 #include "letters/Rtf.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/TableBatch.h"
 #include "workspace/Workspace.h"
@@ -204,11 +205,7 @@ int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
         return placed;
     }
     removeClaims(ws, t, keys);
-    try {
-        ledger.refreshTotals();
-    } catch (const StoreError &e) {
-        dialogs.error(e.message());
-    }
+    runReportingErrors(dialogs, [&] { ledger.refreshTotals(); });
     return placed;
 }
 

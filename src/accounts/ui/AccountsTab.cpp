@@ -4,6 +4,7 @@
 #include "AccountEntryDialog.h"
 #include "accounts/Accounts.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
 
@@ -67,11 +68,7 @@ QWidget *AccountsTab::buildLists()
     }
     auto *renumber = button(QStringLiteral("  Renuméroter"), QStringLiteral("BoutonRenumeroter"), QString());
     connect(renumber, &QPushButton::clicked, this, [this] {
-        try {
-            renumberAccounts(m_ws.comptes());
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        runReportingErrors(m_ws.services().dialogs, [&] { renumberAccounts(m_ws.comptes()); });
     });
     auto *row = new QHBoxLayout;
     row->addWidget(renumber);

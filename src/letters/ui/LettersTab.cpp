@@ -6,6 +6,7 @@
 #include "sheets/ui/SheetListView.h"
 #include "sheets/ui/SheetLists.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/ui/FieldBinder.h"
 #include "store/ui/TableListView.h"
@@ -67,15 +68,6 @@ QPixmap printerPicture(int size)
 }
 } // namespace
 
-template <typename F> void LettersTab::guarded(F &&action)
-{
-    try {
-        action();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
-}
-
 LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QTimer &printerTimer,
                        QWidget *parent)
     : QWidget(parent), m_ws(ws), m_selection(selection), m_editor(editor), m_printerTimer(printerTimer),
@@ -87,6 +79,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
         try {
             if (!t->isOpen()) t->open();
         } catch (const StoreError &) {
+            // Tried again, and its error told, when the tab is brought up.
         }
     }
     auto *layout = new QHBoxLayout(this);
@@ -123,7 +116,7 @@ LettersTab::~LettersTab()
 
 void LettersTab::prepareTab()
 {
-    guarded([this] { m_flow->prepareTab(); });
+    runReportingErrors(m_ws.services().dialogs, [this] { m_flow->prepareTab(); });
 }
 
 // ---- building ---------------------------------------------------------------------------------
@@ -161,9 +154,10 @@ QWidget *LettersTab::buildLists()
     m_unmarked->setAccessibleName(QStringLiteral("Comptes"));
     connect(m_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int number = item->data(Qt::UserRole).toInt();
-        guarded([&] { m_flow->pickMarkedAccount(number); });
+        runReportingErrors(m_ws.services().dialogs, [&] { m_flow->pickMarkedAccount(number); });
     });
-    connect(m_unmarked, &TableListView::picked, this, [this] { guarded([this] { m_flow->pickUnmarkedAccount(); }); });
+    connect(m_unmarked, &TableListView::picked, this,
+            [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->pickUnmarkedAccount(); }); });
 
     auto *ocas = new QGroupBox(QStringLiteral("Comptes occasionnels"), w);
     ocas->setObjectName(QStringLiteral("PanelComptesOccasionnels"));
@@ -175,7 +169,7 @@ QWidget *LettersTab::buildLists()
     ov->addWidget(m_occasional);
     v->addWidget(ocas, 1);
     connect(m_occasional, &TableListView::picked, this,
-            [this] { guarded([this] { m_flow->pickOccasionalAccount(); }); });
+            [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->pickOccasionalAccount(); }); });
     w->setMaximumWidth(260);
     return w;
 }

@@ -62,7 +62,6 @@ private:
     QCheckBox *tick(const char *name, const QString &caption, QPlainTextEdit *block);
     void tickChanged(QCheckBox *tick);
     void countFreeText();
-    template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;
     SheetSelection &m_selection;

@@ -4,6 +4,7 @@
 #include "common/Locale.h"
 #include "letters/ui/LetterEditor.h"
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
@@ -249,11 +250,7 @@ QWidget *RefundsTab::buildSortPanel()
         layout->addWidget(radio);
         const QString index = s.index;
         connect(radio, &QRadioButton::clicked, this, [this, index] {
-            try {
-                m_ledger->sortBy(index);
-            } catch (const StoreError &e) {
-                m_ws.services().dialogs.error(e.message());
-            }
+            runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->sortBy(index); });
         });
     }
     return panel;
@@ -413,11 +410,7 @@ void RefundsTab::prepareOnFirstShow()
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        try {
-            m_ledger->refreshTotals();
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->refreshTotals(); });
     }
     resetPickers();
     fillAccounts();
@@ -471,11 +464,7 @@ LedgerCriteria RefundsTab::criteria() const
 void RefundsTab::applyFilter()
 {
     LedgerCriteria c = criteria();
-    try {
-        m_ledger->applyFilter(c);
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->applyFilter(c); });
     showBounds(c);
 }
 
@@ -556,11 +545,7 @@ void RefundsTab::storeGridEdit()
 {
     // The focus leaving the cell's editor stores what it holds; the row is then written.
     m_chart->setFocus();
-    try {
-        m_ledger->storeGridEdit();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->storeGridEdit(); });
     m_chart->setFocus();
 }
 

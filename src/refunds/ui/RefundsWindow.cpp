@@ -1,6 +1,7 @@
 #include "RefundsWindow.h"
 
 #include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/TableModel.h"
 #include "workspace/Workspace.h"
@@ -117,11 +118,7 @@ void RefundsWindow::done(int result)
 {
     // However it closes, what is in view and its totals are read again; a change that was not
     // stored is dropped.
-    try {
-        m_ledger.refreshTotals();
-    } catch (const StoreError &e) {
-        m_ledger.workspace().services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ledger.workspace().services().dialogs, [&] { m_ledger.refreshTotals(); });
     QDialog::done(result);
 }
 
