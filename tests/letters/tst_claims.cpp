@@ -1,4 +1,5 @@
 // Recording a claim in the three tables, replacing it, and the names built from an offer.
+#include "RawSql.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -11,7 +12,6 @@
 
 #include <QTest>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace kerbo;
 using kerbo::test::TempWorkDir;
@@ -72,15 +72,6 @@ struct Fixture {
     FakeServices fakes{dir.file(QStringLiteral("pdf"))};
     std::unique_ptr<Workspace> ws;
 };
-
-bool sqlite(const QString &file, const char *statement)
-{
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 } // namespace
 
@@ -232,7 +223,7 @@ private slots:
         const QStringList memory = f.rows(f.ws->memoire(), memoryFields);
         const int reste = f.reste(QStringLiteral("Yaourt nature x8"));
 
-        QVERIFY(sqlite(f.dir.file(QStringLiteral("tables/%1.db").arg(file)), trigger.constData()));
+        QVERIFY(test::execSql(f.dir.file(QStringLiteral("tables/%1.db").arg(file)), trigger.constData()));
         f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
         f.fakes.dialogs.answer(true);
         QVERIFY_THROWS_EXCEPTION(StoreError,

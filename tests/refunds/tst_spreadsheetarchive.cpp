@@ -1,6 +1,7 @@
 // The spreadsheet runs over the ledger: rows written where and how the archive workbooks hold
 // them (read back by xlrd and LibreOffice), what stays untouched, what a failed run leaves.
 #include "ArchiveFixture.h"
+#include "RawSql.h"
 #include "TestMain.h"
 #include "WorkbookJudges.h"
 #include "app/Shutdown.h"
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace kerbo;
@@ -72,15 +72,6 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
-
-bool sqlite(const QString &file, const char *statement)
-{
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 } // namespace
 
@@ -355,7 +346,7 @@ private slots:
         if (trouble == QLatin1String("damaged")) f.dir.write(QStringLiteral("archives.xls"), QByteArray(6000, 'x'));
         if (trouble == QLatin1String("locked")) f.dir.write(QStringLiteral(".~lock.archives.xls#"), "user,host");
         if (trouble == QLatin1String("table"))
-            QVERIFY(sqlite(f.dir.file(QStringLiteral("tables/rembours3.db")),
+            QVERIFY(test::execSql(f.dir.file(QStringLiteral("tables/rembours3.db")),
                            "CREATE TRIGGER refus BEFORE DELETE ON Rembours3 BEGIN SELECT RAISE(ABORT, 'suppression refusée'); END;"));
         const QByteArray ledger = f.ledgerBytes();
         const QByteArray before = f.dir.read(QStringLiteral("archives.xls"));
