@@ -22,10 +22,10 @@ const QString kCaptionRipInternational = QStringLiteral("Formulaire saisie RIP i
 AccountEntry::AccountEntry(Workspace &ws, bool international, QObject *parent)
     : QObject(parent), m_ws(ws), m_international(international)
 {
-    m_boxes[Civilite] = QStringLiteral("M.");
-    m_boxes[Occasionnel] = QStringLiteral("Non");
-    m_boxes[Banque] = kLaPoste;
-    m_boxes[Banque2] = QStringLiteral("MONTPELLIER");
+    m_boxes[Civility] = QStringLiteral("M.");
+    m_boxes[Occasional] = QStringLiteral("Non");
+    m_boxes[Bank] = kLaPoste;
+    m_boxes[BankPlace] = QStringLiteral("MONTPELLIER");
     m_caption = international ? QStringLiteral("Formulaire saisie RIB international") : QStringLiteral("Formulaire saisie RIB simple");
     m_branchCaption = international ? QStringLiteral("Centre CCP ou Ville de Domicilation") : QStringLiteral("Domiciliation");
 }
@@ -33,11 +33,11 @@ AccountEntry::AccountEntry(Workspace &ws, bool international, QObject *parent)
 int AccountEntry::maxLength(Box box)
 {
     switch (box) {
-    case CodePostal:
-    case Etablissement: return 5;
-    case Guichet: return 6;
-    case NumeroCompte: return 11;
-    case Cle: return 2;
+    case Postcode:
+    case BankCode: return 5;
+    case BranchCode: return 6;
+    case AccountNumber: return 11;
+    case Key: return 2;
     case Bic: return 13;
     default: return box >= Iban1 && box <= Iban7 ? 4 : 0;
     }
@@ -46,15 +46,15 @@ int AccountEntry::maxLength(Box box)
 bool AccountEntry::capitals(Box box)
 {
     switch (box) {
-    case Nom:
-    case Initiales:
-    case CodePostal:
-    case Ville:
-    case Numero:
-    case Etablissement:
-    case Guichet:
-    case NumeroCompte:
-    case Cle: return true;
+    case Surname:
+    case Initials:
+    case Postcode:
+    case Town:
+    case Number:
+    case BankCode:
+    case BranchCode:
+    case AccountNumber:
+    case Key: return true;
     default: return false;
     }
 }
@@ -73,7 +73,7 @@ void AccountEntry::prepare(EntryVariant variant)
 
 void AccountEntry::show()
 {
-    put(Numero, proposedNumber(m_ws.comptes()));
+    put(Number, proposedNumber(m_ws.comptes()));
     setSaveEnabled(false);
 }
 
@@ -99,36 +99,36 @@ void AccountEntry::setText(Box box, const QString &typed)
     // Emitted even when unchanged, so that a box showing lower case gets its capitals back.
     m_boxes[box] = text;
     emit boxChanged(box, text);
-    if (box == Nom || box == Prenom) updateInitials();
-    if (box == Etablissement || box == Guichet || box == NumeroCompte) updateKey();
+    if (box == Surname || box == FirstName) updateInitials();
+    if (box == BankCode || box == BranchCode || box == AccountNumber) updateKey();
     if (required(box)) updateSaveEnabled();
 }
 
 void AccountEntry::updateInitials()
 {
-    const QString nom = m_boxes[Nom], prenom = m_boxes[Prenom];
-    put(Initiales, nom.isEmpty() || prenom.isEmpty() ? QString() : (nom.left(1) + prenom.left(1)).toUpper());
+    const QString surname = m_boxes[Surname], firstName = m_boxes[FirstName];
+    put(Initials, surname.isEmpty() || firstName.isEmpty() ? QString() : (surname.left(1) + firstName.left(1)).toUpper());
 }
 
 void AccountEntry::updateKey()
 {
-    put(Cle, ribKey(m_boxes[Etablissement], m_boxes[Guichet], m_boxes[NumeroCompte]));
+    put(Key, ribKey(m_boxes[BankCode], m_boxes[BranchCode], m_boxes[AccountNumber]));
 }
 
 bool AccountEntry::required(Box box) const
 {
     switch (box) {
-    case Nom:
-    case Prenom:
-    case Adresse1:
-    case CodePostal:
-    case Ville:
-    case Banque:
-    case Etablissement:
-    case Guichet:
-    case NumeroCompte: return true;
-    case AdrBank1:
-    case AdrBank2:
+    case Surname:
+    case FirstName:
+    case Address1:
+    case Postcode:
+    case Town:
+    case Bank:
+    case BankCode:
+    case BranchCode:
+    case AccountNumber: return true;
+    case BankAddress1:
+    case BankAddress2:
     case Bic: return m_international;
     default: return m_international && box >= Iban1 && box <= Iban7;
     }
@@ -144,39 +144,39 @@ void AccountEntry::updateSaveEnabled()
 
 void AccountEntry::writeRow(Table &t) const
 {
-    static const QMap<QString, QString> civilites{{QStringLiteral("M."), QStringLiteral("M.")},
+    static const QMap<QString, QString> civilities{{QStringLiteral("M."), QStringLiteral("M.")},
                                                   {QStringLiteral("Mme"), QStringLiteral("MME")},
                                                   {QStringLiteral("Mlle"), QStringLiteral("MLLE")}};
     // The key field cannot stay empty: an account without number is refused like a duplicate.
-    if (m_boxes[Numero].trimmed().isEmpty()) throw StoreError(QStringLiteral("Numéro de compte manquant"));
-    t.setValue(field::AccountNumber, m_boxes[Numero]);
-    t.setValue(field::Name, m_boxes[Nom] + QLatin1Char(' ') + m_boxes[Prenom]);
-    t.setValue(field::Title, civilites.value(m_boxes[Civilite], QStringLiteral("M.")));
-    t.setValue(field::Initials, m_boxes[Initiales]);
-    t.setValue(field::address(1), m_boxes[Adresse1]);
-    t.setValue(field::address(2), m_boxes[Adresse2]);
-    t.setValue(field::Town, m_boxes[CodePostal] + QLatin1Char(' ') + m_boxes[Ville]);
+    if (m_boxes[Number].trimmed().isEmpty()) throw StoreError(QStringLiteral("Numéro de compte manquant"));
+    t.setValue(field::AccountNumber, m_boxes[Number]);
+    t.setValue(field::Name, m_boxes[Surname] + QLatin1Char(' ') + m_boxes[FirstName]);
+    t.setValue(field::Title, civilities.value(m_boxes[Civility], QStringLiteral("M.")));
+    t.setValue(field::Initials, m_boxes[Initials]);
+    t.setValue(field::address(1), m_boxes[Address1]);
+    t.setValue(field::address(2), m_boxes[Address2]);
+    t.setValue(field::Town, m_boxes[Postcode] + QLatin1Char(' ') + m_boxes[Town]);
     bool isNumber = false;
-    const int count = m_boxes[Numero].trimmed().toInt(&isNumber);
+    const int count = m_boxes[Number].trimmed().toInt(&isNumber);
     if (isNumber) t.setValue(field::AccountCount, count);
-    t.setValue(field::Bank, m_boxes[Banque]);
-    t.setValue(field::Bank2, m_boxes[Banque2]);
-    t.setValue(field::BankCode, m_boxes[Etablissement]);
-    t.setValue(field::BranchCode, m_boxes[Guichet]);
-    t.setValue(field::BankAccount, m_boxes[NumeroCompte]);
-    t.setValue(field::SpecialNumber, displayedAccountNumber(m_boxes[NumeroCompte]));
-    t.setValue(field::RibKey, m_boxes[Cle]);
+    t.setValue(field::Bank, m_boxes[Bank]);
+    t.setValue(field::Bank2, m_boxes[BankPlace]);
+    t.setValue(field::BankCode, m_boxes[BankCode]);
+    t.setValue(field::BranchCode, m_boxes[BranchCode]);
+    t.setValue(field::BankAccount, m_boxes[AccountNumber]);
+    t.setValue(field::SpecialNumber, displayedAccountNumber(m_boxes[AccountNumber]));
+    t.setValue(field::RibKey, m_boxes[Key]);
     if (!m_international) return;
     for (int i = 0; i < 7; ++i) t.setValue(QStringLiteral("Iban%1").arg(i + 1), m_boxes[Iban1 + i]);
     t.setValue(field::Bic, m_boxes[Bic]);
-    t.setValue(field::BankAddress1, m_boxes[AdrBank1]);
-    t.setValue(field::BankAddress2, m_boxes[AdrBank2]);
-    t.setValue(field::Branch, m_boxes[Agence]);
+    t.setValue(field::BankAddress1, m_boxes[BankAddress1]);
+    t.setValue(field::BankAddress2, m_boxes[BankAddress2]);
+    t.setValue(field::Branch, m_boxes[Branch]);
 }
 
 bool AccountEntry::save()
 {
-    const bool occasional = m_boxes[Occasionnel] == QLatin1String("Oui");
+    const bool occasional = m_boxes[Occasional] == QLatin1String("Oui");
     Table &t = occasional ? m_ws.comptesOcas() : m_ws.comptes();
     try {
         t.post(); // a change pending in the change window is stored first, or kept if refused
@@ -216,12 +216,12 @@ void AccountEntry::cancel()
 
 void AccountEntry::clearBoxes()
 {
-    put(Civilite, QStringLiteral("M."));
-    for (Box b : {Nom, Prenom, Initiales, Adresse1, Adresse2, CodePostal, Ville, Numero}) put(b, QString());
-    put(Occasionnel, QStringLiteral("Non"));
+    put(Civility, QStringLiteral("M."));
+    for (Box b : {Surname, FirstName, Initials, Address1, Address2, Postcode, Town, Number}) put(b, QString());
+    put(Occasional, QStringLiteral("Non"));
     const bool rip = m_caption == kCaptionRipSimple || m_caption == kCaptionRipInternational;
-    put(Banque, rip ? kLaPoste : QString());
-    for (Box b : {Banque2, Etablissement, Guichet, NumeroCompte, Cle}) put(b, QString());
+    put(Bank, rip ? kLaPoste : QString());
+    for (Box b : {BankPlace, BankCode, BranchCode, AccountNumber, Key}) put(b, QString());
 }
 
 } // namespace kerbo

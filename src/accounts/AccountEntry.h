@@ -16,26 +16,26 @@ class AccountEntry : public QObject {
     Q_OBJECT
 public:
     enum Box {
-        Civilite,     // "M.", "Mme", "Mlle"
-        Nom,
-        Prenom,
-        Initiales,
-        Adresse1,
-        Adresse2,
-        CodePostal,
-        Ville,
-        Occasionnel,  // "Oui", "Non"
-        Numero,
-        Banque,
-        Banque2,      // "Centre CCP ou ville" / "Domiciliation"
-        Etablissement,
-        Guichet,
-        NumeroCompte,
-        Cle,
+        Civility,   // "M.", "Mme", "Mlle"
+        Surname,
+        FirstName,
+        Initials,
+        Address1,
+        Address2,
+        Postcode,
+        Town,
+        Occasional, // "Oui", "Non"
+        Number,
+        Bank,
+        BankPlace,  // "Centre CCP ou ville" / "Domiciliation"
+        BankCode,
+        BranchCode,
+        AccountNumber,
+        Key,
         // international window only
-        AdrBank1,
-        AdrBank2,
-        Agence,
+        BankAddress1,
+        BankAddress2,
+        Branch,
         Iban1, Iban2, Iban3, Iban4, Iban5, Iban6, Iban7,
         Bic,
         BoxCount

@@ -58,11 +58,11 @@ private:
     bool m_filtered;
 };
 
-void storeNumbers(Table &t, int position, int numero, int count)
+void storeNumbers(Table &t, int position, int number, int count)
 {
     t.moveTo(position);
     t.edit();
-    t.setValue(field::AccountNumber, numero);
+    t.setValue(field::AccountNumber, number);
     t.setValue(field::AccountCount, count);
     t.post();
 }

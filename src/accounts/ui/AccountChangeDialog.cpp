@@ -84,10 +84,10 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     buttons->addWidget(save);
     layout->addLayout(buttons);
 
-    m_edits.value(field::Initials)->setToolTip(hints::initiales);
-    m_edits.value(field::AccountNumber)->setToolTip(hints::numero);
+    m_edits.value(field::Initials)->setToolTip(hints::initials);
+    m_edits.value(field::AccountNumber)->setToolTip(hints::accountNumber);
     m_edits.value(field::AccountNumber)->setValidator(new QIntValidator(this));
-    m_edits.value(field::RibKey)->setToolTip(hints::cle);
+    m_edits.value(field::RibKey)->setToolTip(hints::ribKey);
 
     connect(prior, &QToolButton::clicked, m_change, &AccountChange::prior);
     connect(next, &QToolButton::clicked, m_change, &AccountChange::next);
