@@ -37,18 +37,18 @@ void BankStatement::choose(Table &accounts)
 int BankStatement::chosenPosition(const Table &accounts) const
 {
     if (&accounts != m_table || !accounts.isOpen()) return -1;
-    int numeroColumn = -1, nomColumn = -1;
+    int numberColumn = -1, nameColumn = -1;
     const QList<FieldDef> fields = accounts.fields();
     for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) numeroColumn = i;
-        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nomColumn = i;
+        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) numberColumn = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nameColumn = i;
     }
-    if (numeroColumn < 0 || nomColumn < 0) return -1;
+    if (numberColumn < 0 || nameColumn < 0) return -1;
     int byName = -1;
     for (int pos = 0, n = accounts.recordCount(); pos < n; ++pos) {
         const QVariantList row = accounts.rowAt(pos);
-        if (row.value(nomColumn).toString() != m_name) continue;
-        if (row.value(numeroColumn) == m_number) return pos;
+        if (row.value(nameColumn).toString() != m_name) continue;
+        if (row.value(numberColumn) == m_number) return pos;
         if (byName < 0) byName = pos;
     }
     return byName;

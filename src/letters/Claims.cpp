@@ -263,8 +263,8 @@ QString letterFileName(const QString &productName, const QString &initials)
 
 QString letterFilePath(const QString &workDir, const QString &productName, const QString &initials)
 {
-    const QDir courriers(QDir(workDir).absoluteFilePath(QStringLiteral("courriers")));
-    return courriers.absoluteFilePath(letterFileName(productName, initials));
+    const QDir lettersFolder(QDir(workDir).absoluteFilePath(QStringLiteral("courriers")));
+    return lettersFolder.absoluteFilePath(letterFileName(productName, initials));
 }
 
 ClaimResult fileClaim(Workspace &ws, const QString &offer, const ClaimAccount &account, const QString &shownAmount)

@@ -48,8 +48,8 @@ QChar asciiLower(QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z
 
 QStringList senderLines(const Table &account)
 {
-    const QString nom = textOf(account, field::Name);
-    const QString first = nom.isEmpty() ? QString() : textOf(account, field::Title) + QLatin1Char(' ') + nom;
+    const QString name = textOf(account, field::Name);
+    const QString first = name.isEmpty() ? QString() : textOf(account, field::Title) + QLatin1Char(' ') + name;
     return {first, textOf(account, field::address(1)), textOf(account, field::address(2)),
             textOf(account, field::Town)};
 }
@@ -89,10 +89,10 @@ QStringList blockLines(const QString &boxText)
 
 // --- Account blocks -------------------------------------------------------------------------
 
-QString dateLineFor(const QString &ville, const QDate &today)
+QString dateLineFor(const QString &townField, const QDate &today)
 {
     // Ville holds the postcode, a blank and the town: the town starts at the seventh character.
-    QString town = ville.mid(6, 30);
+    QString town = townField.mid(6, 30);
     for (QChar &c : town) c = asciiUpper(c);
     QString line;
     if (!town.isEmpty()) {

@@ -49,8 +49,8 @@ inline const QString kLetterFont = QStringLiteral("Times new roman");
 QStringList blockLines(const QString &boxText);
 
 // --- Account blocks (current row of Comptes or ComptesOcas) --------------------------------
-// Date line: town of `ville` (from its 7th character) with a capital initial, " le ", the date.
-QString dateLineFor(const QString &ville, const QDate &today);
+// Date line: town of `townField` (from its 7th character) with a capital initial, " le ", the date.
+QString dateLineFor(const QString &townField, const QDate &today);
 QString accountDateLine(const Table &account, const QDate &today); // either account table
 // Sender block: civility and name, two address lines, postcode and town.
 QString senderBlock(const Table &account);

@@ -103,15 +103,15 @@ void Ledger::scheduleTotals()
 void Ledger::computeTotals()
 {
     m_totalsPending = false;
-    std::optional<double> prevu, reel;
+    std::optional<double> expected, received;
     Table &t = table();
     if (t.isOpen()) {
         const QVariantList s = t.sums({field::ExpectedAmount, field::RefundedAmount});
-        if (!s.value(0).isNull()) prevu = s.value(0).toDouble();
-        if (!s.value(1).isNull()) reel = s.value(1).toDouble();
+        if (!s.value(0).isNull()) expected = s.value(0).toDouble();
+        if (!s.value(1).isNull()) received = s.value(1).toDouble();
     }
-    m_expected = prevu;
-    m_received = reel;
+    m_expected = expected;
+    m_received = received;
     emit totalsChanged();
 }
 
@@ -122,7 +122,7 @@ QStringList Ledger::managedAccountNames()
     const QList<FieldDef> fields = comptes.fields();
     int col = -1;
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(QLatin1String("Nom"), Qt::CaseInsensitive) == 0) col = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) col = i;
     for (int pos = 0; pos < comptes.recordCount(); ++pos) {
         const QString accountName = comptes.rowAt(pos).value(col).toString();
         if (!accountName.isEmpty() && !names.contains(accountName)) names << accountName;

@@ -162,24 +162,24 @@ int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
         writer->line(runTitle(ws.services().clock.today()), true);
         writer->line(QString());
         const QList<FieldDef> fields = t.fields();
-        auto col = [&fields](const char *name) {
+        auto col = [&fields](const QString &name) {
             for (int i = 0; i < fields.size(); ++i)
-                if (fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+                if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
             return -1;
         };
-        const int cKey = col("NomRembours"), cProduit = col("NomProduit"), cNom = col("Nom"),
-                  cEnvoi = col("DateEnvoi"), cRembours = col("DateRembours"), cPrevu = col("MontantPrevu"),
-                  cReel = col("MontantReel");
+        const int cKey = col(field::ClaimKey), cProduct = col(field::ProductName), cAccount = col(field::Name),
+                  cSent = col(field::SentDate), cRefunded = col(field::RefundDate),
+                  cExpected = col(field::ExpectedAmount), cReceived = col(field::RefundedAmount);
         const int width = archive ? 33 : 32, blanks = archive ? 16 : 11;
         const int count = t.recordCount();
         for (int pos = 0; pos < count; ++pos) {
             const QVariantList row = t.rowAt(pos);
-            const QVariant reel = row.value(cReel);
-            if (run == TextRun::ArchiveRefunded && reel.isNull()) continue;
-            TextClaim claim{row.value(cProduit).toString(), row.value(cNom).toString(), row.value(cEnvoi).toDate(),
-                            row.value(cRembours).toDate(), std::nullopt, std::nullopt};
-            if (!row.value(cPrevu).isNull()) claim.expectedAmount = row.value(cPrevu).toDouble();
-            if (!reel.isNull()) claim.receivedAmount = reel.toDouble();
+            const QVariant received = row.value(cReceived);
+            if (run == TextRun::ArchiveRefunded && received.isNull()) continue;
+            TextClaim claim{row.value(cProduct).toString(), row.value(cAccount).toString(), row.value(cSent).toDate(),
+                            row.value(cRefunded).toDate(), std::nullopt, std::nullopt};
+            if (!row.value(cExpected).isNull()) claim.expectedAmount = row.value(cExpected).toDouble();
+            if (!received.isNull()) claim.receivedAmount = received.toDouble();
             writer->line(documentClaimLine(claim, width, blanks));
             writer->line(QString());
             keys << row.value(cKey).toString();

@@ -97,9 +97,9 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     connect(m_change, &AccountChange::rowChanged, this, &AccountChangeDialog::readRow);
 }
 
-QWidget *AccountChangeDialog::box(const QString &field)
+QWidget *AccountChangeDialog::box(const QString &name)
 {
-    if (field == QLatin1String("Mr")) {
+    if (name == field::Title) {
         m_civility = new QComboBox(this);
         m_civility->setObjectName(QStringLiteral("DBComboBoxMr"));
         m_civility->setEditable(true); // an old row may hold another spelling
@@ -109,10 +109,10 @@ QWidget *AccountChangeDialog::box(const QString &field)
         return m_civility;
     }
     auto *edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("DBEdit") + field);
-    if (AccountChange::maxLength(field) > 0) edit->setMaxLength(AccountChange::maxLength(field));
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_change->setText(field, text); });
-    m_edits.insert(field, edit);
+    edit->setObjectName(QStringLiteral("DBEdit") + name);
+    if (AccountChange::maxLength(name) > 0) edit->setMaxLength(AccountChange::maxLength(name));
+    connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &text) { m_change->setText(name, text); });
+    m_edits.insert(name, edit);
     return edit;
 }
 

@@ -24,7 +24,7 @@ public:
     void showOn(Table &accounts);
 
 private:
-    QWidget *box(const QString &field);
+    QWidget *box(const QString &name);
     void readRow();
 
     AccountChange *m_change;

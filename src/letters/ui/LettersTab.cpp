@@ -329,19 +329,19 @@ QWidget *LettersTab::buildEnvelope()
     v->addWidget(save, 0, Qt::AlignLeft);
     connect(save, &QPushButton::clicked, this, [this] { m_flow->saveTickedBoxes(); });
 
-    auto *reste = new QGroupBox(QStringLiteral("Reste"), w);
-    reste->setObjectName(QStringLiteral("PanelReste"));
-    auto *rh = new QHBoxLayout(reste);
-    m_remainingField = new QLineEdit(reste);
+    auto *remainingBox = new QGroupBox(QStringLiteral("Reste"), w);
+    remainingBox->setObjectName(QStringLiteral("PanelReste"));
+    auto *rh = new QHBoxLayout(remainingBox);
+    m_remainingField = new QLineEdit(remainingBox);
     m_remainingField->setObjectName(QStringLiteral("DBEdit37"));
     m_remainingField->setMaximumWidth(50);
     m_remainingField->installEventFilter(this);
-    rh->addWidget(labelFor(m_remainingField, QStringLiteral("Il reste :"), reste));
+    rh->addWidget(labelFor(m_remainingField, QStringLiteral("Il reste :"), remainingBox));
     rh->addWidget(m_remainingField);
-    auto *resteTail = new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), reste);
-    resteTail->setWordWrap(true);
-    rh->addWidget(resteTail, 1);
-    v->addWidget(reste);
+    auto *remainingNote = new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), remainingBox);
+    remainingNote->setWordWrap(true);
+    rh->addWidget(remainingNote, 1);
+    v->addWidget(remainingBox);
     m_remaining->bind(m_remainingField, field::Remaining);
     m_remaining->load();
     connect(&m_ws.produits(), &Table::currentChanged, this, [this] { m_remaining->load(); });

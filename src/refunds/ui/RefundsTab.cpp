@@ -481,11 +481,11 @@ void RefundsTab::showTotals()
 {
     m_expectedTotal->setText(m_ledger->expectedTotalText());
     m_receivedTotal->setText(m_ledger->receivedTotalText());
-    const auto prevu = m_ledger->expectedTotal(), reel = m_ledger->receivedTotal();
-    setBar(m_expectedBar, prevu);
-    setBar(m_receivedBar, reel);
-    const double high = std::max({0.0, prevu.value_or(0), reel.value_or(0)});
-    const double low = std::min({0.0, prevu.value_or(0), reel.value_or(0)});
+    const auto expected = m_ledger->expectedTotal(), received = m_ledger->receivedTotal();
+    setBar(m_expectedBar, expected);
+    setBar(m_receivedBar, received);
+    const double high = std::max({0.0, expected.value_or(0), received.value_or(0)});
+    const double low = std::min({0.0, expected.value_or(0), received.value_or(0)});
     // Room above the higher bar for its value.
     m_axis->setRange(low, high > 0 ? high * 1.4 : 1.0);
 }
