@@ -121,7 +121,7 @@ int main(int argc, char **argv)
         prepareWorkspace(ws);
         QElapsedTimer t;
         t.start();
-        archived = ArchiveVersTableur(ws, WorkbookRun::ArchiveRefunded);
+        archived = archiveToWorkbook(ws, WorkbookRun::ArchiveRefunded);
         const qint64 ns = t.nsecsElapsed();
         if (archived != kClaims || ws.rembours3().recordCount() != 0) return -1;
         return ns;

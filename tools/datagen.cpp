@@ -50,7 +50,7 @@ int main(int argc, char **argv)
             if (t.exists()) t.drop();
             t.create();
         }
-        for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copie}) {
+        for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copy}) {
             QString error;
             const QString path = QDir(out).filePath(QStringLiteral("courriers/") + workbookBackupName(which));
             if (!workbook::write(blankWorkbook(which), path, &error)) throw StoreError(error);

@@ -1,8 +1,10 @@
 #include "AccountChange.h"
 
 #include "Accounts.h"
-#include "workspace/Workspace.h"
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Schemas.h"
+#include "workspace/Workspace.h"
 
 namespace kerbo {
 
@@ -11,14 +13,12 @@ AccountChange::AccountChange(Workspace &ws, QObject *parent) : QObject(parent), 
 const QStringList &AccountChange::fields()
 {
     static const QStringList list{
-        QStringLiteral("Mr"),       QStringLiteral("Nom"),          QStringLiteral("Initiales"),
-        QStringLiteral("Adresse1"), QStringLiteral("Adresse2"),     QStringLiteral("Ville"),
-        QStringLiteral("Numero"),   QStringLiteral("Banque"),       QStringLiteral("Banque2"),
-        QStringLiteral("Etablissement"), QStringLiteral("Guichet"), QStringLiteral("NumeroCompte"),
-        QStringLiteral("Cle"),      QStringLiteral("AdrBank1"),     QStringLiteral("AdrBank2"),
-        QStringLiteral("Agence"),   QStringLiteral("Iban1"),        QStringLiteral("Iban2"),
-        QStringLiteral("Iban3"),    QStringLiteral("Iban4"),        QStringLiteral("Iban5"),
-        QStringLiteral("Iban6"),    QStringLiteral("Iban7"),        QStringLiteral("Bic")};
+        field::Title,         field::Name,           field::Initials,       field::address(1),
+        field::address(2),    field::Town,           field::AccountNumber,  field::Bank,
+        field::Bank2,         field::BankCode,       field::BranchCode,     field::BankAccount,
+        field::RibKey,        field::BankAddress1,   field::BankAddress2,   field::Branch,
+        QStringLiteral("Iban1"), QStringLiteral("Iban2"), QStringLiteral("Iban3"), QStringLiteral("Iban4"),
+        QStringLiteral("Iban5"), QStringLiteral("Iban6"), QStringLiteral("Iban7"), field::Bic};
     return list;
 }
 
@@ -44,22 +44,17 @@ QString AccountChange::text(const QString &field) const
     return m_table->text(field);
 }
 
-template <typename F> bool AccountChange::guarded(F &&action)
+bool AccountChange::runOnRow(const std::function<void()> &action)
 {
     if (!m_table) return false;
-    try {
-        action();
-        return true;
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-        emit rowChanged(); // the boxes show what the row really holds
-        return false;
-    }
+    if (runReportingErrors(m_ws.services().dialogs, action)) return true;
+    emit rowChanged(); // the boxes show what the row really holds
+    return false;
 }
 
 bool AccountChange::setText(const QString &field, const QString &text)
 {
-    return guarded([&] {
+    return runOnRow([&] {
         if (m_table->text(field) == text && m_table->state() == Table::State::Browse) return;
         m_table->edit();
         m_table->setValue(field, text);
@@ -68,19 +63,19 @@ bool AccountChange::setText(const QString &field, const QString &text)
 
 void AccountChange::prior()
 {
-    guarded([&] { m_table->prior(); });
+    runOnRow([&] { m_table->prior(); });
     emit rowChanged();
 }
 
 void AccountChange::next()
 {
-    guarded([&] { m_table->next(); });
+    runOnRow([&] { m_table->next(); });
     emit rowChanged();
 }
 
-bool AccountChange::valider()
+bool AccountChange::save()
 {
-    return guarded([&] { ValiderModificationCompte(*m_table, m_ws.comptes()); });
+    return runOnRow([&] { storeAccountChange(*m_table, m_ws.comptes()); });
 }
 
 } // namespace kerbo

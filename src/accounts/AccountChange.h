@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 namespace kerbo {
 
@@ -33,13 +34,14 @@ public:
     void next();
     // "Valider": stores the row and renumbers the managed accounts; false when the engine
     // refused (told to the user).
-    bool valider();
+    bool save();
 
 signals:
     void rowChanged(); // the row moved or its values changed: the boxes read it again
 
 private:
-    template <typename F> bool guarded(F &&action);
+    // Runs an action on the bound row; an engine error is told and the boxes read the row again.
+    bool runOnRow(const std::function<void()> &action);
     Workspace &m_ws;
     QPointer<Table> m_table;
     QMetaObject::Connection m_watch;

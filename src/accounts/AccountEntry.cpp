@@ -2,8 +2,10 @@
 
 #include "Accounts.h"
 #include "Rib.h"
-#include "workspace/Workspace.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Table.h"
+#include "workspace/Workspace.h"
 
 #include <QMap>
 
@@ -20,10 +22,10 @@ const QString kCaptionRipInternational = QStringLiteral("Formulaire saisie RIP i
 AccountEntry::AccountEntry(Workspace &ws, bool international, QObject *parent)
     : QObject(parent), m_ws(ws), m_international(international)
 {
-    m_boxes[Civilite] = QStringLiteral("M.");
-    m_boxes[Occasionnel] = QStringLiteral("Non");
-    m_boxes[Banque] = kLaPoste;
-    m_boxes[Banque2] = QStringLiteral("MONTPELLIER");
+    m_boxes[Civility] = QStringLiteral("M.");
+    m_boxes[Occasional] = QStringLiteral("Non");
+    m_boxes[Bank] = kLaPoste;
+    m_boxes[BankPlace] = QStringLiteral("MONTPELLIER");
     m_caption = international ? QStringLiteral("Formulaire saisie RIB international") : QStringLiteral("Formulaire saisie RIB simple");
     m_branchCaption = international ? QStringLiteral("Centre CCP ou Ville de Domicilation") : QStringLiteral("Domiciliation");
 }
@@ -31,11 +33,11 @@ AccountEntry::AccountEntry(Workspace &ws, bool international, QObject *parent)
 int AccountEntry::maxLength(Box box)
 {
     switch (box) {
-    case CodePostal:
-    case Etablissement: return 5;
-    case Guichet: return 6;
-    case NumeroCompte: return 11;
-    case Cle: return 2;
+    case Postcode:
+    case BankCode: return 5;
+    case BranchCode: return 6;
+    case AccountNumber: return 11;
+    case Key: return 2;
     case Bic: return 13;
     default: return box >= Iban1 && box <= Iban7 ? 4 : 0;
     }
@@ -44,15 +46,15 @@ int AccountEntry::maxLength(Box box)
 bool AccountEntry::capitals(Box box)
 {
     switch (box) {
-    case Nom:
-    case Initiales:
-    case CodePostal:
-    case Ville:
-    case Numero:
-    case Etablissement:
-    case Guichet:
-    case NumeroCompte:
-    case Cle: return true;
+    case Surname:
+    case Initials:
+    case Postcode:
+    case Town:
+    case Number:
+    case BankCode:
+    case BranchCode:
+    case AccountNumber:
+    case Key: return true;
     default: return false;
     }
 }
@@ -65,14 +67,14 @@ void AccountEntry::prepare(EntryVariant variant)
                                                               simple ? QStringLiteral("simple") : QStringLiteral("international"));
     m_branchCaption = rip ? QStringLiteral("Centre CCP ou ville") : QStringLiteral("Domiciliation");
     m_agencyEnabled = !rip;
-    SupprimeCompteExemple(m_ws.comptes());
+    removeSampleAccount(m_ws.comptes());
     if (variant == EntryVariant::RipSimple) m_ws.comptes().last();
 }
 
 void AccountEntry::show()
 {
-    put(Numero, ProposeNumero(m_ws.comptes()));
-    setValiderEnabled(false);
+    put(Number, proposedNumber(m_ws.comptes()));
+    setSaveEnabled(false);
 }
 
 void AccountEntry::put(Box box, const QString &text)
@@ -82,11 +84,11 @@ void AccountEntry::put(Box box, const QString &text)
     emit boxChanged(box, text);
 }
 
-void AccountEntry::setValiderEnabled(bool on)
+void AccountEntry::setSaveEnabled(bool on)
 {
-    if (m_validerEnabled == on) return;
-    m_validerEnabled = on;
-    emit validerEnabledChanged(on);
+    if (m_saveEnabled == on) return;
+    m_saveEnabled = on;
+    emit saveEnabledChanged(on);
 }
 
 void AccountEntry::setText(Box box, const QString &typed)
@@ -97,84 +99,84 @@ void AccountEntry::setText(Box box, const QString &typed)
     // Emitted even when unchanged, so that a box showing lower case gets its capitals back.
     m_boxes[box] = text;
     emit boxChanged(box, text);
-    if (box == Nom || box == Prenom) majInitiales();
-    if (box == Etablissement || box == Guichet || box == NumeroCompte) majCle();
-    if (required(box)) testeNouveauCompte();
+    if (box == Surname || box == FirstName) updateInitials();
+    if (box == BankCode || box == BranchCode || box == AccountNumber) updateKey();
+    if (required(box)) updateSaveEnabled();
 }
 
-void AccountEntry::majInitiales()
+void AccountEntry::updateInitials()
 {
-    const QString nom = m_boxes[Nom], prenom = m_boxes[Prenom];
-    put(Initiales, nom.isEmpty() || prenom.isEmpty() ? QString() : (nom.left(1) + prenom.left(1)).toUpper());
+    const QString surname = m_boxes[Surname], firstName = m_boxes[FirstName];
+    put(Initials, surname.isEmpty() || firstName.isEmpty() ? QString() : (surname.left(1) + firstName.left(1)).toUpper());
 }
 
-void AccountEntry::majCle()
+void AccountEntry::updateKey()
 {
-    put(Cle, CleRib(m_boxes[Etablissement], m_boxes[Guichet], m_boxes[NumeroCompte]));
+    put(Key, ribKey(m_boxes[BankCode], m_boxes[BranchCode], m_boxes[AccountNumber]));
 }
 
 bool AccountEntry::required(Box box) const
 {
     switch (box) {
-    case Nom:
-    case Prenom:
-    case Adresse1:
-    case CodePostal:
-    case Ville:
-    case Banque:
-    case Etablissement:
-    case Guichet:
-    case NumeroCompte: return true;
-    case AdrBank1:
-    case AdrBank2:
+    case Surname:
+    case FirstName:
+    case Address1:
+    case Postcode:
+    case Town:
+    case Bank:
+    case BankCode:
+    case BranchCode:
+    case AccountNumber: return true;
+    case BankAddress1:
+    case BankAddress2:
     case Bic: return m_international;
     default: return m_international && box >= Iban1 && box <= Iban7;
     }
 }
 
-void AccountEntry::testeNouveauCompte()
+void AccountEntry::updateSaveEnabled()
 {
     // Once every required box is filled "Valider" stays enabled until the window is shown again.
     for (int b = 0; b < BoxCount; ++b)
         if (required(Box(b)) && m_boxes[b].isEmpty()) return;
-    setValiderEnabled(true);
+    setSaveEnabled(true);
 }
 
 void AccountEntry::writeRow(Table &t) const
 {
-    static const QMap<QString, QString> civilites{{QStringLiteral("M."), QStringLiteral("M.")},
+    static const QMap<QString, QString> civilities{{QStringLiteral("M."), QStringLiteral("M.")},
                                                   {QStringLiteral("Mme"), QStringLiteral("MME")},
                                                   {QStringLiteral("Mlle"), QStringLiteral("MLLE")}};
     // The key field cannot stay empty: an account without number is refused like a duplicate.
-    if (m_boxes[Numero].trimmed().isEmpty()) throw StoreError(QStringLiteral("Numéro de compte manquant"));
-    t.setValue(QStringLiteral("Numero"), m_boxes[Numero]);
-    t.setValue(QStringLiteral("Nom"), m_boxes[Nom] + QLatin1Char(' ') + m_boxes[Prenom]);
-    t.setValue(QStringLiteral("Mr"), civilites.value(m_boxes[Civilite], QStringLiteral("M.")));
-    t.setValue(QStringLiteral("Initiales"), m_boxes[Initiales]);
-    t.setValue(QStringLiteral("Adresse1"), m_boxes[Adresse1]);
-    t.setValue(QStringLiteral("Adresse2"), m_boxes[Adresse2]);
-    t.setValue(QStringLiteral("Ville"), m_boxes[CodePostal] + QLatin1Char(' ') + m_boxes[Ville]);
+    if (m_boxes[Number].trimmed().isEmpty()) throw StoreError(QStringLiteral("Numéro de compte manquant"));
+    t.setValue(field::AccountNumber, m_boxes[Number]);
+    t.setValue(field::Name, m_boxes[Surname] + QLatin1Char(' ') + m_boxes[FirstName]);
+    t.setValue(field::Title, civilities.value(m_boxes[Civility], QStringLiteral("M.")));
+    t.setValue(field::Initials, m_boxes[Initials]);
+    t.setValue(field::address(1), m_boxes[Address1]);
+    t.setValue(field::address(2), m_boxes[Address2]);
+    t.setValue(field::Town, m_boxes[Postcode] + QLatin1Char(' ') + m_boxes[Town]);
     bool isNumber = false;
-    const int count = m_boxes[Numero].trimmed().toInt(&isNumber);
-    if (isNumber) t.setValue(QStringLiteral("NbComptes"), count);
-    t.setValue(QStringLiteral("Banque"), m_boxes[Banque]);
-    t.setValue(QStringLiteral("Banque2"), m_boxes[Banque2]);
-    t.setValue(QStringLiteral("Etablissement"), m_boxes[Etablissement]);
-    t.setValue(QStringLiteral("Guichet"), m_boxes[Guichet]);
-    t.setValue(QStringLiteral("NumeroCompte"), m_boxes[NumeroCompte]);
-    t.setValue(QStringLiteral("NumSpe"), FormateNumSpe(m_boxes[NumeroCompte]));
-    t.setValue(QStringLiteral("Cle"), m_boxes[Cle]);
+    const int count = m_boxes[Number].trimmed().toInt(&isNumber);
+    if (isNumber) t.setValue(field::AccountCount, count);
+    t.setValue(field::Bank, m_boxes[Bank]);
+    t.setValue(field::Bank2, m_boxes[BankPlace]);
+    t.setValue(field::BankCode, m_boxes[BankCode]);
+    t.setValue(field::BranchCode, m_boxes[BranchCode]);
+    t.setValue(field::BankAccount, m_boxes[AccountNumber]);
+    t.setValue(field::SpecialNumber, displayedAccountNumber(m_boxes[AccountNumber]));
+    t.setValue(field::RibKey, m_boxes[Key]);
     if (!m_international) return;
     for (int i = 0; i < 7; ++i) t.setValue(QStringLiteral("Iban%1").arg(i + 1), m_boxes[Iban1 + i]);
-    t.setValue(QStringLiteral("Bic"), m_boxes[Bic]);
-    t.setValue(QStringLiteral("AdrBank1"), m_boxes[AdrBank1]);
-    t.setValue(QStringLiteral("AdrBank2"), m_boxes[AdrBank2]);
-    t.setValue(QStringLiteral("Agence"), m_boxes[Agence]);
+    t.setValue(field::Bic, m_boxes[Bic]);
+    t.setValue(field::BankAddress1, m_boxes[BankAddress1]);
+    t.setValue(field::BankAddress2, m_boxes[BankAddress2]);
+    t.setValue(field::Branch, m_boxes[Branch]);
 }
 
-bool AccountEntry::valider()
+bool AccountEntry::save()
 {
-    const bool occasional = m_boxes[Occasionnel] == QLatin1String("Oui");
+    const bool occasional = m_boxes[Occasional] == QLatin1String("Oui");
     Table &t = occasional ? m_ws.comptesOcas() : m_ws.comptes();
     try {
         t.post(); // a change pending in the change window is stored first, or kept if refused
@@ -190,35 +192,36 @@ bool AccountEntry::valider()
         try {
             t.cancel();
         } catch (const StoreError &) {
+            // nothing was posted: the refusal below is the message
         }
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), kRefused, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, kRefused, Dialogs::Icon::Warning);
         return false;
     }
     if (!occasional) {
         try {
-            MiseAJourComptes(t);
+            renumberAccounts(t);
         } catch (const StoreError &e) {
             // The account is stored; only its number waits for the next renumbering.
             m_ws.services().dialogs.error(e.message());
         }
     }
-    viderEntree();
+    clearBoxes();
     return true;
 }
 
-void AccountEntry::annuler()
+void AccountEntry::cancel()
 {
-    if (!m_international) viderEntree();
+    if (!m_international) clearBoxes();
 }
 
-void AccountEntry::viderEntree()
+void AccountEntry::clearBoxes()
 {
-    put(Civilite, QStringLiteral("M."));
-    for (Box b : {Nom, Prenom, Initiales, Adresse1, Adresse2, CodePostal, Ville, Numero}) put(b, QString());
-    put(Occasionnel, QStringLiteral("Non"));
+    put(Civility, QStringLiteral("M."));
+    for (Box b : {Surname, FirstName, Initials, Address1, Address2, Postcode, Town, Number}) put(b, QString());
+    put(Occasional, QStringLiteral("Non"));
     const bool rip = m_caption == kCaptionRipSimple || m_caption == kCaptionRipInternational;
-    put(Banque, rip ? kLaPoste : QString());
-    for (Box b : {Banque2, Etablissement, Guichet, NumeroCompte, Cle}) put(b, QString());
+    put(Bank, rip ? kLaPoste : QString());
+    for (Box b : {BankPlace, BankCode, BranchCode, AccountNumber, Key}) put(b, QString());
 }
 
 } // namespace kerbo

@@ -16,26 +16,26 @@ class AccountEntry : public QObject {
     Q_OBJECT
 public:
     enum Box {
-        Civilite,     // "M.", "Mme", "Mlle"
-        Nom,
-        Prenom,
-        Initiales,
-        Adresse1,
-        Adresse2,
-        CodePostal,
-        Ville,
-        Occasionnel,  // "Oui", "Non"
-        Numero,
-        Banque,
-        Banque2,      // "Centre CCP ou ville" / "Domiciliation"
-        Etablissement,
-        Guichet,
-        NumeroCompte,
-        Cle,
+        Civility,   // "M.", "Mme", "Mlle"
+        Surname,
+        FirstName,
+        Initials,
+        Address1,
+        Address2,
+        Postcode,
+        Town,
+        Occasional, // "Oui", "Non"
+        Number,
+        Bank,
+        BankPlace,  // "Centre CCP ou ville" / "Domiciliation"
+        BankCode,
+        BranchCode,
+        AccountNumber,
+        Key,
         // international window only
-        AdrBank1,
-        AdrBank2,
-        Agence,
+        BankAddress1,
+        BankAddress2,
+        Branch,
         Iban1, Iban2, Iban3, Iban4, Iban5, Iban6, Iban7,
         Bic,
         BoxCount
@@ -66,27 +66,27 @@ public:
     // The user typed: the text is cut to the box's length and put in capitals where the box
     // shows capitals, then the box's rule runs (initials, key, enabling of "Valider").
     void setText(Box box, const QString &typed);
-    bool validerEnabled() const { return m_validerEnabled; }
+    bool saveEnabled() const { return m_saveEnabled; }
 
     // "Valider": stores the account in ComptesOcas or Comptes, renumbers the managed accounts
     // and clears the boxes. A row the table refuses shows kRefused, leaves the table as it was
     // and keeps the boxes. Returns true when the account was stored.
-    bool valider();
+    bool save();
     // "Annuler": the simple window clears its boxes, the international one keeps them.
-    void annuler();
-    void viderEntree();
+    void cancel();
+    void clearBoxes();
 
 signals:
     // A box's text changed (typed and reformatted, computed, proposed or cleared).
     void boxChanged(kerbo::AccountEntry::Box box, const QString &text);
-    void validerEnabledChanged(bool enabled);
+    void saveEnabledChanged(bool enabled);
 
 private:
     void put(Box box, const QString &text);
-    void setValiderEnabled(bool on);
-    void majInitiales();
-    void majCle();
-    void testeNouveauCompte();
+    void setSaveEnabled(bool on);
+    void updateInitials();
+    void updateKey();
+    void updateSaveEnabled();
     bool required(Box box) const;
     void writeRow(class Table &t) const;
 
@@ -96,7 +96,7 @@ private:
     QString m_caption;
     QString m_branchCaption;
     bool m_agencyEnabled = true;
-    bool m_validerEnabled = false;
+    bool m_saveEnabled = false;
 };
 
 } // namespace kerbo

@@ -1,5 +1,6 @@
 #include "Accounts.h"
 
+#include "store/Fields.h"
 #include "store/Table.h"
 
 #include <algorithm>
@@ -7,26 +8,26 @@
 
 namespace kerbo {
 
-QString FormateNumSpe(const QString &numeroCompte)
+QString displayedAccountNumber(const QString &accountNumber)
 {
     const QString gap = QStringLiteral("  ");
-    return numeroCompte.mid(1, 1) + gap + numeroCompte.mid(2, 3) + gap + numeroCompte.mid(5, 2) + gap +
-           numeroCompte.mid(7, 1);
+    return accountNumber.mid(1, 1) + gap + accountNumber.mid(2, 3) + gap + accountNumber.mid(5, 2) + gap +
+           accountNumber.mid(7, 1);
 }
 
-QString ProposeNumero(const Table &comptes)
+QString proposedNumber(const Table &comptes)
 {
-    if (!comptes.isOpen() || !comptes.hasField(QStringLiteral("NbComptes"))) return QStringLiteral("1");
+    if (!comptes.isOpen() || !comptes.hasField(field::AccountCount)) return QStringLiteral("1");
     // An empty number is refused at validation (the key cannot be blank), so the first account
     // of an empty table is proposed 1 rather than nothing.
     if (comptes.isEmpty()) return QStringLiteral("1");
-    if (comptes.isNull(QStringLiteral("NbComptes"))) return QString();
-    return QString::number(comptes.integer(QStringLiteral("NbComptes")) + 1);
+    if (comptes.isNull(field::AccountCount)) return QString();
+    return QString::number(comptes.integer(field::AccountCount) + 1);
 }
 
-bool SupprimeCompteExemple(Table &comptes)
+bool removeSampleAccount(Table &comptes)
 {
-    if (!comptes.locate(QStringLiteral("Nom"), kCompteExemple, Table::IgnoreCase)) return false;
+    if (!comptes.locate(field::Name, kSampleAccountName, Table::IgnoreCase)) return false;
     comptes.remove();
     return true;
 }
@@ -57,18 +58,18 @@ private:
     bool m_filtered;
 };
 
-void storeNumbers(Table &t, int position, int numero, int count)
+void storeNumbers(Table &t, int position, int number, int count)
 {
     t.moveTo(position);
     t.edit();
-    t.setValue(QStringLiteral("Numero"), numero);
-    t.setValue(QStringLiteral("NbComptes"), count);
+    t.setValue(field::AccountNumber, number);
+    t.setValue(field::AccountCount, count);
     t.post();
 }
 
 } // namespace
 
-void MiseAJourComptes(Table &comptes)
+void renumberAccounts(Table &comptes)
 {
     comptes.post(); // the change being typed is stored as the walk starts
     KeyOrderWalk walk(comptes);
@@ -77,7 +78,7 @@ void MiseAJourComptes(Table &comptes)
     int column = 0;
     const QList<FieldDef> fields = comptes.fields();
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(QStringLiteral("Numero"), Qt::CaseInsensitive) == 0) column = i;
+        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) column = i;
     qint64 lowest = 1, highest = n;
     for (int i = 0; i < n; ++i) {
         const qint64 v = comptes.rowAt(i).value(column).toLongLong();
@@ -98,16 +99,16 @@ void MiseAJourComptes(Table &comptes)
     comptes.last();
 }
 
-void ValiderModificationCompte(Table &edited, Table &comptes)
+void storeAccountChange(Table &edited, Table &comptes)
 {
     // The number is the account's key: an emptied "Numéro" is refused, the change stays to be
     // completed.
     const bool editing = edited.state() == Table::State::Edit || edited.state() == Table::State::Insert;
-    if (editing && edited.isNull(QStringLiteral("Numero")))
+    if (editing && edited.isNull(field::AccountNumber))
         throw StoreError(QStringLiteral("Le numéro du compte ne peut pas rester vide."));
     // An occasional account's change would otherwise wait for the next move of its table.
     edited.post();
-    MiseAJourComptes(comptes);
+    renumberAccounts(comptes);
 }
 
 } // namespace kerbo

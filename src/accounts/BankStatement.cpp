@@ -1,15 +1,16 @@
 #include "BankStatement.h"
 
 #include "StatementLayout.h"
-#include "workspace/Workspace.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Schemas.h"
+#include "workspace/Workspace.h"
 
 #include <QPainter>
 
 namespace kerbo {
 
 namespace {
-const QString kAttention = QStringLiteral("Attention !");
 }
 
 QString statementFile(StatementKind kind)
@@ -29,25 +30,25 @@ void BankStatement::choose(Table &accounts)
 {
     if (!accounts.isOpen() || accounts.recNo() < 0) return; // no account there to print
     m_table = &accounts;
-    m_numero = accounts.value(QStringLiteral("Numero"));
-    m_nom = accounts.text(QStringLiteral("Nom"));
+    m_number = accounts.value(field::AccountNumber);
+    m_name = accounts.text(field::Name);
 }
 
 int BankStatement::chosenPosition(const Table &accounts) const
 {
     if (&accounts != m_table || !accounts.isOpen()) return -1;
-    int numeroColumn = -1, nomColumn = -1;
+    int numberColumn = -1, nameColumn = -1;
     const QList<FieldDef> fields = accounts.fields();
     for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(QStringLiteral("Numero"), Qt::CaseInsensitive) == 0) numeroColumn = i;
-        if (fields[i].name.compare(QStringLiteral("Nom"), Qt::CaseInsensitive) == 0) nomColumn = i;
+        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) numberColumn = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nameColumn = i;
     }
-    if (numeroColumn < 0 || nomColumn < 0) return -1;
+    if (numberColumn < 0 || nameColumn < 0) return -1;
     int byName = -1;
     for (int pos = 0, n = accounts.recordCount(); pos < n; ++pos) {
         const QVariantList row = accounts.rowAt(pos);
-        if (row.value(nomColumn).toString() != m_nom) continue;
-        if (row.value(numeroColumn) == m_numero) return pos;
+        if (row.value(nameColumn).toString() != m_name) continue;
+        if (row.value(numberColumn) == m_number) return pos;
         if (byName < 0) byName = pos;
     }
     return byName;
@@ -62,12 +63,12 @@ bool BankStatement::print()
     try {
         const int position = chosenPosition(*m_table);
         if (position < 0) {
-            dialogs.message(kAttention, QStringLiteral("Le compte choisi n'existe plus : choisissez-en un autre."),
+            dialogs.message(title::Warning, QStringLiteral("Le compte choisi n'existe plus : choisissez-en un autre."),
                             Dialogs::Icon::Warning);
             return false;
         }
         if (m_table->recNo() != position) m_table->moveTo(position);
-        m_numero = m_table->value(QStringLiteral("Numero"));
+        m_number = m_table->value(field::AccountNumber);
     } catch (const StoreError &e) {
         dialogs.error(e.message());
         return false;
@@ -79,7 +80,7 @@ bool BankStatement::print()
     try {
         layout = loadStatementLayout(m_ws.path(statementFile(m_kind)), known);
     } catch (const LayoutError &e) {
-        dialogs.message(kAttention, e.message(), Dialogs::Icon::Warning);
+        dialogs.message(title::Warning, e.message(), Dialogs::Icon::Warning);
         return false;
     }
 

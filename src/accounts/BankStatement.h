@@ -39,8 +39,8 @@ private:
     Workspace &m_ws;
     StatementKind m_kind;
     Table *m_table = nullptr;
-    QVariant m_numero; // key of the chosen account
-    QString m_nom;     // the name that finds it again when renumbering moved its key
+    QVariant m_number; // key of the chosen account
+    QString m_name;     // the name that finds it again when renumbering moved its key
 };
 
 } // namespace kerbo

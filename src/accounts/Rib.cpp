@@ -30,7 +30,7 @@ int append(int r, int places, int value)
 
 } // namespace
 
-QChar ChangeLettre(QChar c)
+QChar letterDigit(QChar c)
 {
     if (c < QLatin1Char('A') || c > QLatin1Char('Z')) return c;
     const int p = c.unicode() - 'A' + 1;
@@ -38,18 +38,18 @@ QChar ChangeLettre(QChar c)
     return QChar('0' + digit);
 }
 
-QString EpureChaine2(const QString &numeroCompte)
+QString numericAccountNumber(const QString &accountNumber)
 {
-    QString out = numeroCompte.left(11);
-    for (QChar &c : out) c = ChangeLettre(c);
+    QString out = accountNumber.left(11);
+    for (QChar &c : out) c = letterDigit(c);
     return out;
 }
 
-QString CleRib(const QString &etablissement, const QString &guichet, const QString &numeroCompte)
+QString ribKey(const QString &bankCode, const QString &branchCode, const QString &accountNumber)
 {
-    if (numeroCompte.size() != 11) return QString();
-    const QString d = EpureChaine2(numeroCompte);
-    const auto e = valueMod97(etablissement), g = valueMod97(guichet);
+    if (accountNumber.size() != 11) return QString();
+    const QString d = numericAccountNumber(accountNumber);
+    const auto e = valueMod97(bankCode), g = valueMod97(branchCode);
     const auto p1 = valueMod97(d.left(5)), p2 = valueMod97(d.mid(5));
     if (!e || !g || !p1 || !p2) return QString();
     // The remainder of bank code, branch code (five places), account number (5 + 6 places);
@@ -62,12 +62,12 @@ QString CleRib(const QString &etablissement, const QString &guichet, const QStri
     return QStringLiteral("%1").arg(key, 2, 10, QLatin1Char('0'));
 }
 
-bool RibSelectionne(const Workspace &ws)
+bool ribIsDefault(const Workspace &ws)
 {
     return ws.accounts.ribParDefaut == QLatin1String("RIB");
 }
 
-void MajRibDefaut(Workspace &ws, bool rib)
+void setDefaultBankDocument(Workspace &ws, bool rib)
 {
     ws.accounts.ribParDefaut = rib ? QStringLiteral("RIB") : QStringLiteral("RIP");
     // A failed write is silent: the choice still holds for this run.

@@ -36,7 +36,7 @@ void backUpTables(Workspace &ws, const Progress &progress)
 {
     // The refund workbooks go with the tables, so that "Restaurer" has something to bring back.
     QList<BackupExtra> workbooks;
-    for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copie})
+    for (const WorkbookFile which : {WorkbookFile::Archives, WorkbookFile::Copy})
         workbooks.append({workbookPath(ws, which), workbookBackupName(which)});
     const QString error = backUpTables(ws.path(QStringLiteral("tables")), ws.backup.dir, progress, workbooks);
     if (!error.isEmpty()) ws.services().dialogs.message(title::Warning, error, Dialogs::Icon::Warning);

@@ -2,28 +2,21 @@
 #include "Claims.h"
 
 #include "LetterComposition.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Filter.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QDir>
 #include <algorithm>
-#include <optional>
 
 namespace kerbo {
 namespace {
 
-const QString kAttention = QStringLiteral("Attention !");
-const QString kNomProduit = QStringLiteral("NomProduit");
-const QString kNumProduit = QStringLiteral("NumProduit");
-const QString kNomRembours = QStringLiteral("NomRembours");
-const QString kTyOffre = QStringLiteral("TyOffre");
-const QString kReste = QStringLiteral("Reste");
-const QString kDateEnvoi = QStringLiteral("DateEnvoi");
-const QString kNom = QStringLiteral("Nom");
-
 // Characters a file name cannot hold on the system the program came from; the key drops them too.
 constexpr QStringView kDropped = u"/:*?\"<>";
-constexpr int kLongueurNom = 25;
+constexpr int kNameLength = 25;
 
 void openIfClosed(Table &t)
 {
@@ -31,29 +24,29 @@ void openIfClosed(Table &t)
 }
 
 // A letter file stays in its folder whatever the name or the initials hold.
-QString sansSeparateurs(QString text)
+QString withoutSeparators(QString text)
 {
     text.remove(QLatin1Char('/'));
     text.remove(QLatin1Char('\\'));
     return text;
 }
 
-Table &offreCourante(Workspace &ws, const QString &offre)
+Table &locateOffer(Workspace &ws, const QString &offer)
 {
     Table &produits = ws.produits();
     openIfClosed(produits);
-    if (!produits.locate(kNomProduit, offre))
-        throw StoreError(QStringLiteral("La fiche produit « %1 » est introuvable.").arg(offre));
+    if (!produits.locate(field::ProductName, offer))
+        throw StoreError(QStringLiteral("La fiche produit « %1 » est introuvable.").arg(offer));
     return produits;
 }
 
-bool remboursementExiste(Table &rembours3, const QString &cle)
+bool claimExists(Table &rembours3, const QString &key)
 {
     openIfClosed(rembours3);
     // Asked of the file rather than by locate: the refund ledger shows the current row of
     // Rembours3, and refilling the account list must not move it.
     return !rembours3
-                .query(QStringLiteral("SELECT 1 FROM Rembours3 WHERE kfold(NomRembours) = kfold(?) LIMIT 1"), {cle})
+                .query(QStringLiteral("SELECT 1 FROM Rembours3 WHERE kfold(NomRembours) = kfold(?) LIMIT 1"), {key})
                 .isEmpty();
 }
 
@@ -65,110 +58,87 @@ void store(Table &t, const QString &field, const QVariant &value, const QVariant
         t.setValue(field, value);
         return;
     } catch (const StoreError &) {
+        // refused: the empty value below
     }
     try {
         t.setValue(field, empty);
     } catch (const StoreError &) {
+        // a field the file lacks: the row is stored without it
     }
 }
 
 // What one claim writes, read once from the offer, the account, today and the amount field.
 struct Claim {
-    QString cle, nomProduit, numProduit, tyOffre, nom, initiales, fichier;
-    QDate dateEnvoi;
-    double montantPrevu = 0;
-    bool tyOffreVide = false;
-    int reste = 0; // the offer's Reste after a new claim
+    QString key, productName, productNumber, offerType, name, initials, fileName;
+    QDate sentOn;
+    double expectedAmount = 0;
+    bool offerTypeEmpty = false;
+    int remaining = 0; // the offer's Reste after a new claim
 };
 
-Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &account, const QString &montantAffiche)
+Claim readClaim(Workspace &ws, const Table &produits, const ClaimAccount &account, const QString &shownAmount)
 {
     Claim c;
-    c.nomProduit = produits.text(kNomProduit);
-    c.cle = ComposeNomRembours(c.nomProduit, account.initiales);
-    c.numProduit = produits.hasField(kNumProduit) ? produits.text(kNumProduit) : QStringLiteral("0");
-    c.tyOffre = produits.hasField(kTyOffre) ? produits.text(kTyOffre) : QString();
-    c.tyOffreVide = c.tyOffre.isEmpty();
-    c.nom = account.nom;
-    c.initiales = account.initiales;
-    c.fichier = nomFichierCourrier(c.nomProduit, account.initiales);
-    c.dateEnvoi = ws.services().clock.today();
-    c.montantPrevu = lireMontant(montantAffiche).value_or(0.0);
+    c.productName = produits.text(field::ProductName);
+    c.key = claimKey(c.productName, account.initials);
+    c.productNumber = produits.hasField(field::ProductId) ? produits.text(field::ProductId) : QStringLiteral("0");
+    c.offerType = produits.hasField(field::OfferType) ? produits.text(field::OfferType) : QString();
+    c.offerTypeEmpty = c.offerType.isEmpty();
+    c.name = account.name;
+    c.initials = account.initials;
+    c.fileName = letterFileName(c.productName, account.initials);
+    c.sentOn = ws.services().clock.today();
+    c.expectedAmount = parseAmount(shownAmount).value_or(0.0);
     bool ok = false;
-    const int reste = produits.hasField(kReste) ? produits.value(kReste).toInt(&ok) : 0;
-    c.reste = ok ? std::max(0, reste - 1) : 0;
+    const int remaining = produits.hasField(field::Remaining) ? produits.value(field::Remaining).toInt(&ok) : 0;
+    c.remaining = ok ? std::max(0, remaining - 1) : 0;
     return c;
 }
 
 void writeClaim(Table &rembours3, const Claim &c)
 {
     rembours3.append();
-    store(rembours3, kNomProduit, c.nomProduit);
-    store(rembours3, kNomRembours, c.cle);
-    store(rembours3, kNumProduit, c.numProduit);
-    store(rembours3, kDateEnvoi, c.dateEnvoi, c.dateEnvoi);
-    store(rembours3, QStringLiteral("MontantPrevu"), c.montantPrevu, 0.0);
-    store(rembours3, QStringLiteral("NomFichierRTF"), c.fichier);
-    store(rembours3, QStringLiteral("Initiales"), c.initiales);
-    store(rembours3, kTyOffre, c.tyOffre);
-    store(rembours3, kNom, c.nom);
+    store(rembours3, field::ProductName, c.productName);
+    store(rembours3, field::ClaimKey, c.key);
+    store(rembours3, field::ProductId, c.productNumber);
+    store(rembours3, field::SentDate, c.sentOn, c.sentOn);
+    store(rembours3, field::ExpectedAmount, c.expectedAmount, 0.0);
+    store(rembours3, field::LetterFile, c.fileName);
+    store(rembours3, field::Initials, c.initials);
+    store(rembours3, field::OfferType, c.offerType);
+    store(rembours3, field::Name, c.name);
     rembours3.post();
 }
 
 void writeMemory(Table &memoire, const Claim &c)
 {
     memoire.append();
-    store(memoire, kNomProduit, c.nomProduit);
-    store(memoire, kNumProduit, c.numProduit);
-    store(memoire, kDateEnvoi, c.dateEnvoi, c.dateEnvoi);
-    store(memoire, kNom, c.nom);
+    store(memoire, field::ProductName, c.productName);
+    store(memoire, field::ProductId, c.productNumber);
+    store(memoire, field::SentDate, c.sentOn, c.sentOn);
+    store(memoire, field::Name, c.name);
     memoire.post();
 }
 
 // The view position of the first Memoire row of this product for this account, -1 when none.
 // Memoire has no index to search two fields by; a replacement is rare enough to walk it.
-int memoryRow(const Table &memoire, const QString &numProduit, const QString &nom)
+int memoryRow(const Table &memoire, const QString &productNumber, const QString &name)
 {
     const QList<FieldDef> fields = memoire.fields();
-    int num = -1, name = -1;
+    int numberColumn = -1, nameColumn = -1;
     for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(kNumProduit, Qt::CaseInsensitive) == 0) num = i;
-        if (fields[i].name.compare(kNom, Qt::CaseInsensitive) == 0) name = i;
+        if (fields[i].name.compare(field::ProductId, Qt::CaseInsensitive) == 0) numberColumn = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nameColumn = i;
     }
-    if (num < 0 || name < 0) return -1;
-    const QString wantedNum = foldCase(numProduit), wantedNom = foldCase(nom);
+    if (numberColumn < 0 || nameColumn < 0) return -1;
+    const QString wantedNumber = foldCase(productNumber), wantedName = foldCase(name);
     for (int pos = 0, count = memoire.recordCount(); pos < count; ++pos) {
         const QVariantList row = memoire.rowAt(pos);
-        if (foldCase(row.value(num).toString()) == wantedNum && foldCase(row.value(name).toString()) == wantedNom)
+        if (foldCase(row.value(numberColumn).toString()) == wantedNumber && foldCase(row.value(nameColumn).toString()) == wantedName)
             return pos;
     }
     return -1;
 }
-
-// Posts made under it stand or fall together: rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(Table &t) : m_table(t) { t.beginTransaction(); }
-    ~Transaction()
-    {
-        if (m_done) return;
-        try {
-            m_table.rollbackTransaction();
-        } catch (const StoreError &) {
-        }
-    }
-    void commit()
-    {
-        m_table.commitTransaction();
-        m_done = true;
-    }
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-private:
-    Table &m_table;
-    bool m_done = false;
-};
 
 // The refund ledger shows Rembours3 through its current row and its filter: a claim written
 // from the letters tab leaves the ledger on the claim it stood on. When that claim was the one
@@ -178,7 +148,7 @@ public:
     explicit LedgerPlace(Table &claims) : m_claims(claims)
     {
         if (!claims.isOpen() || claims.recNo() < 0) return;
-        m_key = claims.text(kNomRembours);
+        m_key = claims.text(field::ClaimKey);
         m_pos = claims.recNo();
     }
     ~LedgerPlace()
@@ -186,6 +156,7 @@ public:
         try {
             restore();
         } catch (const StoreError &) {
+            // The claim is written either way; only the ledger's place is lost.
         }
     }
     LedgerPlace(const LedgerPlace &) = delete;
@@ -195,8 +166,8 @@ private:
     void restore()
     {
         if (!m_claims.isOpen()) return;
-        if (m_pos >= 0 && (m_claims.locate(kNomRembours, m_key) ||
-                           m_claims.locate(kNomRembours, m_key, Table::IgnoreCase)))
+        if (m_pos >= 0 && (m_claims.locate(field::ClaimKey, m_key) ||
+                           m_claims.locate(field::ClaimKey, m_key, Table::IgnoreCase)))
             return;
         if (m_pos >= 0) m_claims.moveTo(m_pos);
         else m_claims.first();
@@ -214,16 +185,16 @@ void record(Workspace &ws, const Claim &c, bool replace)
     Table &rembours3 = ws.rembours3();
     Table &memoire = ws.memoire();
     Table &produits = ws.produits();
-    const LedgerPlace ledger(rembours3); // put back once the transactions are over
-    Transaction claims(rembours3);
+    const LedgerPlace ledger(rembours3); // put back once the batch is over
+    // Committed in this order: the offer's count, the memory, then the claim itself.
+    TableBatch batch(replace ? QList<Table *>{&memoire, &rembours3} : QList<Table *>{&produits, &memoire, &rembours3});
     // Every row of the key goes, whatever its case and whatever the ledger's filter lets through:
     // one key stands for one offer and one account.
-    if (replace) rembours3.removeAll(kNomRembours, c.cle, Table::IgnoreCase);
+    if (replace) rembours3.removeAll(field::ClaimKey, c.key, Table::IgnoreCase);
     writeClaim(rembours3, c);
 
-    Transaction memory(memoire);
     if (replace) {
-        const int pos = memoryRow(memoire, c.numProduit, c.nom);
+        const int pos = memoryRow(memoire, c.productNumber, c.name);
         if (pos >= 0) {
             memoire.moveTo(pos);
             memoire.remove();
@@ -231,21 +202,17 @@ void record(Workspace &ws, const Claim &c, bool replace)
     }
     writeMemory(memoire, c);
 
-    std::optional<Transaction> offer;
     if (!replace) {
         // The offer's product is still located: the claim tables do not move Produits.
-        offer.emplace(produits);
         produits.edit();
-        if (c.tyOffreVide) store(produits, kTyOffre, c.tyOffre);
-        store(produits, kReste, c.reste, 0);
+        if (c.offerTypeEmpty) store(produits, field::OfferType, c.offerType);
+        store(produits, field::Remaining, c.remaining, 0);
         produits.post();
-        offer->commit();
     }
-    memory.commit();
-    claims.commit();
+    batch.commit();
 }
 
-void ouvreMemoire(Table &memoire)
+void openMemory(Table &memoire)
 {
     if (!memoire.exists()) {
         if (memoire.isOpen()) memoire.close();
@@ -256,11 +223,11 @@ void ouvreMemoire(Table &memoire)
 
 } // namespace
 
-QString NomNettoye(const QString &nomProduit)
+QString cleanedProductName(const QString &productName)
 {
-    QStringView walked = QStringView(nomProduit).left(kLongueurNom);
+    QStringView walked = QStringView(productName).left(kNameLength);
     // Never half of a character written as two UTF-16 units.
-    if (walked.size() == kLongueurNom && walked.back().isHighSurrogate()) walked.chop(1);
+    if (walked.size() == kNameLength && walked.back().isHighSurrogate()) walked.chop(1);
     QString kept;
     kept.reserve(walked.size());
     for (QChar ch : walked)
@@ -268,12 +235,12 @@ QString NomNettoye(const QString &nomProduit)
     return kept;
 }
 
-QString ComposeNomRembours(const QString &nomProduit, const QString &initiales)
+QString claimKey(const QString &productName, const QString &initials)
 {
-    return NomNettoye(nomProduit) + QLatin1Char(' ') + initiales;
+    return cleanedProductName(productName) + QLatin1Char(' ') + initials;
 }
 
-QString EnleveParentheses(const QString &text)
+QString withoutParentheses(const QString &text)
 {
     QString t = text;
     t.remove(QLatin1Char('('));
@@ -281,58 +248,57 @@ QString EnleveParentheses(const QString &text)
     return t;
 }
 
-QString TesteHistoriqueRembours(Table &rembours3, const QString &nomProduit, const ClaimAccount &account)
+QString accountListEntry(Table &rembours3, const QString &productName, const ClaimAccount &account)
 {
-    if (remboursementExiste(rembours3, ComposeNomRembours(nomProduit, account.initiales)))
-        return QLatin1Char('(') + account.nom + QLatin1Char(')');
-    return account.nom;
+    if (claimExists(rembours3, claimKey(productName, account.initials)))
+        return QLatin1Char('(') + account.name + QLatin1Char(')');
+    return account.name;
 }
 
-QString nomFichierCourrier(const QString &nomProduit, const QString &initiales)
+QString letterFileName(const QString &productName, const QString &initials)
 {
-    return sansSeparateurs(NomNettoye(nomProduit)) + QLatin1Char(' ') + sansSeparateurs(initiales) +
+    return withoutSeparators(cleanedProductName(productName)) + QLatin1Char(' ') + withoutSeparators(initials) +
            QStringLiteral(" .rtf");
 }
 
-QString SauveCourrier(const QString &workDir, const QString &nomProduit, const QString &initiales)
+QString letterFilePath(const QString &workDir, const QString &productName, const QString &initials)
 {
-    const QDir courriers(QDir(workDir).absoluteFilePath(QStringLiteral("courriers")));
-    return courriers.absoluteFilePath(nomFichierCourrier(nomProduit, initiales));
+    const QDir lettersFolder(QDir(workDir).absoluteFilePath(QStringLiteral("courriers")));
+    return lettersFolder.absoluteFilePath(letterFileName(productName, initials));
 }
 
-ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const ClaimAccount &account,
-                                const QString &montantAffiche)
+ClaimResult fileClaim(Workspace &ws, const QString &offer, const ClaimAccount &account, const QString &shownAmount)
 {
-    ouvreMemoire(ws.memoire());
-    Table &produits = offreCourante(ws, offre);
-    Claim c = readClaim(ws, produits, account, montantAffiche);
-    if (remboursementExiste(ws.rembours3(), c.cle)) {
+    openMemory(ws.memoire());
+    Table &produits = locateOffer(ws, offer);
+    Claim c = readClaim(ws, produits, account, shownAmount);
+    if (claimExists(ws.rembours3(), c.key)) {
         ws.services().sound.beep();
-        if (!ws.services().dialogs.question(kAttention,
+        if (!ws.services().dialogs.question(title::Warning,
                                             QStringLiteral("Ce remboursement existe déjà ! Voulez-vous le remplacer ?")))
             return ClaimResult::Kept;
         record(ws, c, true);
         return ClaimResult::Replaced;
     }
-    if (c.tyOffreVide) c.tyOffre = QStringLiteral("SOR");
+    if (c.offerTypeEmpty) c.offerType = QStringLiteral("SOR");
     record(ws, c, false);
     return ClaimResult::Recorded;
 }
 
-bool PeutEnregistrerSansCourrier(Workspace &ws, const QString &offre, bool compteOccasionnel)
+bool mayRecordWithoutLetter(Workspace &ws, const QString &offer, bool occasionalAccount)
 {
     Dialogs &dialogs = ws.services().dialogs;
     const auto refuse = [&](const QString &text) {
-        dialogs.message(kAttention, text, Dialogs::Icon::Warning);
+        dialogs.message(title::Warning, text, Dialogs::Icon::Warning);
         return false;
     };
-    if (compteOccasionnel) return refuse(QStringLiteral("Pas d'enregistrement pour les comptes occasionnels !"));
-    const Table &produits = offreCourante(ws, offre);
+    if (occasionalAccount) return refuse(QStringLiteral("Pas d'enregistrement pour les comptes occasionnels !"));
+    const Table &produits = locateOffer(ws, offer);
     // An offer without any amount passes: its claim is recorded with an amount of 0.
-    const QString prix = QStringLiteral("PrixEuro");
-    if (!produits.isNull(prix) && produits.money(prix) == 0.0)
+    const QString priceField = field::PriceEuro;
+    if (!produits.isNull(priceField) && produits.money(priceField) == 0.0)
         return refuse(QStringLiteral("Vous devez renseigner le montant du remboursement prévu !"));
-    if (produits.text(QStringLiteral("Piece1")).isEmpty()) return refuse(QStringLiteral("Enregistrement impossible !"));
+    if (produits.text(field::piece(1)).isEmpty()) return refuse(QStringLiteral("Enregistrement impossible !"));
     return true;
 }
 

@@ -16,32 +16,32 @@ class Workspace;
 
 // The managed account a claim is filed under.
 struct ClaimAccount {
-    QString nom;
-    QString initiales;
+    QString name;
+    QString initials;
 };
 
 // The first 25 characters of a product name less / : * ? " < > (dropped characters still count
 // towards the 25): the part of the claim key and of the letter's file name taken from the offer.
-QString NomNettoye(const QString &nomProduit);
+QString cleanedProductName(const QString &productName);
 
-// `ComposeNomRembours`: cleaned name, a blank, the account's initials.
+// Cleaned name, a blank, the account's initials.
 // "Lait 1/2 écrémé : pack de 6 bouteilles" + "MA" gives "Lait 12 écrémé  pack de MA".
-QString ComposeNomRembours(const QString &nomProduit, const QString &initiales);
+QString claimKey(const QString &productName, const QString &initials);
 
-// `EnleveParentheses`: the text without any "(" or ")".
-QString EnleveParentheses(const QString &text);
+// The text without any "(" or ")".
+QString withoutParentheses(const QString &text);
 
-// `TesteHistoriqueRembours`: the account's name as the account list shows it, in parentheses
+// The account's name as the account list shows it, in parentheses
 // when a claim of this offer for this account is in Rembours3 (key compared ignoring case).
-QString TesteHistoriqueRembours(Table &rembours3, const QString &nomProduit, const ClaimAccount &account);
+QString accountListEntry(Table &rembours3, const QString &productName, const ClaimAccount &account);
 
 // The letter's file name: cleaned name, " ", initials, " ", ".rtf" ("Yaourt nature x8 MA .rtf").
 // Path separators ('/' and '\\') are dropped from the initials and from the cleaned name (where
 // the claim key keeps a backslash) so that the file stays in its folder on every system.
-QString nomFichierCourrier(const QString &nomProduit, const QString &initiales);
+QString letterFileName(const QString &productName, const QString &initials);
 
-// `SauveCourrier`: the absolute path of the letter file, courriers/<name> under `workDir`.
-QString SauveCourrier(const QString &workDir, const QString &nomProduit, const QString &initiales);
+// The absolute path of the letter file, courriers/<name> under `workDir`.
+QString letterFilePath(const QString &workDir, const QString &productName, const QString &initials);
 
 enum class ClaimResult {
     Recorded, // a new claim: Rembours3, Memoire, Reste lowered
@@ -49,9 +49,8 @@ enum class ClaimResult {
     Kept,     // the same offer and account again, the user said No: nothing written
 };
 
-// `EcrireTableRembours` (and `EcrireTableRembours3`, the same operation): records the claim of
-// the offer named `offre` (made the current row of Produits) for `account`, with the amount
-// shown in the letters tab's amount field (`montantAffiche`, "2,50 €"; 0 when it is not an
+// Records the claim of the offer named `offer` (made the current row of Produits) for `account`,
+// with the amount shown in the letters tab's amount field (`shownAmount`, "2,50 €"; 0 when it is not an
 // amount). Asks before replacing an existing claim ("Attention !", Yes/No, after a beep).
 // Replacing deletes the old Rembours3 row, whether or not the refund ledger's filter shows it,
 // and posts the new one in one transaction (a failure keeps the old claim) and replaces this
@@ -59,16 +58,15 @@ enum class ClaimResult {
 // same way: all of them or none. The ledger keeps its filter and its current row. Runs neither
 // the sheet-deletion offer nor the refill of the account list: the caller does.
 // Throws StoreError when the offer is not found or a table cannot be written.
-ClaimResult EcrireTableRembours(Workspace &ws, const QString &offre, const ClaimAccount &account,
-                                const QString &montantAffiche);
+ClaimResult fileClaim(Workspace &ws, const QString &offer, const ClaimAccount &account, const QString &shownAmount);
 
-// `BitBtn31Click`'s checks before a claim recorded without a letter, on the offer `offre`
+// The checks of " Enregistrer remboursement" before a claim recorded without a letter, on the offer `offer`
 // (current row of Produits): the message shown ("Attention !") and false when it cannot be
 // recorded (occasional account, an amount of 0, no first enclosure). An offer without any
 // amount passes. Throws StoreError when the offer is not found.
-bool PeutEnregistrerSansCourrier(Workspace &ws, const QString &offre, bool compteOccasionnel);
+bool mayRecordWithoutLetter(Workspace &ws, const QString &offer, bool occasionalAccount);
 
-// `DBEdit37Click`: the warning shown on each click in the "Reste" field.
-inline const QString kResteManuel = QStringLiteral("Vous modifiez manuellement le reste !");
+// The warning shown on each click in the "Reste" field.
+inline const QString kManualRemainingWarning = QStringLiteral("Vous modifiez manuellement le reste !");
 
 } // namespace kerbo

@@ -1,6 +1,7 @@
 #include "EditorSession.h"
 
 #include "common/Seams.h"
+#include "common/Titles.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -55,7 +56,7 @@ QString EditorSession::letterTarget(Dialogs &dialogs, const QString &folder, con
 {
     const QFileInfo file(path);
     if (!file.exists()) return path;
-    if (dialogs.question(QStringLiteral("Attention !"), QStringLiteral("Le fichier ") + file.fileName() +
+    if (dialogs.question(title::Warning, QStringLiteral("Le fichier ") + file.fileName() +
                                                            QStringLiteral(" existe déjà. Voulez-vous le remplacer ?")))
         return path;
     return withRtfExtension(
@@ -113,7 +114,7 @@ bool EditorSession::write(Dialogs &dialogs, const SaveFn &save, const QString &p
         m_result.written << path;
         return true;
     }
-    dialogs.message(QStringLiteral("Attention !"), saveFailure(path, error), Dialogs::Icon::Warning);
+    dialogs.message(title::Warning, saveFailure(path, error), Dialogs::Icon::Warning);
     return false;
 }
 

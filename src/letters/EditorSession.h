@@ -2,6 +2,8 @@
 // What the rich-text editor window decides apart from its widgets: the colour and font lists it
 // offers, the names it saves under, and the one question asked however the window is left, with
 // what the caller learns afterwards (saved where, printed, letter done).
+#include "common/Titles.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -44,7 +46,7 @@ class EditorSession {
 public:
     using SaveFn = std::function<bool(const QString &path, QString *error)>;
 
-    static QString messageTitle() { return QStringLiteral("Message"); }
+    static QString messageTitle() { return title::Message; }
     static QString saveQuestion() { return QStringLiteral("Voulez-vous enregistrer ?"); }
     // The file filters of the open and the save dialogs.
     static QString openFilter() { return QStringLiteral("Fichiers .RTF (*.rtf)"); }

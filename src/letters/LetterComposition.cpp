@@ -1,6 +1,7 @@
 #include "LetterComposition.h"
 
 #include "common/Locale.h"
+#include "store/Fields.h"
 #include "store/SettingsFiles.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
@@ -22,7 +23,7 @@ const QString kOui = QStringLiteral("oui");
 const QString kNon = QStringLiteral("non");
 
 // A field that cannot be read leaves its line empty; the other lines are still built.
-QString field(const Table &table, const QString &name)
+QString textOf(const Table &table, const QString &name)
 {
     try {
         return table.text(name);
@@ -32,7 +33,7 @@ QString field(const Table &table, const QString &name)
 }
 
 // A box filled line by line ends each line with a line break, as a memo does, so that trailing
-// empty lines (an enclosure block's last pieces) survive the way back through blockLines.
+// empty lines (an enclosure block's last enclosures) survive the way back through blockLines.
 QString boxText(const QStringList &lines)
 {
     QString text;
@@ -47,19 +48,19 @@ QChar asciiLower(QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z
 
 QStringList senderLines(const Table &account)
 {
-    const QString nom = field(account, QStringLiteral("Nom"));
-    const QString first = nom.isEmpty() ? QString() : field(account, QStringLiteral("Mr")) + QLatin1Char(' ') + nom;
-    return {first, field(account, QStringLiteral("Adresse1")), field(account, QStringLiteral("Adresse2")),
-            field(account, QStringLiteral("Ville"))};
+    const QString name = textOf(account, field::Name);
+    const QString first = name.isEmpty() ? QString() : textOf(account, field::Title) + QLatin1Char(' ') + name;
+    return {first, textOf(account, field::address(1)), textOf(account, field::address(2)),
+            textOf(account, field::Town)};
 }
 
 QString ribBlock(const Table &account, const QString &header, int gapAfterEtablissement)
 {
-    const QString values = spaces(4) + field(account, QStringLiteral("Etablissement")) + spaces(gapAfterEtablissement)
-                           + field(account, QStringLiteral("Guichet")) + spaces(14)
-                           + field(account, QStringLiteral("NumeroCompte")) + spaces(13)
-                           + field(account, QStringLiteral("Cle"));
-    return boxText({field(account, QStringLiteral("Banque")), field(account, QStringLiteral("Banque2")), spaces(3),
+    const QString values = spaces(4) + textOf(account, field::BankCode) + spaces(gapAfterEtablissement)
+                           + textOf(account, field::BranchCode) + spaces(14)
+                           + textOf(account, field::BankAccount) + spaces(13)
+                           + textOf(account, field::RibKey);
+    return boxText({textOf(account, field::Bank), textOf(account, field::Bank2), spaces(3),
                     header, values});
 }
 
@@ -88,10 +89,10 @@ QStringList blockLines(const QString &boxText)
 
 // --- Account blocks -------------------------------------------------------------------------
 
-QString VilleDate(const QString &ville, const QDate &today)
+QString dateLineFor(const QString &townField, const QDate &today)
 {
     // Ville holds the postcode, a blank and the town: the town starts at the seventh character.
-    QString town = ville.mid(6, 30);
+    QString town = townField.mid(6, 30);
     for (QChar &c : town) c = asciiUpper(c);
     QString line;
     if (!town.isEmpty()) {
@@ -103,21 +104,21 @@ QString VilleDate(const QString &ville, const QDate &today)
     return line + QStringLiteral(" le ") + formatDate(today);
 }
 
-QString MajVilleDate(const Table &account, const QDate &today)
+QString accountDateLine(const Table &account, const QDate &today)
 {
-    return VilleDate(field(account, QStringLiteral("Ville")), today);
+    return dateLineFor(textOf(account, field::Town), today);
 }
 
-QString majMemoAdresse(const Table &account) { return boxText(senderLines(account)); }
+QString senderBlock(const Table &account) { return boxText(senderLines(account)); }
 
-QString majMemoExpediteur(const Table &account)
+QString envelopeSenderBlock(const Table &account)
 {
     QStringList lines = senderLines(account);
     lines[0].prepend(QStringLiteral("Exp: "));
     return boxText(lines);
 }
 
-QString majMemoRib(const Table &comptes)
+QString managedBankBlock(const Table &comptes)
 {
     return ribBlock(comptes,
                     QStringLiteral("Etablissement") + spaces(14) + QStringLiteral("Guichet") + spaces(13)
@@ -125,7 +126,7 @@ QString majMemoRib(const Table &comptes)
                     21);
 }
 
-QString majMemoRib2(const Table &comptesOcas)
+QString occasionalBankBlock(const Table &comptesOcas)
 {
     return ribBlock(comptesOcas,
                     QStringLiteral("Etablissement") + spaces(9) + QStringLiteral("Guichet") + spaces(10)
@@ -135,23 +136,23 @@ QString majMemoRib2(const Table &comptesOcas)
 
 // --- Offer blocks -----------------------------------------------------------------------------
 
-QString majMemoCodeBarre(const Table &produits)
+QString barcodeLine(const Table &produits)
 {
-    return QStringLiteral("Code barre : ") + field(produits, QStringLiteral("GencodDefaut"));
+    return QStringLiteral("Code barre : ") + textOf(produits, field::DefaultBarcode);
 }
 
-QString majMemoPieces(const Table &produits)
+QString enclosuresBlock(const Table &produits)
 {
     QStringList lines;
-    if (!field(produits, QStringLiteral("Piece1")).isEmpty()) lines << QStringLiteral("Pièces jointes:");
-    for (int i = 1; i <= 5; ++i) lines << field(produits, QStringLiteral("Piece%1").arg(i));
+    if (!textOf(produits, field::piece(1)).isEmpty()) lines << QStringLiteral("Pièces jointes:");
+    for (int i = 1; i <= 5; ++i) lines << textOf(produits, QStringLiteral("Piece%1").arg(i));
     return boxText(lines);
 }
 
-QString majMemoAdresseOffre(const Table &produits)
+QString offerAddressBlock(const Table &produits)
 {
     QString a[7];
-    for (int i = 1; i <= 6; ++i) a[i] = field(produits, QStringLiteral("Adresse%1").arg(i));
+    for (int i = 1; i <= 6; ++i) a[i] = textOf(produits, QStringLiteral("Adresse%1").arg(i));
     // A handler's agent named on the third line is not part of the postal address.
     if (a[3].contains(QStringLiteral("Gestionnaire"))) a[3].clear();
     // The address ends at its first gap, and never runs past five lines.
@@ -162,19 +163,19 @@ QString majMemoAdresseOffre(const Table &produits)
     return boxText(lines);
 }
 
-QString montantAffiche(double euros) { return frenchLocale().toCurrencyString(euros); }
+QString shownAmount(double euros) { return frenchLocale().toCurrencyString(euros); }
 
-QString montantAffiche(const Table &produits)
+QString shownAmount(const Table &produits)
 {
     try {
-        if (produits.isNull(QStringLiteral("PrixEuro"))) return QString();
-        return montantAffiche(produits.money(QStringLiteral("PrixEuro")));
+        if (produits.isNull(field::PriceEuro)) return QString();
+        return shownAmount(produits.money(field::PriceEuro));
     } catch (const StoreError &) {
         return QString();
     }
 }
 
-std::optional<double> lireMontant(const QString &shown)
+std::optional<double> parseAmount(const QString &shown)
 {
     QString t = shown;
     t.remove(QChar(0x20AC));
@@ -190,44 +191,44 @@ std::optional<double> lireMontant(const QString &shown)
     return v;
 }
 
-QString majMemoPrix(const QString &montantAffiche)
+QString amountLineFor(const QString &shownAmount)
 {
-    return QStringLiteral("Montant du remboursement : ") + montantAffiche;
+    return QStringLiteral("Montant du remboursement : ") + shownAmount;
 }
 
-std::optional<QString> EnregistreMontant(Table &produits, const QString &typed)
+std::optional<QString> storeOfferAmount(Table &produits, const QString &typed)
 {
-    const std::optional<double> amount = lireMontant(typed);
+    const std::optional<double> amount = parseAmount(typed);
     if (!amount || !produits.isOpen() || produits.recNo() < 0) return std::nullopt;
     produits.edit();
-    produits.setValue(QStringLiteral("PrixEuro"), *amount);
+    produits.setValue(field::PriceEuro, *amount);
     produits.post();
-    return majMemoPrix(montantAffiche(produits));
+    return amountLineFor(shownAmount(produits));
 }
 
-QString messageMontantInvalide(const QString &typed)
+QString invalidAmountMessage(const QString &typed)
 {
     return QStringLiteral("« %1 » n'est pas un montant : tapez par exemple 2,50.").arg(typed.trimmed());
 }
 
-AccountBlocks blocsCompte(const Table &account, bool occasionnel, const QDate &today)
+AccountBlocks accountBlocksOf(const Table &account, bool occasional, const QDate &today)
 {
-    return {majMemoAdresse(account), majMemoExpediteur(account),
-            occasionnel ? majMemoRib2(account) : majMemoRib(account), MajVilleDate(account, today)};
+    return {senderBlock(account), envelopeSenderBlock(account),
+            occasional ? occasionalBankBlock(account) : managedBankBlock(account), accountDateLine(account, today)};
 }
 
-OfferBlocks blocsOffre(const Table &produits)
+OfferBlocks offerBlocksOf(const Table &produits)
 {
-    const QString montant = montantAffiche(produits);
-    return {field(produits, QStringLiteral("NomProduit")), montant, majMemoPrix(montant), majMemoCodeBarre(produits),
-            majMemoPieces(produits), majMemoAdresseOffre(produits)};
+    const QString amount = shownAmount(produits);
+    return {textOf(produits, field::ProductName), amount, amountLineFor(amount), barcodeLine(produits),
+            enclosuresBlock(produits), offerAddressBlock(produits)};
 }
 
-QString phraseCourante(const Table &phraseTable) { return field(phraseTable, phraseTable.name()); }
+QString currentSentence(const Table &phraseTable) { return textOf(phraseTable, phraseTable.name()); }
 
 // --- Stamp ------------------------------------------------------------------------------------
 
-QString texteDecimal(float value)
+QString floatText(float value)
 {
     // Widened to double, a single-precision sum shows its binary residue ("2,51999998092651"),
     // which the rounding to cents then takes away.
@@ -243,7 +244,7 @@ QString texteDecimal(float value)
     return s;
 }
 
-QString EnleveDecimale(const QString &text)
+QString roundToCents(const QString &text)
 {
     const int comma = text.indexOf(QLatin1Char(','));
     if (comma < 0) return text + QStringLiteral(",00");
@@ -266,24 +267,24 @@ QString EnleveDecimale(const QString &text)
     return negative && cents != 0 ? QLatin1Char('-') + s : s;
 }
 
-QString AfficheTimbre(const SettingsFiles &settings)
+QString stampPrice(const SettingsFiles &settings)
 {
     return SettingsFiles::line(settings.readWithDefault(kTimbreFile, {kTimbreDefaut}), 0);
 }
 
-void MajTimbre(const SettingsFiles &settings, const QString &text) { settings.write(kTimbreFile, {text}); }
+void writeStampPrice(const SettingsFiles &settings, const QString &text) { settings.write(kTimbreFile, {text}); }
 
-QString montantTimbre(double prixEuro, float timbre, bool ajoute)
+QString amountWithStamp(double euros, float stamp, bool adding)
 {
-    const float prix = float(prixEuro);
-    return EnleveDecimale(texteDecimal(ajoute ? prix + timbre : prix - timbre));
+    const float amountLine = float(euros);
+    return roundToCents(floatText(adding ? amountLine + stamp : amountLine - stamp));
 }
 
-StampToggle AjouteTimbre(Table &produits, const SettingsFiles &settings, const QString &caption)
+StampToggle applyStampToggle(Table &produits, const SettingsFiles &settings, const QString &caption)
 {
     StampToggle result;
     if (!produits.isOpen() || produits.recNo() < 0) return result; // no offer: nothing to add to
-    const QString stampText = AfficheTimbre(settings);
+    const QString stampText = stampPrice(settings);
     // Decimal comma only: a dot would be taken for a group separator by some readers.
     static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)$"));
     QString number = stampText.trimmed();
@@ -293,19 +294,19 @@ StampToggle AjouteTimbre(Table &produits, const SettingsFiles &settings, const Q
         result.error = QStringLiteral("« %1 » n'est pas un nombre décimal correct.").arg(stampText);
         return result;
     }
-    const bool adding = caption == kAjouteTimbre;
-    result.montant = montantTimbre(produits.money(QStringLiteral("PrixEuro")), stamp, adding);
-    result.caption = adding ? kTimbreAjoute : kAjouteTimbre;
+    const bool adding = caption == kAddStampCaption;
+    result.amount = amountWithStamp(produits.money(field::PriceEuro), stamp, adding);
+    result.caption = adding ? kStampAddedCaption : kAddStampCaption;
     produits.edit();
-    produits.setValue(QStringLiteral("PrixEuro"), lireMontant(result.montant).value_or(0.0));
-    result.prix = majMemoPrix(result.montant + QStringLiteral(" €"));
+    produits.setValue(field::PriceEuro, parseAmount(result.amount).value_or(0.0));
+    result.amountLine = amountLineFor(result.amount + QStringLiteral(" €"));
     result.ok = true;
     return result;
 }
 
 // --- Free-text counters -------------------------------------------------------------------------
 
-int CompteLignes(const QTextDocument &laidOut)
+int countLines(const QTextDocument &laidOut)
 {
     int lines = 0;
     for (QTextBlock b = laidOut.begin(); b.isValid(); b = b.next()) {
@@ -317,7 +318,7 @@ int CompteLignes(const QTextDocument &laidOut)
     return lines;
 }
 
-int CompteMots(const QString &text)
+int countWords(const QString &text)
 {
     // The run starts as if the text followed a blank; only the blank after a word counts it.
     int words = 0;
@@ -335,40 +336,40 @@ int CompteMots(const QString &text)
 
 // --- Tick boxes ---------------------------------------------------------------------------------
 
-QColor couleurBloc(bool ticked) { return ticked ? QColor(0, 0, 0) : QColor(128, 128, 128); }
+QColor blockColour(bool ticked) { return ticked ? QColor(0, 0, 0) : QColor(128, 128, 128); }
 
-LetterOptions ChargeParametresCourrier(const SettingsFiles &settings)
+LetterOptions loadLetterOptions(const SettingsFiles &settings)
 {
     LetterOptions options;
     const std::optional<QStringList> lines = settings.read(kCasesFile);
     if (!lines) {
         // The defaults are written for the next showing; this one shows nothing ticked.
-        SauveParametresCourrier(settings, options);
+        saveLetterOptions(settings, options);
         return options;
     }
     auto ticked = [&](int n) { return SettingsFiles::line(*lines, n) == kOui; };
-    options.expediteur = ticked(0);
-    options.pieces = ticked(1);
-    options.rib = ticked(2);
-    options.codeBarre = ticked(3);
-    options.prix = ticked(4);
+    options.sender = ticked(0);
+    options.enclosures = ticked(1);
+    options.bankDetails = ticked(2);
+    options.barcode = ticked(3);
+    options.amountLine = ticked(4);
     return options;
 }
 
-void SauveParametresCourrier(const SettingsFiles &settings, const LetterOptions &options)
+void saveLetterOptions(const SettingsFiles &settings, const LetterOptions &options)
 {
     if (!settings.read(kCasesFile)) {
         settings.write(kCasesFile, {kOui, kOui, kNon, kNon, kNon});
         return;
     }
     auto word = [&](bool on) { return on ? kOui : kNon; };
-    settings.write(kCasesFile, {word(options.expediteur), word(options.pieces), word(options.rib),
-                                word(options.codeBarre), word(options.prix)});
+    settings.write(kCasesFile, {word(options.sender), word(options.enclosures), word(options.bankDetails),
+                                word(options.barcode), word(options.amountLine)});
 }
 
 // --- The letter -------------------------------------------------------------------------------------
 
-void MajRichEdit(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options)
+void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options)
 {
     document.clear();
     QFont font(kLetterFont);
@@ -404,32 +405,32 @@ void MajRichEdit(QTextDocument &document, const LetterBlocks &blocks, const Lett
 
     add(spaces(9));
     addAll({blank, blank, blank});
-    addAll(lineBox(blocks.villeDate));
+    addAll(lineBox(blocks.dateLine));
     addAll({blank, blank});
     addAll(lineBox(blocks.phrase1));
-    addAll(lineBox(blocks.nomProduit));
+    addAll(lineBox(blocks.productName));
     addAll(lineBox(blocks.phrase2));
     add(blank);
-    const QStringList sender = blockLines(blocks.adresse);
+    const QStringList sender = blockLines(blocks.address);
     for (int i = 0; i < 4; ++i) add(SettingsFiles::line(sender, i));
-    if (options.rib) {
+    if (options.bankDetails) {
         add(blank);
-        addAll(blockLines(blocks.rib));
+        addAll(blockLines(blocks.bankDetails));
     }
-    if (options.codeBarre) {
+    if (options.barcode) {
         add(blank);
-        addAll(lineBox(blocks.codeBarre));
+        addAll(lineBox(blocks.barcode));
     }
-    if (options.prix) {
+    if (options.amountLine) {
         add(blank);
-        addAll(lineBox(blocks.prix));
+        addAll(lineBox(blocks.amountLine));
     }
-    if (options.pieces) {
+    if (options.enclosures) {
         add(blank);
-        addAll(blockLines(blocks.pieces));
+        addAll(blockLines(blocks.enclosures));
     }
     add(blank);
-    addAll(blockLines(blocks.texteLibre));
+    addAll(blockLines(blocks.freeText));
 }
 
 } // namespace kerbo

@@ -18,25 +18,25 @@ class Table;
 
 // The texts of the tab's boxes that go into the letter.
 struct LetterBlocks {
-    QString villeDate;  // Memo5
-    QString phrase1;    // current row of Phrase1
-    QString nomProduit; // DBEdit41
-    QString phrase2;    // current row of Phrase2
-    QString adresse;    // MemoAdresse: four lines
-    QString rib;        // memorib: five lines
-    QString codeBarre;  // MemoCodeBarre
-    QString prix;       // MemoPrix
-    QString pieces;     // MemoPieces
-    QString texteLibre; // MemoTexteLibre
+    QString dateLine;    // Memo5
+    QString phrase1;     // current row of Phrase1
+    QString productName; // DBEdit41
+    QString phrase2;     // current row of Phrase2
+    QString address;     // MemoAdresse: four lines
+    QString bankDetails; // memorib: five lines
+    QString barcode;     // MemoCodeBarre
+    QString amountLine;  // MemoPrix
+    QString enclosures;  // MemoPieces
+    QString freeText;    // MemoTexteLibre
 };
 
 // The tick boxes choosing the optional blocks, in the order of params/Cases.txt.
 struct LetterOptions {
-    bool expediteur = false; // CheckBox1 (envelope sender block)
-    bool pieces = false;     // CheckBoxPiecesJointes
-    bool rib = false;        // CheckBoxRib
-    bool codeBarre = false;  // CheckBoxcodebarre
-    bool prix = false;       // CheckBoxprix
+    bool sender = false;      // CheckBox1 (envelope sender block)
+    bool enclosures = false;  // CheckBoxPiecesJointes
+    bool bankDetails = false; // CheckBoxRib
+    bool barcode = false;     // CheckBoxcodebarre
+    bool amountLine = false;  // CheckBoxprix
     bool operator==(const LetterOptions &) const = default;
 };
 
@@ -49,95 +49,95 @@ inline const QString kLetterFont = QStringLiteral("Times new roman");
 QStringList blockLines(const QString &boxText);
 
 // --- Account blocks (current row of Comptes or ComptesOcas) --------------------------------
-// Date line: town of `ville` (from its 7th character) with a capital initial, " le ", the date.
-QString VilleDate(const QString &ville, const QDate &today);
-QString MajVilleDate(const Table &account, const QDate &today); // either account table
+// Date line: town of `townField` (from its 7th character) with a capital initial, " le ", the date.
+QString dateLineFor(const QString &townField, const QDate &today);
+QString accountDateLine(const Table &account, const QDate &today); // either account table
 // Sender block: civility and name, two address lines, postcode and town.
-QString majMemoAdresse(const Table &account);
+QString senderBlock(const Table &account);
 // The envelope's sender block: the same four lines, the first preceded by "Exp: ".
-QString majMemoExpediteur(const Table &account);
-QString majMemoRib(const Table &comptes);      // managed account's column spacing
-QString majMemoRib2(const Table &comptesOcas); // occasional account's column spacing
+QString envelopeSenderBlock(const Table &account);
+QString managedBankBlock(const Table &comptes);      // managed account's column spacing
+QString occasionalBankBlock(const Table &comptesOcas); // occasional account's column spacing
 
 // --- Offer blocks (current row of Produits) ----------------------------------------------
-QString majMemoCodeBarre(const Table &produits);
-QString majMemoPieces(const Table &produits);
-QString majMemoAdresseOffre(const Table &produits);
+QString barcodeLine(const Table &produits);
+QString enclosuresBlock(const Table &produits);
+QString offerAddressBlock(const Table &produits);
 // The amount field's text: PrixEuro in the French currency format ("2,50 €", a no-break space
 // before the sign); empty when the offer has no amount.
-QString montantAffiche(const Table &produits);
-QString montantAffiche(double euros);
+QString shownAmount(const Table &produits);
+QString shownAmount(double euros);
 // The amount as the amount field shows or the user typed it ("2,50 €", "2,5", "2.50"); nothing
 // when the text is not an amount, so that a typo is never taken for 0.
-std::optional<double> lireMontant(const QString &shown);
-QString majMemoPrix(const QString &montantAffiche);
+std::optional<double> parseAmount(const QString &shown);
+QString amountLineFor(const QString &shownAmount);
 // The current sentence of Phrase1 or Phrase2.
-QString phraseCourante(const Table &phraseTable);
+QString currentSentence(const Table &phraseTable);
 
 // The amount typed in the amount field, stored in the offer's PrixEuro (posted); gives the new
 // amount line, or nothing when the text is not an amount (then nothing is stored).
-std::optional<QString> EnregistreMontant(Table &produits, const QString &typed);
+std::optional<QString> storeOfferAmount(Table &produits, const QString &typed);
 // The warning for an amount that is not one (title "Attention !").
-QString messageMontantInvalide(const QString &typed);
+QString invalidAmountMessage(const QString &typed);
 
 // --- All the blocks of one choice, as the letters tab fills its boxes ------------------------
 struct AccountBlocks {
-    QString adresse;    // MemoAdresse
-    QString expediteur; // MemoExpediteur
-    QString rib;        // memorib
-    QString villeDate;  // Memo5
+    QString address;     // MemoAdresse
+    QString sender;      // MemoExpediteur
+    QString bankDetails; // memorib
+    QString dateLine;    // Memo5
 };
-// `occasionnel`: the row is one of ComptesOcas, whose bank columns are spaced differently.
-AccountBlocks blocsCompte(const Table &account, bool occasionnel, const QDate &today);
+// `occasional`: the row is one of ComptesOcas, whose bank columns are spaced differently.
+AccountBlocks accountBlocksOf(const Table &account, bool occasional, const QDate &today);
 struct OfferBlocks {
-    QString nomProduit;   // DBEdit41
-    QString montant;      // DBEdit36, the amount field
-    QString prix;         // MemoPrix
-    QString codeBarre;    // MemoCodeBarre
-    QString pieces;       // MemoPieces
-    QString adresseOffre; // MemoAdresseOffre
+    QString productName;  // DBEdit41
+    QString amount;       // DBEdit36, the amount field
+    QString amountLine;   // MemoPrix
+    QString barcode;      // MemoCodeBarre
+    QString enclosures;   // MemoPieces
+    QString offerAddress; // MemoAdresseOffre
 };
-OfferBlocks blocsOffre(const Table &produits);
+OfferBlocks offerBlocksOf(const Table &produits);
 
 // --- Stamp --------------------------------------------------------------------------------
-inline const QString kAjouteTimbre = QStringLiteral("Ajoute timbre");
-inline const QString kTimbreAjoute = QStringLiteral("Timbre ajouté");
+inline const QString kAddStampCaption = QStringLiteral("Ajoute timbre");
+inline const QString kStampAddedCaption = QStringLiteral("Timbre ajouté");
 // Rounds a decimal text with a comma to cents, written back as the shortest text.
-QString EnleveDecimale(const QString &text);
+QString roundToCents(const QString &text);
 // The text a single-precision amount is first written as (15 significant digits, comma).
-QString texteDecimal(float value);
+QString floatText(float value);
 // The stamp price's text from params/Timbre.txt, the file written with "0,48" when unreadable.
-QString AfficheTimbre(const SettingsFiles &settings);
-void MajTimbre(const SettingsFiles &settings, const QString &text);
+QString stampPrice(const SettingsFiles &settings);
+void writeStampPrice(const SettingsFiles &settings, const QString &text);
 // The amount after adding (or taking back) one stamp, summed in single precision and rounded
 // to cents: 2,5 plus 0,48 gives "2,98", and 2,98 less 0,48 gives "2,5".
-QString montantTimbre(double prixEuro, float timbre, bool ajoute);
+QString amountWithStamp(double euros, float stamp, bool adding);
 struct StampToggle {
     bool ok = false;
-    QString error;   // when !ok: why (the stamp price is not a number); nothing changed
-    QString caption; // the stamp box's new caption
-    QString montant; // rounded amount text, e.g. "2,98"
-    QString prix;    // the new amount line
+    QString error;      // when !ok: why (the stamp price is not a number); nothing changed
+    QString caption;    // the stamp box's new caption
+    QString amount;     // rounded amount text, e.g. "2,98"
+    QString amountLine; // the new amount line
 };
 // One click of the stamp box whose caption is `caption`: adds (or takes back) one stamp to the
 // offer's PrixEuro in single precision, rounds it to cents and stores it in the current row of
 // `produits`, left in edit (the next post or move stores it).
-StampToggle AjouteTimbre(Table &produits, const SettingsFiles &settings, const QString &caption);
+StampToggle applyStampToggle(Table &produits, const SettingsFiles &settings, const QString &caption);
 
 // --- Free-text counters --------------------------------------------------------------------
 // Lines as laid out (wrapped lines count), a final empty line not counted.
-int CompteLignes(const QTextDocument &laidOut);
+int countLines(const QTextDocument &laidOut);
 // Words followed by a blank; line breaks do not separate words.
-int CompteMots(const QString &text);
+int countWords(const QString &text);
 
 // --- Tick boxes ------------------------------------------------------------------------------
 // The colour of a block's text beside its tick box: black when ticked, grey when not.
-QColor couleurBloc(bool ticked);
-LetterOptions ChargeParametresCourrier(const SettingsFiles &settings);
-void SauveParametresCourrier(const SettingsFiles &settings, const LetterOptions &options);
+QColor blockColour(bool ticked);
+LetterOptions loadLetterOptions(const SettingsFiles &settings);
+void saveLetterOptions(const SettingsFiles &settings, const LetterOptions &options);
 
 // --- The letter ---------------------------------------------------------------------------------
 // Replaces the document's content with the letter, line by line, as plain text.
-void MajRichEdit(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options);
+void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options);
 
 } // namespace kerbo

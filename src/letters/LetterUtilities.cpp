@@ -1,6 +1,7 @@
 #include "LetterUtilities.h"
 
 #include "common/Seams.h"
+#include "common/Titles.h"
 #include "letters/LetterComposition.h"
 
 #include <QDir>
@@ -8,34 +9,34 @@
 
 namespace kerbo {
 
-bool TimbreComplet(const QString &text)
+bool isCompleteStampPrice(const QString &text)
 {
     static const QRegularExpression price(QStringLiteral("^\\d,\\d\\d$"));
     return price.match(text).hasMatch();
 }
 
-QString EnregistreTimbre(const SettingsFiles &settings, const QString &text)
+QString storeStampPrice(const SettingsFiles &settings, const QString &text)
 {
     // A half-typed price would make every later "Ajoute timbre" fail on the file it reads.
-    if (!TimbreComplet(text))
+    if (!isCompleteStampPrice(text))
         return QStringLiteral("Le prix du timbre s'écrit avec un chiffre, une virgule et deux chiffres, "
                               "par exemple 0,48.");
-    MajTimbre(settings, text);
+    writeStampPrice(settings, text);
     return {};
 }
 
-QString VoirSuivi(Services &services, const QString &trackingUrl, const QString &number)
+QString showTracking(Services &services, const QString &trackingUrl, const QString &number)
 {
     services.clipboard.setText(number);
     if (!services.desktop.openUrl(trackingUrl)) {
-        services.dialogs.message(QStringLiteral("Attention !"),
+        services.dialogs.message(title::Warning,
                                  QStringLiteral("Impossible d'ouvrir la page de suivi %1 dans le navigateur. "
                                                 "Le numéro %2 est dans le presse-papier.")
                                      .arg(trackingUrl, number),
                                  Dialogs::Icon::Warning);
         return number;
     }
-    return kSuiviSuivant;
+    return kTrackingNext;
 }
 
 LetterViewing::LetterViewing(QString workDir) : m_workDir(std::move(workDir)) {}

@@ -1,9 +1,12 @@
 #include "LettersFlow.h"
 
 #include "Claims.h"
+#include "common/Titles.h"
 #include "letters/Rtf.h"
 #include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -13,8 +16,6 @@
 namespace kerbo {
 
 namespace {
-const QString kAttention = QStringLiteral("Attention !");
-const QString kNom = QStringLiteral("NomProduit");
 using Box = LettersView::Box;
 
 void openIfClosed(Table &t)
@@ -30,12 +31,12 @@ LettersFlow::LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &
 
 void LettersFlow::warn(const QString &text)
 {
-    m_ws.services().dialogs.message(kAttention, text, Dialogs::Icon::Warning);
+    m_ws.services().dialogs.message(title::Warning, text, Dialogs::Icon::Warning);
 }
 
 // ---- showing the tab -------------------------------------------------------------------------
 
-void LettersFlow::TabSheet6Show()
+void LettersFlow::prepareTab()
 {
     // Letter file names are relative to the working folder in the save dialog.
     QDir::setCurrent(m_ws.workDir());
@@ -46,41 +47,43 @@ void LettersFlow::TabSheet6Show()
     bool emptyName = false;
     try {
         openIfClosed(produits);
-        m_view.setText(Box::MemoAdresseOffre, QString());
-        if (!produits.locate(kNom, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
-        emptyName = !produits.isEmpty() && produits.text(kNom).isEmpty();
+        m_view.setText(Box::OfferAddress, QString());
+        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        emptyName = !produits.isEmpty() && produits.text(field::ProductName).isEmpty();
         if (emptyName) produits.remove(); // a row left nameless by an interrupted entry
     } catch (const StoreError &) {
+        // The tab comes up empty; each action that needs the table tells its error.
     }
     if (!emptyName) {
         try {
             // The list goes to its first offer: no offer is chosen yet, and the accounts are
             // marked for the one the list highlights.
             m_selection.sort(SheetSort::Alphabetical);
-            if (!produits.isEmpty() && produits.text(kNom).isEmpty()) {
+            if (!produits.isEmpty() && produits.text(field::ProductName).isEmpty()) {
                 produits.remove();
                 produits.first();
             }
-            fillAccountList(produits.text(kNom));
-            m_view.setOptions(ChargeParametresCourrier(m_ws.settings()));
+            fillAccountList(produits.text(field::ProductName));
+            m_view.setOptions(loadLetterOptions(m_ws.settings()));
             openIfClosed(comptes);
-            const AccountBlocks account = blocsCompte(comptes, false, m_ws.services().clock.today());
-            m_view.setText(Box::MemoExpediteur, account.expediteur);
-            m_view.setText(Box::Memo5, account.villeDate);
-            m_view.setText(Box::memorib, QString());
+            const AccountBlocks account = accountBlocksOf(comptes, false, m_ws.services().clock.today());
+            m_view.setText(Box::EnvelopeSender, account.sender);
+            m_view.setText(Box::DateLine, account.dateLine);
+            m_view.setText(Box::BankDetails, QString());
             m_view.setActionsEnabled(false);
             m_view.setOfferLineShown(false);
             m_view.focusOfferList();
             m_view.setAmountField(false, false);
-            m_view.setText(Box::MemoAdresse, QString());
+            m_view.setText(Box::SenderAddress, QString());
         } catch (const StoreError &) {
+            // As above: the lists stay empty and the actions tell the error.
         }
     }
-    for (Box box : {Box::MemoPrix, Box::MemoPieces, Box::MemoCodeBarre}) m_view.setText(box, QString());
+    for (Box box : {Box::AmountLine, Box::Enclosures, Box::Barcode}) m_view.setText(box, QString());
     m_view.setAmountField(false, false);
 }
 
-void LettersFlow::TabSheet6Enter()
+void LettersFlow::enterLettersTab()
 {
     m_ws.letters.offreChoisie = false;
 }
@@ -90,35 +93,35 @@ void LettersFlow::TabSheet6Enter()
 void LettersFlow::offerSelected()
 {
     Table &produits = m_ws.produits();
-    m_ws.letters.offre = produits.text(kNom);
+    m_ws.letters.offre = produits.text(field::ProductName);
     m_ws.letters.compte = -1;
     m_view.setAmountField(true, false);
     m_view.setUnmarkedList(false);
-    m_impressionDirecte = false;
-    m_view.setText(Box::memorib, QString());
+    m_directPrint = false;
+    m_view.setText(Box::BankDetails, QString());
     m_view.setAmountField(true, true);
-    RemplisListeComptes();
+    refillAccountList();
     Table &comptes = m_ws.comptes();
     openIfClosed(comptes);
-    m_view.setText(Box::Memo5, MajVilleDate(comptes, m_ws.services().clock.today()));
+    m_view.setText(Box::DateLine, accountDateLine(comptes, m_ws.services().clock.today()));
     fillOfferBlocks();
-    m_view.setText(Box::MemoAdresse, QString());
-    m_view.setStampCaption(kAjouteTimbre, false);
-    m_view.setText(Box::MemoTexteLibre, QString());
+    m_view.setText(Box::SenderAddress, QString());
+    m_view.setStampCaption(kAddStampCaption, false);
+    m_view.setText(Box::FreeText, QString());
     m_view.setOfferLineShown(true);
     m_view.setActionsEnabled(false);
-    m_view.setGmiEnabled(produits.text(QStringLiteral("TyOffre")) == QLatin1String("SOR"));
+    m_view.setGmiEnabled(produits.text(field::OfferType) == QLatin1String("SOR"));
 }
 
 void LettersFlow::fillOfferBlocks()
 {
-    const OfferBlocks offer = blocsOffre(m_ws.produits());
-    m_view.setText(Box::DBEdit41, offer.nomProduit);
-    m_view.setText(Box::DBEdit36, offer.montant);
-    m_view.setText(Box::MemoPrix, offer.prix);
-    m_view.setText(Box::MemoCodeBarre, offer.codeBarre);
-    m_view.setText(Box::MemoPieces, offer.pieces);
-    m_view.setText(Box::MemoAdresseOffre, offer.adresseOffre);
+    const OfferBlocks offer = offerBlocksOf(m_ws.produits());
+    m_view.setText(Box::ProductName, offer.productName);
+    m_view.setText(Box::ExpectedAmount, offer.amount);
+    m_view.setText(Box::AmountLine, offer.amountLine);
+    m_view.setText(Box::Barcode, offer.barcode);
+    m_view.setText(Box::Enclosures, offer.enclosures);
+    m_view.setText(Box::OfferAddress, offer.offerAddress);
 }
 
 bool LettersFlow::locateOffer()
@@ -127,12 +130,12 @@ bool LettersFlow::locateOffer()
     openIfClosed(produits);
     // An occasional letter may be written with no offer chosen: it takes the current sheet.
     if (m_ws.letters.offre.isEmpty()) return !produits.isEmpty();
-    return produits.locate(kNom, m_ws.letters.offre, Table::IgnoreCase);
+    return produits.locate(field::ProductName, m_ws.letters.offre, Table::IgnoreCase);
 }
 
 // ---- accounts --------------------------------------------------------------------------------
 
-void LettersFlow::RemplisListeComptes()
+void LettersFlow::refillAccountList()
 {
     fillAccountList(m_ws.letters.offre);
 }
@@ -147,33 +150,33 @@ void LettersFlow::fillAccountList(const QString &offre)
     // Walked with the cursor: afterwards the last account is the current row, as the other
     // steps of the tab expect.
     for (comptes.first(); !comptes.eof(); comptes.next()) {
-        const ClaimAccount account{comptes.text(QStringLiteral("Nom")), comptes.text(QStringLiteral("Initiales"))};
-        const QString text = offre.isEmpty() ? account.nom : TesteHistoriqueRembours(rembours3, offre, account);
-        items << AccountItem{text, comptes.integer(QStringLiteral("Numero"))};
+        const ClaimAccount account{comptes.text(field::Name), comptes.text(field::Initials)};
+        const QString text = offre.isEmpty() ? account.name : accountListEntry(rembours3, offre, account);
+        items << AccountItem{text, comptes.integer(field::AccountNumber)};
     }
     m_view.setAccounts(items);
 }
 
-void LettersFlow::fillAccountBlocks(bool occasionnel)
+void LettersFlow::fillAccountBlocks(bool occasional)
 {
-    Table &account = occasionnel ? m_ws.comptesOcas() : m_ws.comptes();
-    const AccountBlocks blocks = blocsCompte(account, occasionnel, m_ws.services().clock.today());
-    m_view.setText(Box::MemoAdresse, blocks.adresse);
-    m_view.setText(Box::MemoExpediteur, blocks.expediteur);
-    m_view.setText(Box::memorib, blocks.rib);
-    m_view.setText(Box::Memo5, blocks.villeDate);
+    Table &account = occasional ? m_ws.comptesOcas() : m_ws.comptes();
+    const AccountBlocks blocks = accountBlocksOf(account, occasional, m_ws.services().clock.today());
+    m_view.setText(Box::SenderAddress, blocks.address);
+    m_view.setText(Box::EnvelopeSender, blocks.sender);
+    m_view.setText(Box::BankDetails, blocks.bankDetails);
+    m_view.setText(Box::DateLine, blocks.dateLine);
     auto &letters = m_ws.letters;
-    letters.compteOccasionnel = occasionnel;
-    letters.compte = account.integer(QStringLiteral("Numero"));
-    letters.compteNom = account.text(QStringLiteral("Nom"));
-    letters.compteInitiales = account.text(QStringLiteral("Initiales"));
+    letters.compteOccasionnel = occasional;
+    letters.compte = account.integer(field::AccountNumber);
+    letters.compteNom = account.text(field::Name);
+    letters.compteInitiales = account.text(field::Initials);
 }
 
 void LettersFlow::chooseManagedAccount()
 {
     m_ws.letters.compteOccasionnel = false;
     if (!m_ws.letters.offreChoisie) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention!"), QStringLiteral("Il faut d'abord sélectionner une offre !"),
+        m_ws.services().dialogs.message(title::WarningUnspaced, QStringLiteral("Il faut d'abord sélectionner une offre !"),
                                         Dialogs::Icon::Warning);
         return;
     }
@@ -181,21 +184,21 @@ void LettersFlow::chooseManagedAccount()
     fillAccountBlocks(false);
 }
 
-void LettersFlow::ListBoxcomptesClick(int numero)
+void LettersFlow::pickMarkedAccount(int number)
 {
     Table &comptes = m_ws.comptes();
     openIfClosed(comptes);
     // The item carries its account: a name that begins another one's never picks the wrong one.
-    if (!comptes.locate(QStringLiteral("Numero"), numero)) return;
+    if (!comptes.locate(field::AccountNumber, number)) return;
     chooseManagedAccount();
 }
 
-void LettersFlow::DBLookupListBox7Click()
+void LettersFlow::pickUnmarkedAccount()
 {
     chooseManagedAccount();
 }
 
-void LettersFlow::DBLookupListBox5Click()
+void LettersFlow::pickOccasionalAccount()
 {
     Table &ocas = m_ws.comptesOcas();
     openIfClosed(ocas);
@@ -212,28 +215,28 @@ LetterBlocks LettersFlow::letterBlocks() const
     openIfClosed(phrase1);
     openIfClosed(phrase2);
     LetterBlocks b;
-    b.villeDate = m_view.text(Box::Memo5);
-    b.phrase1 = phraseCourante(phrase1);
-    b.nomProduit = m_view.text(Box::DBEdit41);
-    b.phrase2 = phraseCourante(phrase2);
-    b.adresse = m_view.text(Box::MemoAdresse);
-    b.rib = m_view.text(Box::memorib);
-    b.codeBarre = m_view.text(Box::MemoCodeBarre);
-    b.prix = m_view.text(Box::MemoPrix);
-    b.pieces = m_view.text(Box::MemoPieces);
-    b.texteLibre = m_view.text(Box::MemoTexteLibre);
+    b.dateLine = m_view.text(Box::DateLine);
+    b.phrase1 = currentSentence(phrase1);
+    b.productName = m_view.text(Box::ProductName);
+    b.phrase2 = currentSentence(phrase2);
+    b.address = m_view.text(Box::SenderAddress);
+    b.bankDetails = m_view.text(Box::BankDetails);
+    b.barcode = m_view.text(Box::Barcode);
+    b.amountLine = m_view.text(Box::AmountLine);
+    b.enclosures = m_view.text(Box::Enclosures);
+    b.freeText = m_view.text(Box::FreeText);
     return b;
 }
 
 void LettersFlow::buildLetter()
 {
-    MajRichEdit(m_editor.letterDocument(), letterBlocks(), m_view.options());
+    fillLetter(m_editor.letterDocument(), letterBlocks(), m_view.options());
     m_editor.setSelectorFont(kLetterFont, int(kLetterFontPt));
 }
 
 QString LettersFlow::letterPath()
 {
-    return SauveCourrier(m_ws.workDir(), m_view.text(Box::DBEdit41), m_ws.letters.compteInitiales);
+    return letterFilePath(m_ws.workDir(), m_view.text(Box::ProductName), m_ws.letters.compteInitiales);
 }
 
 bool LettersFlow::amountIsZero()
@@ -241,31 +244,31 @@ bool LettersFlow::amountIsZero()
     Table &produits = m_ws.produits();
     if (!locateOffer()) return false;
     // An offer without any amount is let through: its claim gets 0.
-    return !produits.isNull(QStringLiteral("PrixEuro")) && produits.money(QStringLiteral("PrixEuro")) == 0.0;
+    return !produits.isNull(field::PriceEuro) && produits.money(field::PriceEuro) == 0.0;
 }
 
-void LettersFlow::BitBtn20Click()
+void LettersFlow::editLetter()
 {
     m_editor.setCaption(editorCaption());
-    const bool occasionnel = m_ws.letters.compteOccasionnel;
-    if (!occasionnel && m_view.text(Box::MemoAdresse).trimmed().isEmpty()) {
+    const bool occasional = m_ws.letters.compteOccasionnel;
+    if (!occasional && m_view.text(Box::SenderAddress).trimmed().isEmpty()) {
         warn(QStringLiteral("Vous devez sélectionner un compte !"));
-        m_impressionDirecte = false;
+        m_directPrint = false;
         return;
     }
-    try {
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (amountIsZero()) {
             warn(QStringLiteral("Vous devez renseigner le montant du remboursement prévu !"));
-        } else if (m_impressionDirecte) {
+        } else if (m_directPrint) {
             m_view.showPrinterPicture();
             buildLetter();
             if (!m_editor.printDirect(QStringLiteral("Courrier"))) {
                 warn(QStringLiteral("L'impression du courrier a échoué."));
             } else if (m_ws.services().dialogs.question(EditorSession::messageTitle(),
                                                          QStringLiteral("Voulez-vous enregistrer le courrier?")) &&
-                       saveDirectLetter() && !occasionnel) {
+                       saveDirectLetter() && !occasional) {
                 locateOffer();
-                if (!m_ws.produits().text(QStringLiteral("Piece1")).isEmpty())
+                if (!m_ws.produits().text(field::piece(1)).isEmpty())
                     recordClaim();
                 else
                     warn(QStringLiteral("Enregistrement impossible !"));
@@ -275,12 +278,10 @@ void LettersFlow::BitBtn20Click()
             const QString folder = QDir(m_ws.workDir()).filePath(QStringLiteral("courriers"));
             m_editor.prepareLetter(folder, letterPath());
             const EditorResult result = m_editor.showModal();
-            if (result.letterDone && !occasionnel) recordClaim();
+            if (result.letterDone && !occasional) recordClaim();
         }
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
-    m_impressionDirecte = false;
+    });
+    m_directPrint = false;
 }
 
 bool LettersFlow::saveDirectLetter()
@@ -301,78 +302,72 @@ bool LettersFlow::saveDirectLetter()
 void LettersFlow::recordClaim()
 {
     const ClaimAccount account{m_ws.letters.compteNom, m_ws.letters.compteInitiales};
-    EcrireTableRembours(m_ws, m_ws.letters.offre, account, m_view.text(Box::DBEdit36));
+    fileClaim(m_ws, m_ws.letters.offre, account, m_view.text(Box::ExpectedAmount));
     afterClaim();
 }
 
 void LettersFlow::afterClaim()
 {
     Table &produits = m_ws.produits();
-    if (locateOffer() && offerSheetDeletionAfterClaim(m_ws, produits.text(QStringLiteral("Reste")))) {
+    if (locateOffer() && offerSheetDeletionAfterClaim(m_ws, produits.text(field::Remaining))) {
         // The offer is gone: nothing to write or record until another one is chosen.
         m_ws.letters.offre.clear();
         m_ws.letters.offreChoisie = false;
         m_view.setActionsEnabled(false);
     }
-    RemplisListeComptes();
+    refillAccountList();
 }
 
-void LettersFlow::BitBtn31Click()
+void LettersFlow::recordClaimWithoutLetter()
 {
-    try {
-        if (!PeutEnregistrerSansCourrier(m_ws, m_ws.letters.offre, m_ws.letters.compteOccasionnel)) return;
+    runReportingErrors(m_ws.services().dialogs, [&] {
+        if (!mayRecordWithoutLetter(m_ws, m_ws.letters.offre, m_ws.letters.compteOccasionnel)) return;
         recordClaim();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    });
 }
 
 // ---- amount, stamp, tick boxes, remaining count ------------------------------------------------
 
-void LettersFlow::RbButton7Click()
+void LettersFlow::storeTypedAmount()
 {
-    const QString typed = m_view.text(Box::DBEdit36);
-    try {
+    const QString typed = m_view.text(Box::ExpectedAmount);
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (!locateOffer()) return;
-        const std::optional<QString> line = EnregistreMontant(m_ws.produits(), typed);
+        const std::optional<QString> line = storeOfferAmount(m_ws.produits(), typed);
         if (!line) {
-            warn(messageMontantInvalide(typed));
+            warn(invalidAmountMessage(typed));
             return;
         }
-        m_view.setText(Box::MemoPrix, *line);
-        m_view.setText(Box::DBEdit36, montantAffiche(m_ws.produits()));
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+        m_view.setText(Box::AmountLine, *line);
+        m_view.setText(Box::ExpectedAmount, shownAmount(m_ws.produits()));
+    });
 }
 
-void LettersFlow::CheckBox6Click(const QString &caption)
+void LettersFlow::toggleStamp(const QString &caption)
 {
-    try {
+    runReportingErrors(m_ws.services().dialogs, [&] {
         if (!locateOffer()) return;
-        const StampToggle t = AjouteTimbre(m_ws.produits(), m_ws.settings(), caption);
+        const StampToggle t = applyStampToggle(m_ws.produits(), m_ws.settings(), caption);
         if (!t.ok) {
-            m_view.setStampCaption(caption, caption != kAjouteTimbre);
+            m_view.setStampCaption(caption, caption != kAddStampCaption);
             m_ws.services().dialogs.error(t.error);
             return;
         }
-        m_view.setStampCaption(t.caption, t.caption != kAjouteTimbre);
-        m_view.setText(Box::MemoPrix, t.prix);
-        m_view.setText(Box::DBEdit36, montantAffiche(m_ws.produits()));
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+        m_view.setStampCaption(t.caption, t.caption != kAddStampCaption);
+        m_view.setText(Box::AmountLine, t.amountLine);
+        m_view.setText(Box::ExpectedAmount, shownAmount(m_ws.produits()));
+    });
 }
 
-void LettersFlow::RbButton8Click()
+void LettersFlow::saveTickedBoxes()
 {
     m_ws.services().sound.beep();
-    SauveParametresCourrier(m_ws.settings(), m_view.options());
+    saveLetterOptions(m_ws.settings(), m_view.options());
 }
 
-void LettersFlow::DBEdit37Click()
+void LettersFlow::warnManualRemaining()
 {
-    warn(kResteManuel);
+    warn(kManualRemainingWarning);
 }
 
 } // namespace kerbo

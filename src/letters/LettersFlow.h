@@ -19,24 +19,25 @@ class Workspace;
 // One line of the marked account list: the text shown and the account it stands for.
 struct AccountItem {
     QString text;
-    int numero = -1;
+    int number = -1;
 };
 
 // What the workflow needs of the tab's controls.
 class LettersView {
 public:
+    // Each box's objectName on the tab is in the comment.
     enum class Box {
-        Memo5,            // date line
-        MemoAdresse,      // sender block
-        MemoExpediteur,   // envelope sender block
-        memorib,          // bank details block
-        MemoCodeBarre,    // barcode line
-        MemoPrix,         // amount line
-        MemoPieces,       // enclosures block
-        MemoTexteLibre,   // free text
-        MemoAdresseOffre, // envelope recipient block
-        DBEdit41,         // product name line
-        DBEdit36,         // expected amount field
+        DateLine,       // Memo5
+        SenderAddress,  // MemoAdresse: sender block
+        EnvelopeSender, // MemoExpediteur: envelope sender block
+        BankDetails,    // memorib
+        Barcode,        // MemoCodeBarre
+        AmountLine,     // MemoPrix
+        Enclosures,     // MemoPieces
+        FreeText,       // MemoTexteLibre
+        OfferAddress,   // MemoAdresseOffre: envelope recipient block
+        ProductName,    // DBEdit41
+        ExpectedAmount, // DBEdit36: the expected amount field
     };
     virtual ~LettersView() = default;
     virtual QString text(Box box) const = 0;
@@ -71,40 +72,40 @@ class LettersFlow {
 public:
     LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor);
 
-    // `TabSheet6Show`: the tab prepared, no offer chosen.
-    void TabSheet6Show();
-    // `TabSheet6Enter`: the focus entering the tab forgets the chosen offer.
-    void TabSheet6Enter();
+    // The tab brought up: prepared, no offer chosen.
+    void prepareTab();
+    // The focus entering the tab forgets the chosen offer.
+    void enterLettersTab();
     // The letters tab's part of the sheet selection, run for every sheet picked in any list:
     // the current row of Produits becomes the chosen offer.
     void offerSelected();
 
-    // `RemplisListeComptes`: the managed accounts, marked when the chosen offer was claimed for
+    // The managed accounts, marked when the chosen offer was claimed for
     // them.
-    void RemplisListeComptes();
-    // A click in the marked list, on the account `numero`; a click in the unmarked list, on the
+    void refillAccountList();
+    // A click in the marked list, on the account `number`; a click in the unmarked list, on the
     // current row of Comptes; a click in the occasional list, on the current row of ComptesOcas.
-    void ListBoxcomptesClick(int numero);
-    void DBLookupListBox7Click();
-    void DBLookupListBox5Click();
+    void pickMarkedAccount(int number);
+    void pickUnmarkedAccount();
+    void pickOccasionalAccount();
 
     // "Editer courrier": checks, then the editor (or a direct print when Control was pressed on
     // the button), then the claim.
-    void BitBtn20Click();
+    void editLetter();
     // " Enregistrer remboursement": the claim without a letter.
-    void BitBtn31Click();
+    void recordClaimWithoutLetter();
     // The amount typed in the amount field stored ("Valider" or Enter).
-    void RbButton7Click();
+    void storeTypedAmount();
     // "Ajoute timbre" clicked; `caption` is the box's caption before the click.
-    void CheckBox6Click(const QString &caption);
+    void toggleStamp(const QString &caption);
     // "Enregistre cases cochées".
-    void RbButton8Click();
+    void saveTickedBoxes();
     // A click in the "Reste" field.
-    void DBEdit37Click();
+    void warnManualRemaining();
     // The direct variant asked for (Control held at the click on "Editer courrier" or "Editer
     // enveloppe", or pressed while it had the focus) or dropped.
-    void setImpressionDirecte(bool on) { m_impressionDirecte = on; }
-    bool impressionDirecte() const { return m_impressionDirecte; }
+    void setDirectPrint(bool on) { m_directPrint = on; }
+    bool directPrint() const { return m_directPrint; }
 
     // The title of the editor window for a letter, and the messages of the tab.
     static QString editorCaption() { return QStringLiteral("Editeur de courrier"); }
@@ -114,7 +115,7 @@ private:
     // The managed accounts, marked when `offre` was claimed for them (none marked without one).
     void fillAccountList(const QString &offre);
     void fillOfferBlocks();
-    void fillAccountBlocks(bool occasionnel);
+    void fillAccountBlocks(bool occasional);
     void chooseManagedAccount();
     bool amountIsZero();
     QString letterPath();
@@ -129,7 +130,7 @@ private:
     SheetSelection &m_selection;
     LettersView &m_view;
     LetterEditorPort &m_editor;
-    bool m_impressionDirecte = false;
+    bool m_directPrint = false;
 };
 
 } // namespace kerbo

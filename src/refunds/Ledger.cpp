@@ -2,6 +2,8 @@
 
 #include "SpreadsheetArchive.h"
 #include "common/Locale.h"
+#include "common/Titles.h"
+#include "store/Fields.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
@@ -11,8 +13,6 @@
 namespace kerbo {
 
 namespace {
-
-const QString kAttention = QStringLiteral("Attention !");
 
 // A value between the quotes of a filter term: a quote inside it is doubled.
 QString quotedValue(const QString &value)
@@ -28,13 +28,13 @@ void showRefusal(Workspace &ws, const StoreError &e)
 
 } // namespace
 
-QString decimalCourt(double value)
+QString shortDecimal(double value)
 {
     if (value == 0) value = 0; // no "-0"
     return frenchLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
-std::optional<double> montantSaisi(const QString &text)
+std::optional<double> typedAmount(const QString &text)
 {
     bool ok = false;
     const double v = parseMoney(text, &ok);
@@ -45,26 +45,26 @@ std::optional<double> montantSaisi(const QString &text)
 QString ledgerFilter(LedgerCriteria &c)
 {
     QStringList terms;
-    if (c.dateEnvoiOn) terms << QStringLiteral("DateEnvoi =") + quotedValue(formatDate(c.dateEnvoi));
-    if (c.nomOn) terms << QStringLiteral("Nom =") + quotedValue(c.nom);
-    if (c.tyOffreOn) terms << QStringLiteral("TyOffre =") + quotedValue(c.tyOffre);
-    if (c.dateRemboursOn) terms << QStringLiteral("DateRembours =") + quotedValue(formatDate(c.dateRembours));
+    if (c.bySentDate) terms << QStringLiteral("DateEnvoi =") + quotedValue(formatDate(c.sentDate));
+    if (c.byAccount) terms << QStringLiteral("Nom =") + quotedValue(c.accountName);
+    if (c.byOfferType) terms << QStringLiteral("TyOffre =") + quotedValue(c.offerType);
+    if (c.byRefundDate) terms << QStringLiteral("DateRembours =") + quotedValue(formatDate(c.refundDate));
     // Each bound is a criterion of its own; one that is no number is dropped and its box emptied.
     auto bound = [&terms](const char *field, const char *op, QString &box) {
-        const auto v = montantSaisi(box);
+        const auto v = typedAmount(box);
         if (!v) {
             box.clear();
             return;
         }
-        terms << QLatin1String(field) + QLatin1Char(' ') + QLatin1String(op) + quotedValue(decimalCourt(*v));
+        terms << QLatin1String(field) + QLatin1Char(' ') + QLatin1String(op) + quotedValue(shortDecimal(*v));
     };
-    if (c.montantPrevuOn) {
-        bound("MontantPrevu", ">", c.prevuMini);
-        bound("MontantPrevu", "<", c.prevuMaxi);
+    if (c.byExpectedAmount) {
+        bound("MontantPrevu", ">", c.expectedMin);
+        bound("MontantPrevu", "<", c.expectedMax);
     }
-    if (c.montantReelOn) {
-        bound("MontantReel", ">", c.reelMini);
-        bound("MontantReel", "<", c.reelMaxi);
+    if (c.byReceivedAmount) {
+        bound("MontantReel", ">", c.receivedMin);
+        bound("MontantReel", "<", c.receivedMax);
     }
     return terms.join(QStringLiteral(" and "));
 }
@@ -103,37 +103,37 @@ void Ledger::scheduleTotals()
 void Ledger::computeTotals()
 {
     m_totalsPending = false;
-    std::optional<double> prevu, reel;
+    std::optional<double> expected, received;
     Table &t = table();
     if (t.isOpen()) {
-        const QVariantList s = t.sums({QStringLiteral("MontantPrevu"), QStringLiteral("MontantReel")});
-        if (!s.value(0).isNull()) prevu = s.value(0).toDouble();
-        if (!s.value(1).isNull()) reel = s.value(1).toDouble();
+        const QVariantList s = t.sums({field::ExpectedAmount, field::RefundedAmount});
+        if (!s.value(0).isNull()) expected = s.value(0).toDouble();
+        if (!s.value(1).isNull()) received = s.value(1).toDouble();
     }
-    m_prevu = prevu;
-    m_reel = reel;
+    m_expected = expected;
+    m_received = received;
     emit totalsChanged();
 }
 
-QStringList Ledger::comptesGeres()
+QStringList Ledger::managedAccountNames()
 {
     Table &comptes = m_ws.comptes();
     QStringList names;
     const QList<FieldDef> fields = comptes.fields();
     int col = -1;
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(QLatin1String("Nom"), Qt::CaseInsensitive) == 0) col = i;
+        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) col = i;
     for (int pos = 0; pos < comptes.recordCount(); ++pos) {
-        const QString nom = comptes.rowAt(pos).value(col).toString();
-        if (!nom.isEmpty() && !names.contains(nom)) names << nom;
+        const QString accountName = comptes.rowAt(pos).value(col).toString();
+        if (!accountName.isEmpty() && !names.contains(accountName)) names << accountName;
     }
     return names;
 }
 
-QString Ledger::totalPrevuTexte() const { return m_prevu ? formatMoney(*m_prevu) : QString(); }
-QString Ledger::totalReelTexte() const { return m_reel ? formatMoney(*m_reel) : QString(); }
+QString Ledger::expectedTotalText() const { return m_expected ? formatMoney(*m_expected) : QString(); }
+QString Ledger::receivedTotalText() const { return m_received ? formatMoney(*m_received) : QString(); }
 
-QString Ledger::FiltrerRemboursements(LedgerCriteria &criteria)
+QString Ledger::applyFilter(LedgerCriteria &criteria)
 {
     const QString expression = ledgerFilter(criteria);
     Table &t = table();
@@ -145,7 +145,7 @@ QString Ledger::FiltrerRemboursements(LedgerCriteria &criteria)
     return expression;
 }
 
-void Ledger::MiseAJourTotaux()
+void Ledger::refreshTotals()
 {
     Table &t = table();
     t.cancel();
@@ -154,7 +154,7 @@ void Ledger::MiseAJourTotaux()
     computeTotals();
 }
 
-void Ledger::trier(const QString &index)
+void Ledger::sortBy(const QString &index)
 {
     Table &t = table();
     t.cancel();
@@ -162,7 +162,7 @@ void Ledger::trier(const QString &index)
     t.setIndexName(index);
 }
 
-void Ledger::ValiderSaisie()
+void Ledger::storeGridEdit()
 {
     Table &t = table();
     if (!t.isOpen()) t.open();
@@ -172,12 +172,12 @@ void Ledger::ValiderSaisie()
     computeTotals();
 }
 
-bool Ledger::peutOuvrirRembours()
+bool Ledger::mayOpenClaim()
 {
     Table &t = table();
     if (!t.isOpen()) t.open();
-    if (t.isEmpty() || t.text(QStringLiteral("NomProduit")).isEmpty()) {
-        m_ws.services().dialogs.message(kAttention, nonConformeMessage(), Dialogs::Icon::Warning);
+    if (t.isEmpty() || t.text(field::ProductName).isEmpty()) {
+        m_ws.services().dialogs.message(title::Warning, notByLetterMessage(), Dialogs::Icon::Warning);
         return false;
     }
     return true;
@@ -188,23 +188,23 @@ namespace {
 // the engine's message for a value it refuses.
 void putFields(Table &t, const RefundFields &f)
 {
-    t.setValue(QStringLiteral("NomProduit"), f.nomProduit);
-    t.setValue(QStringLiteral("DateEnvoi"), f.dateEnvoi);
-    t.setValue(QStringLiteral("Nom"), f.nom);
-    t.setValue(QStringLiteral("TyOffre"), f.tyOffre);
-    t.setValue(QStringLiteral("MontantPrevu"), f.montantPrevu);
-    t.setValue(QStringLiteral("MontantReel"), f.montantReel);
+    t.setValue(field::ProductName, f.productName);
+    t.setValue(field::SentDate, f.sentDate);
+    t.setValue(field::Name, f.accountName);
+    t.setValue(field::OfferType, f.offerType);
+    t.setValue(field::ExpectedAmount, f.expectedAmount);
+    t.setValue(field::RefundedAmount, f.receivedAmount);
 }
 } // namespace
 
-bool Ledger::ValiderRembours(const RefundFields &fields, const QDate &dateRembours)
+bool Ledger::storeClaimFields(const RefundFields &fields, const QDate &refundDate)
 {
     Table &t = table();
     try {
         if (!t.isOpen()) t.open();
         t.edit();
         putFields(t, fields);
-        t.setValue(QStringLiteral("DateRembours"), dateRembours);
+        t.setValue(field::RefundDate, refundDate);
         t.post();
     } catch (const StoreError &e) {
         t.cancel();
@@ -214,9 +214,9 @@ bool Ledger::ValiderRembours(const RefundFields &fields, const QDate &dateRembou
     return true;
 }
 
-bool Ledger::SupprimeRembours()
+bool Ledger::deleteClaim()
 {
-    if (!m_ws.services().dialogs.question(kAttention, QStringLiteral("Supprimer ce remboursement ?"))) return false;
+    if (!m_ws.services().dialogs.question(title::Warning, QStringLiteral("Supprimer ce remboursement ?"))) return false;
     try {
         table().remove();
     } catch (const StoreError &e) {
@@ -226,11 +226,11 @@ bool Ledger::SupprimeRembours()
     return true;
 }
 
-bool Ledger::ArchiveRembours(const RefundFields &fields, const QDate &dateRembours, LedgerCriteria &criteria)
+bool Ledger::archiveClaim(const RefundFields &fields, const QDate &refundDate, LedgerCriteria &criteria)
 {
     Dialogs &dialogs = m_ws.services().dialogs;
-    if (fields.montantReel.trimmed().isEmpty() &&
-        !dialogs.question(kAttention, QStringLiteral("Ce produit n'a pas été encore remboursé, voulez-vous l'archiver ?")))
+    if (fields.receivedAmount.trimmed().isEmpty() &&
+        !dialogs.question(title::Warning, QStringLiteral("Ce produit n'a pas été encore remboursé, voulez-vous l'archiver ?")))
         return false;
     Table &t = table();
     ArchivedClaim claim;
@@ -240,20 +240,20 @@ bool Ledger::ArchiveRembours(const RefundFields &fields, const QDate &dateRembou
         // The engine reads what was typed as it would store it; nothing is stored here.
         t.edit();
         putFields(t, fields);
-        key = t.text(QStringLiteral("NomRembours"));
+        key = t.text(field::ClaimKey);
         // The refund date stored by an earlier "Valider"; for a refund typed just now, the date
         // the window proposes.
         claim = claimOfRow(t);
-        if (!claim.dateRembours.isValid() && claim.montantReel) claim.dateRembours = dateRembours;
+        if (!claim.refundDate.isValid() && claim.receivedAmount) claim.refundDate = refundDate;
         t.cancel();
     } catch (const StoreError &e) {
         t.cancel();
         showRefusal(m_ws, e);
         return false;
     }
-    if (!ArchiveUnRembours(m_ws, key, claim)) return false;
+    if (!archiveOneClaim(m_ws, key, claim)) return false;
     try {
-        FiltrerRemboursements(criteria);
+        applyFilter(criteria);
     } catch (const StoreError &e) {
         showRefusal(m_ws, e);
     }

@@ -15,25 +15,25 @@ class Workspace;
 
 // The filter panel as the user left it: which boxes are ticked and what their controls hold.
 struct LedgerCriteria {
-    bool dateEnvoiOn = false;
-    QDate dateEnvoi;
-    bool nomOn = false;
-    QString nom;
-    bool tyOffreOn = false;
-    QString tyOffre;
-    bool dateRemboursOn = false;
-    QDate dateRembours;
-    bool montantPrevuOn = false;
-    QString prevuMini, prevuMaxi; // Edit3, Edit5 as typed
-    bool montantReelOn = false;
-    QString reelMini, reelMaxi; // Edit6, Edit7 as typed
+    bool bySentDate = false;
+    QDate sentDate;
+    bool byAccount = false;
+    QString accountName;
+    bool byOfferType = false;
+    QString offerType;
+    bool byRefundDate = false;
+    QDate refundDate;
+    bool byExpectedAmount = false;
+    QString expectedMin, expectedMax; // Edit3, Edit5 as typed
+    bool byReceivedAmount = false;
+    QString receivedMin, receivedMax; // Edit6, Edit7 as typed
 };
 
 // An amount as the ledger writes it back: the shortest decimal text, with a decimal comma and no
 // grouping ("10,50" gives "10,5", "10,00" gives "10").
-QString decimalCourt(double value);
+QString shortDecimal(double value);
 // An amount typed in a bound box; nothing when the text is no finite number.
-std::optional<double> montantSaisi(const QString &text);
+std::optional<double> typedAmount(const QString &text);
 
 // The filter expression of the criteria, in the table engine's form:
 // DateEnvoi ='05/03/2008' and Nom ='Martin' and MontantPrevu >'10'. A quote inside a value is
@@ -42,7 +42,7 @@ QString ledgerFilter(LedgerCriteria &criteria);
 
 // What the six fields of the refunds window hold, as typed.
 struct RefundFields {
-    QString nomProduit, dateEnvoi, nom, tyOffre, montantPrevu, montantReel;
+    QString productName, sentDate, accountName, offerType, expectedAmount, receivedAmount;
 };
 
 // The sort choices of the "Triés par" panel, in its order: caption and index.
@@ -59,45 +59,45 @@ public:
     Workspace &workspace() { return m_ws; }
     Table &table();
 
-    // `FiltrerRemboursements`: the claims in view become those the criteria select (every claim
+    // The claims in view become those the criteria select (every claim
     // when none is ticked), and the totals follow. Returns the expression applied; a bound that
     // is no number is emptied in `criteria`. An engine refusal raises StoreError.
-    QString FiltrerRemboursements(LedgerCriteria &criteria);
-    // `MiseAJourTotaux`: drops a change of the current claim that was not stored, reads the
+    QString applyFilter(LedgerCriteria &criteria);
+    // Drops a change of the current claim that was not stored, reads the
     // claims again and sums them.
-    void MiseAJourTotaux();
+    void refreshTotals();
     // The sort selection: the claims in view ordered by one of the six (descending) indexes;
     // the filter in force stays.
-    void trier(const QString &index);
+    void sortBy(const QString &index);
 
     // The names of the managed accounts (Comptes), for the "Compte:" criterion.
-    QStringList comptesGeres();
+    QStringList managedAccountNames();
 
     // The totals over the claims in view, null when none of them has an amount.
-    std::optional<double> totalPrevu() const { return m_prevu; }
-    std::optional<double> totalReel() const { return m_reel; }
+    std::optional<double> expectedTotal() const { return m_expected; }
+    std::optional<double> receivedTotal() const { return m_received; }
     // As the tab shows them: "47,50", empty for a null total.
-    QString totalPrevuTexte() const;
-    QString totalReelTexte() const;
+    QString expectedTotalText() const;
+    QString receivedTotalText() const;
 
     // "Valider la saisie" of the grid's menu: the current claim, edited in place, stored.
-    void ValiderSaisie();
+    void storeGridEdit();
 
     // A plain click on the grid: true when the current claim may be opened in the refunds
     // window; otherwise the message that it was not made by a letter has been shown.
-    bool peutOuvrirRembours();
+    bool mayOpenClaim();
     // "Valider" of the refunds window: the six fields and the picked refund date stored in the
     // current claim, in one write. False, after the engine's message, when a value is refused:
     // nothing is stored and the window keeps what was typed.
-    bool ValiderRembours(const RefundFields &fields, const QDate &dateRembours);
+    bool storeClaimFields(const RefundFields &fields, const QDate &refundDate);
     // "Suprime rembours": asks, then deletes the current claim. True when it was deleted.
-    bool SupprimeRembours();
+    bool deleteClaim();
     // "Archive rembours": asks first when no received amount was typed, then hands the claim as
     // the window shows it to the archive workbook and rebuilds the view with `criteria`. True
     // when the claim left the ledger (the window then closes).
-    bool ArchiveRembours(const RefundFields &fields, const QDate &dateRembours, LedgerCriteria &criteria);
+    bool archiveClaim(const RefundFields &fields, const QDate &refundDate, LedgerCriteria &criteria);
 
-    static QString nonConformeMessage()
+    static QString notByLetterMessage()
     {
         return QStringLiteral("Opération non conforme, il faut entrer les remboursements par l'onglet courrier !");
     }
@@ -110,7 +110,7 @@ private:
     void scheduleTotals();
 
     Workspace &m_ws;
-    std::optional<double> m_prevu, m_reel;
+    std::optional<double> m_expected, m_received;
     bool m_totalsPending = false;
 };
 

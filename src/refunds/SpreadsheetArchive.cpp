@@ -1,6 +1,9 @@
 #include "SpreadsheetArchive.h"
 
+#include "common/Titles.h"
 #include "store/Backup.h"
+#include "store/Fields.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QDir>
@@ -10,9 +13,6 @@
 namespace kerbo {
 
 namespace {
-
-const QString kRunWarning = QStringLiteral("Attention!");
-const QString kAttention = QStringLiteral("Attention !");
 
 // Columns A to G, the ledger's grid in its order.
 const QStringList kTitles{QStringLiteral("Type"),          QStringLiteral("Produit"), QStringLiteral("Date d'envoi"),
@@ -62,21 +62,21 @@ QList<Visit> claimsInView(Table &t, bool refundedOnly)
     if (!t.isOpen()) t.open();
     QList<Visit> out;
     for (t.first(); !t.eof(); t.next()) {
-        if (refundedOnly && t.isNull(QStringLiteral("MontantReel"))) continue;
-        out.append({t.text(QStringLiteral("NomRembours")), t.recNo(), claimOfRow(t)});
+        if (refundedOnly && t.isNull(field::RefundedAmount)) continue;
+        out.append({t.text(field::ClaimKey), t.recNo(), claimOfRow(t)});
     }
     return out;
 }
 
 void writeClaim(WorkbookSheet &sheet, int row, const ArchivedClaim &c)
 {
-    sheet.setText(row, 0, c.tyOffre);
-    sheet.setText(row, 1, c.nomProduit);
-    sheet.setDate(row, 2, c.dateEnvoi);
-    sheet.setText(row, 3, c.nom);
-    if (c.montantPrevu) sheet.setNumber(row, 4, *c.montantPrevu, workbook::kEuroFormat);
-    sheet.setDate(row, 5, c.dateRembours);
-    if (c.montantReel) sheet.setNumber(row, 6, *c.montantReel, workbook::kEuroFormat);
+    sheet.setText(row, 0, c.offerType);
+    sheet.setText(row, 1, c.productName);
+    sheet.setDate(row, 2, c.sentDate);
+    sheet.setText(row, 3, c.accountName);
+    if (c.expectedAmount) sheet.setNumber(row, 4, *c.expectedAmount, workbook::kEuroFormat);
+    sheet.setDate(row, 5, c.refundDate);
+    if (c.receivedAmount) sheet.setNumber(row, 6, *c.receivedAmount, workbook::kEuroFormat);
 }
 
 // The workbook as it was before a run, to put back when the run cannot finish.
@@ -143,22 +143,17 @@ QString addToWorkbook(const Workspace &ws, WorkbookFile which, const QList<Archi
 QString removeClaims(Table &t, const QList<Visit> &visits)
 {
     try {
-        t.beginTransaction();
-        try {
-            // From the last: removing a row never moves the ones before it.
-            for (auto v = visits.crbegin(); v != visits.crend(); ++v) {
-                t.moveTo(v->position);
-                if (t.eof() || t.text(QStringLiteral("NomRembours")) != v->key) {
-                    if (!t.locate(QStringLiteral("NomRembours"), v->key))
-                        throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(v->key));
-                }
-                t.remove();
+        TableBatch batch({&t});
+        // From the last: removing a row never moves the ones before it.
+        for (auto v = visits.crbegin(); v != visits.crend(); ++v) {
+            t.moveTo(v->position);
+            if (t.eof() || t.text(field::ClaimKey) != v->key) {
+                if (!t.locate(field::ClaimKey, v->key))
+                    throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(v->key));
             }
-            t.commitTransaction();
-        } catch (const StoreError &) {
-            t.rollbackTransaction();
-            throw;
+            t.remove();
         }
+        batch.commit();
     } catch (const StoreError &e) {
         return e.message();
     }
@@ -193,13 +188,13 @@ void report(Dialogs &d, WorkbookRun run, int n)
 ArchivedClaim claimOfRow(const Table &t)
 {
     ArchivedClaim c;
-    c.tyOffre = t.text(QStringLiteral("TyOffre"));
-    c.nomProduit = t.text(QStringLiteral("NomProduit"));
-    c.nom = t.text(QStringLiteral("Nom"));
-    c.dateEnvoi = t.date(QStringLiteral("DateEnvoi"));
-    c.dateRembours = t.date(QStringLiteral("DateRembours"));
-    if (!t.isNull(QStringLiteral("MontantPrevu"))) c.montantPrevu = t.money(QStringLiteral("MontantPrevu"));
-    if (!t.isNull(QStringLiteral("MontantReel"))) c.montantReel = t.money(QStringLiteral("MontantReel"));
+    c.offerType = t.text(field::OfferType);
+    c.productName = t.text(field::ProductName);
+    c.accountName = t.text(field::Name);
+    c.sentDate = t.date(field::SentDate);
+    c.refundDate = t.date(field::RefundDate);
+    if (!t.isNull(field::ExpectedAmount)) c.expectedAmount = t.money(field::ExpectedAmount);
+    if (!t.isNull(field::RefundedAmount)) c.receivedAmount = t.money(field::RefundedAmount);
     return c;
 }
 
@@ -230,34 +225,34 @@ Workbook blankWorkbook(WorkbookFile which)
     return book;
 }
 
-int ArchiveVersTableur(Workspace &ws, WorkbookRun run)
+int archiveToWorkbook(Workspace &ws, WorkbookRun run)
 {
     Dialogs &d = ws.services().dialogs;
     if (run == WorkbookRun::ArchiveAll &&
-        !d.question(kAttention, QStringLiteral("Cette opération videra toutes les données de la table remboursements !")))
+        !d.question(title::Warning, QStringLiteral("Cette opération videra toutes les données de la table remboursements !")))
         return -1;
     Table &t = ws.rembours3();
     QList<Visit> visits;
     try {
         visits = claimsInView(t, run == WorkbookRun::ArchiveRefunded);
     } catch (const StoreError &e) {
-        d.message(kRunWarning, e.message(), Dialogs::Icon::Warning);
+        d.message(title::WarningUnspaced, e.message(), Dialogs::Icon::Warning);
         return -1;
     }
     if (!visits.isEmpty()) {
         QList<ArchivedClaim> claims;
         for (const Visit &v : visits) claims.append(v.claim);
         Previous previous;
-        const WorkbookFile which = run == WorkbookRun::Copy ? WorkbookFile::Copie : WorkbookFile::Archives;
+        const WorkbookFile which = run == WorkbookRun::Copy ? WorkbookFile::Copy : WorkbookFile::Archives;
         const QString problem = addToWorkbook(ws, which, claims, &previous);
         if (!problem.isEmpty()) {
-            d.message(kRunWarning, problem, Dialogs::Icon::Warning);
+            d.message(title::WarningUnspaced, problem, Dialogs::Icon::Warning);
             return -1;
         }
         if (run != WorkbookRun::Copy) {
             const QString tableError = removeClaims(t, visits);
             if (!tableError.isEmpty()) {
-                d.message(kRunWarning, undone(previous, tableError), Dialogs::Icon::Warning);
+                d.message(title::WarningUnspaced, undone(previous, tableError), Dialogs::Icon::Warning);
                 return -1;
             }
         }
@@ -266,13 +261,13 @@ int ArchiveVersTableur(Workspace &ws, WorkbookRun run)
     return int(visits.size());
 }
 
-bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const ArchivedClaim &claim)
+bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClaim &claim)
 {
     Dialogs &d = ws.services().dialogs;
     Previous previous;
     const QString problem = addToWorkbook(ws, WorkbookFile::Archives, {claim}, &previous);
     if (!problem.isEmpty()) {
-        d.message(kRunWarning, problem, Dialogs::Icon::Warning);
+        d.message(title::WarningUnspaced, problem, Dialogs::Icon::Warning);
         return false;
     }
     Table &t = ws.rembours3();
@@ -280,27 +275,22 @@ bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const Archived
     try {
         // What the window typed is in the workbook; the row itself leaves the table.
         if (t.state() == Table::State::Edit || t.state() == Table::State::Insert) t.cancel();
-        t.beginTransaction();
-        try {
-            if (!t.locate(QStringLiteral("NomRembours"), nomRembours))
-                throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(nomRembours));
-            t.remove();
-            t.commitTransaction();
-        } catch (const StoreError &) {
-            t.rollbackTransaction();
-            throw;
-        }
+        TableBatch batch({&t});
+        if (!t.locate(field::ClaimKey, claimName))
+            throw StoreError(QStringLiteral("Le remboursement %1 n'est plus dans la table.").arg(claimName));
+        t.remove();
+        batch.commit();
     } catch (const StoreError &e) {
         tableError = e.message();
     }
     if (!tableError.isEmpty()) {
-        d.message(kRunWarning, undone(previous, tableError), Dialogs::Icon::Warning);
+        d.message(title::WarningUnspaced, undone(previous, tableError), Dialogs::Icon::Warning);
         return false;
     }
     return true;
 }
 
-bool VoirClasseur(Workspace &ws, WorkbookFile which, bool fromUtilities)
+bool showWorkbook(Workspace &ws, WorkbookFile which, bool fromUtilities)
 {
     const QString path = workbookPath(ws, which);
     // Only a missing workbook starts from its template: an existing one may be the only record.
@@ -316,7 +306,7 @@ bool VoirClasseur(Workspace &ws, WorkbookFile which, bool fromUtilities)
     else
         text = QStringLiteral("Excel n'est pas présent sur votre ordinateur ou le fichier \"copie archives.xlx\" n'existe "
                               "pas, vous pouvez le créer ou utiliser le mode texte");
-    ws.services().dialogs.message(kRunWarning, text, Dialogs::Icon::Warning);
+    ws.services().dialogs.message(title::WarningUnspaced, text, Dialogs::Icon::Warning);
     return false;
 }
 
@@ -327,10 +317,10 @@ bool replaceWorkbook(Workspace &ws, WorkbookFile which, const QString &question,
                      const QString &missing, const QString &unreadable)
 {
     Dialogs &d = ws.services().dialogs;
-    if (!d.question(kAttention, question)) return false;
+    if (!d.question(title::Warning, question)) return false;
     const QString path = workbookPath(ws, which);
     auto refuse = [&](const QString &text) {
-        d.message(kAttention, text, Dialogs::Icon::Warning);
+        d.message(title::Warning, text, Dialogs::Icon::Warning);
         return false;
     };
     if (!QFileInfo(from).isFile()) return refuse(missing);
@@ -347,7 +337,7 @@ bool replaceWorkbook(Workspace &ws, WorkbookFile which, const QString &question,
 
 } // namespace
 
-bool RazClasseur(Workspace &ws, WorkbookFile which)
+bool resetWorkbook(Workspace &ws, WorkbookFile which)
 {
     const QString name = shownName(which);
     return replaceWorkbook(ws, which,
@@ -359,7 +349,7 @@ bool RazClasseur(Workspace &ws, WorkbookFile which)
                                .arg(name, QFileInfo(workbookPath(ws, which)).fileName()));
 }
 
-bool RestaureClasseur(Workspace &ws, WorkbookFile which)
+bool restoreWorkbook(Workspace &ws, WorkbookFile which)
 {
     const QString name = shownName(which);
     const QString backupDir = ws.backup.dir.isEmpty() ? ws.workDir() : ws.backup.dir;

@@ -20,13 +20,13 @@ enum class WorkbookRun {
     Copy,            // "Copier rembours  ": every claim in view, kept
 };
 
-enum class WorkbookFile { Archives, Copie };
+enum class WorkbookFile { Archives, Copy };
 
 // One claim as it goes into a workbook row (columns A to G); an empty date or amount is null.
 struct ArchivedClaim {
-    QString tyOffre, nomProduit, nom;
-    QDate dateEnvoi, dateRembours;
-    std::optional<double> montantPrevu, montantReel;
+    QString offerType, productName, accountName;
+    QDate sentDate, refundDate;
+    std::optional<double> expectedAmount, receivedAmount;
 };
 
 // The workbook row of the current claim of `claims` (a Rembours3 view, its edit buffer included).
@@ -37,23 +37,23 @@ ArchivedClaim claimOfRow(const Table &claims);
 // ("Archivage terminé !", "Copie terminé !") or the failure through Dialogs. Returns the number
 // of rows written, or -1 when the run stopped having changed nothing (answered No, workbook
 // unreadable, locked or not writable). The caller then rebuilds the ledger's filter and totals.
-int ArchiveVersTableur(Workspace &ws, WorkbookRun run);
+int archiveToWorkbook(Workspace &ws, WorkbookRun run);
 
 // "Archive rembours" of the refunds window: writes `claim` (what the window shows, typed values
-// included) into archives.xls, then deletes the Rembours3 row keyed `nomRembours`. False, with
+// included) into archives.xls, then deletes the Rembours3 row keyed `claimName`. False, with
 // the message shown, when nothing was changed.
-bool ArchiveUnRembours(Workspace &ws, const QString &nomRembours, const ArchivedClaim &claim);
+bool archiveOneClaim(Workspace &ws, const QString &claimName, const ArchivedClaim &claim);
 
 // Shows a workbook with the user's spreadsheet program ("Arch." / "Cop." of the Tableur panel
 // when `fromUtilities` is false, "Voir archives" / "Voir copie rembours" otherwise; they differ
 // in their failure message). A missing workbook starts from its template; an existing one is
 // never replaced.
-bool VoirClasseur(Workspace &ws, WorkbookFile which, bool fromUtilities);
+bool showWorkbook(Workspace &ws, WorkbookFile which, bool fromUtilities);
 
 // "RAZ" and "Restaurer" of the "Maintenance tableaux archives" panel: ask, then copy the blank
 // template or the saved workbook over this workbook only, and beep. False when nothing changed.
-bool RazClasseur(Workspace &ws, WorkbookFile which);
-bool RestaureClasseur(Workspace &ws, WorkbookFile which);
+bool resetWorkbook(Workspace &ws, WorkbookFile which);
+bool restoreWorkbook(Workspace &ws, WorkbookFile which);
 
 // The workbook's file in the working folder ("archives.xls", "copie archives.xls"), its blank
 // template under courriers/ and its name in the backup folder sauvetables (both

@@ -2,8 +2,12 @@
 
 #include "Ledger.h"
 #include "common/Locale.h"
+#include "common/Titles.h"
 #include "letters/Rtf.h"
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
+#include "store/TableBatch.h"
 #include "workspace/Workspace.h"
 
 #include <QFileInfo>
@@ -20,7 +24,6 @@ namespace {
 const QString kFontName = QStringLiteral("Arial");
 constexpr int kFontSize = 9;
 constexpr int kFirstIndent = 10;
-const QString kAttention = QStringLiteral("Attention !");
 
 // Appends paragraphs in the archive's font; a new document's first paragraph is filled rather
 // than followed.
@@ -65,11 +68,11 @@ bool readDocument(Workspace &ws, QTextDocument &doc, const QString &path, bool *
     }
     QString error;
     if (rtf::load(path, doc, &error)) return true;
-    ws.services().dialogs.message(kAttention, EditorSession::openFailure(path, error), Dialogs::Icon::Warning);
+    ws.services().dialogs.message(title::Warning, EditorSession::openFailure(path, error), Dialogs::Icon::Warning);
     return false;
 }
 
-QString plainAmount(const std::optional<double> &v) { return v ? decimalCourt(*v) : QString(); }
+QString plainAmount(const std::optional<double> &v) { return v ? shortDecimal(*v) : QString(); }
 
 bool samePath(const QString &a, const QString &b)
 {
@@ -86,13 +89,13 @@ QString report(TextRun run, int n)
 // The claims placed in the document leave the ledger together.
 void removeClaims(Workspace &ws, Table &t, const QStringList &keys)
 {
-    t.beginTransaction();
+    TableBatch batch({&t});
     try {
         for (const QString &key : keys)
-            if (t.locate(QStringLiteral("NomRembours"), key)) t.remove();
-        t.commitTransaction();
+            if (t.locate(field::ClaimKey, key)) t.remove();
+        batch.commit();
     } catch (const StoreError &e) {
-        t.rollbackTransaction();
+        batch.rollback();
         t.refresh();
         ws.services().dialogs.error(e.message());
     }
@@ -100,84 +103,84 @@ void removeClaims(Workspace &ws, Table &t, const QStringList &keys)
 
 } // namespace
 
-QString enteteDocument()
+QString documentHeader()
 {
     return QStringLiteral("Nom produit\t\t\t\t\tDate d'envoi\tCompte\t\t      Mt prévu\tDate rembours\tMt réel");
 }
 
-QString titreRun(const QDate &today)
+QString runTitle(const QDate &today)
 {
     return QStringLiteral("Remboursements du  ") + formatDate(today);
 }
 
-QString ligneRembours(const TextClaim &c, int width, int blanks)
+QString documentClaimLine(const TextClaim &c, int width, int blanks)
 {
-    const QString name = c.nomProduit.left(width);
+    const QString name = c.productName.left(width);
     const int missing = width - int(name.size());
     const int fill = missing > 0 ? 1 + 2 * missing : 0;
     const QChar tab = QLatin1Char('\t');
-    return name + QString(fill + blanks, QLatin1Char(' ')) + tab + formatDate(c.dateEnvoi) + tab + c.nom + tab +
-           plainAmount(c.montantPrevu) + tab + formatDate(c.dateRembours) + tab + QStringLiteral("   ") +
-           plainAmount(c.montantReel);
+    return name + QString(fill + blanks, QLatin1Char(' ')) + tab + formatDate(c.sentDate) + tab + c.accountName + tab +
+           plainAmount(c.expectedAmount) + tab + formatDate(c.refundDate) + tab + QStringLiteral("   ") +
+           plainAmount(c.receivedAmount);
 }
 
-QString ligneTotaux(const QString &totalPrevu, const QString &totalReel, bool newDocument)
+QString documentTotalsLine(const QString &expectedTotal, const QString &receivedTotal, bool newDocument)
 {
-    return QString(144, QLatin1Char(' ')) + QStringLiteral("Total prévu : ") + totalPrevu +
-           QString(newDocument ? 18 : 5, QLatin1Char(' ')) + QStringLiteral("Total réel : ") + totalReel;
+    return QString(144, QLatin1Char(' ')) + QStringLiteral("Total prévu : ") + expectedTotal +
+           QString(newDocument ? 18 : 5, QLatin1Char(' ')) + QStringLiteral("Total réel : ") + receivedTotal;
 }
 
 QString documentPath(const Workspace &ws, TextDocumentFile which)
 {
-    return ws.path(which == TextDocumentFile::Copie ? QStringLiteral("CopieRembours.rtf")
+    return ws.path(which == TextDocumentFile::Copy ? QStringLiteral("CopieRembours.rtf")
                                                    : QStringLiteral("ArchivesRembours.rtf"));
 }
 
-int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
+int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
 {
     Workspace &ws = ledger.workspace();
     Dialogs &dialogs = ws.services().dialogs;
     Table &t = ledger.table();
     const bool archive = run != TextRun::Copy;
-    const QString path = documentPath(ws, archive ? TextDocumentFile::Archives : TextDocumentFile::Copie);
+    const QString path = documentPath(ws, archive ? TextDocumentFile::Archives : TextDocumentFile::Copy);
     QTextDocument &doc = editor.archiveDocument();
     bool fresh = false;
     QStringList keys;
     int placed = 0;
     std::optional<DocumentWriter> writer;
     try {
-        ledger.MiseAJourTotaux();
+        ledger.refreshTotals();
         if (!readDocument(ws, doc, path, &fresh)) return -1;
         writer.emplace(doc, fresh);
         if (fresh) {
-            writer->line(enteteDocument(), true);
+            writer->line(documentHeader(), true);
             writer->line(QString());
         } else {
             writer->line(QString());
             writer->line(QString());
         }
-        writer->line(titreRun(ws.services().clock.today()), true);
+        writer->line(runTitle(ws.services().clock.today()), true);
         writer->line(QString());
         const QList<FieldDef> fields = t.fields();
-        auto col = [&fields](const char *name) {
+        auto col = [&fields](const QString &name) {
             for (int i = 0; i < fields.size(); ++i)
-                if (fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+                if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
             return -1;
         };
-        const int cKey = col("NomRembours"), cProduit = col("NomProduit"), cNom = col("Nom"),
-                  cEnvoi = col("DateEnvoi"), cRembours = col("DateRembours"), cPrevu = col("MontantPrevu"),
-                  cReel = col("MontantReel");
+        const int cKey = col(field::ClaimKey), cProduct = col(field::ProductName), cAccount = col(field::Name),
+                  cSent = col(field::SentDate), cRefunded = col(field::RefundDate),
+                  cExpected = col(field::ExpectedAmount), cReceived = col(field::RefundedAmount);
         const int width = archive ? 33 : 32, blanks = archive ? 16 : 11;
         const int count = t.recordCount();
         for (int pos = 0; pos < count; ++pos) {
             const QVariantList row = t.rowAt(pos);
-            const QVariant reel = row.value(cReel);
-            if (run == TextRun::ArchiveRefunded && reel.isNull()) continue;
-            TextClaim claim{row.value(cProduit).toString(), row.value(cNom).toString(), row.value(cEnvoi).toDate(),
-                            row.value(cRembours).toDate(), std::nullopt, std::nullopt};
-            if (!row.value(cPrevu).isNull()) claim.montantPrevu = row.value(cPrevu).toDouble();
-            if (!reel.isNull()) claim.montantReel = reel.toDouble();
-            writer->line(ligneRembours(claim, width, blanks));
+            const QVariant received = row.value(cReceived);
+            if (run == TextRun::ArchiveRefunded && received.isNull()) continue;
+            TextClaim claim{row.value(cProduct).toString(), row.value(cAccount).toString(), row.value(cSent).toDate(),
+                            row.value(cRefunded).toDate(), std::nullopt, std::nullopt};
+            if (!row.value(cExpected).isNull()) claim.expectedAmount = row.value(cExpected).toDouble();
+            if (!received.isNull()) claim.receivedAmount = received.toDouble();
+            writer->line(documentClaimLine(claim, width, blanks));
             writer->line(QString());
             keys << row.value(cKey).toString();
             ++placed;
@@ -187,7 +190,7 @@ int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
         return -1;
     }
     dialogs.message(QStringLiteral("Archivage terminé !"), report(run, placed));
-    writer->line(ligneTotaux(ledger.totalPrevuTexte(), ledger.totalReelTexte(), fresh), true);
+    writer->line(documentTotalsLine(ledger.expectedTotalText(), ledger.receivedTotalText(), fresh), true);
     editor.setSelectorFont(kFontName, kFontSize);
     editor.prepareDocument(ws.workDir(), path);
     const EditorResult result = editor.showModal();
@@ -196,21 +199,17 @@ int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
     for (const QString &w : result.written) written = written || samePath(w, path);
     if (!written) {
         // Printing is not keeping: only the written document holds the claims.
-        dialogs.message(kAttention,
+        dialogs.message(title::Warning,
                         QStringLiteral("Le document n'a pas été enregistré : les remboursements restent dans la table."),
                         Dialogs::Icon::Warning);
         return placed;
     }
     removeClaims(ws, t, keys);
-    try {
-        ledger.MiseAJourTotaux();
-    } catch (const StoreError &e) {
-        dialogs.error(e.message());
-    }
+    runReportingErrors(dialogs, [&] { ledger.refreshTotals(); });
     return placed;
 }
 
-bool OuvreDocumentTexte(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFile which)
+bool openTextDocument(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFile which)
 {
     const QString path = documentPath(ws, which);
     QTextDocument &doc = editor.archiveDocument();
@@ -218,9 +217,9 @@ bool OuvreDocumentTexte(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFi
     if (!readDocument(ws, doc, path, &fresh)) return false;
     if (fresh) {
         DocumentWriter writer(doc, true);
-        writer.line(enteteDocument(), true);
+        writer.line(documentHeader(), true);
         writer.line(QString());
-        writer.line(titreRun(ws.services().clock.today()), true);
+        writer.line(runTitle(ws.services().clock.today()), true);
     }
     editor.setSelectorFont(kFontName, kFontSize);
     editor.prepareDocument(ws.workDir(), path);

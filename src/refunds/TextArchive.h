@@ -22,7 +22,7 @@ enum class TextRun {
     ArchiveAll,      // "Tout archiver   ": every claim in view
 };
 
-enum class TextDocumentFile { Copie, Archives };
+enum class TextDocumentFile { Copy, Archives };
 
 // What the runs need of the editor window.
 class ArchiveEditorPort {
@@ -37,18 +37,18 @@ public:
 
 // One claim as a document line shows it.
 struct TextClaim {
-    QString nomProduit, nom;
-    QDate dateEnvoi, dateRembours;
-    std::optional<double> montantPrevu, montantReel;
+    QString productName, accountName;
+    QDate sentDate, refundDate;
+    std::optional<double> expectedAmount, receivedAmount;
 };
 
 // The document's lines, to the blank.
-QString enteteDocument();
-QString titreRun(const QDate &today);
+QString documentHeader();
+QString runTitle(const QDate &today);
 // `width` characters of the name at most, a fill for a shorter one (one blank, then two per
 // missing character), `blanks` blanks, then the five values each after a tab.
-QString ligneRembours(const TextClaim &claim, int width, int blanks);
-QString ligneTotaux(const QString &totalPrevu, const QString &totalReel, bool newDocument);
+QString documentClaimLine(const TextClaim &claim, int width, int blanks);
+QString documentTotalsLine(const QString &expectedTotal, const QString &receivedTotal, bool newDocument);
 // The document of a run, in the working folder.
 QString documentPath(const Workspace &ws, TextDocumentFile which);
 
@@ -56,11 +56,11 @@ QString documentPath(const Workspace &ws, TextDocumentFile which);
 // the editor shown; then, for an archive, the claims placed in the document leave the ledger if
 // the editor wrote it under its name, or stay with a warning. Returns the number of claims placed
 // in the document, -1 when an existing document could not be read (nothing changed).
-int ArchiveVersTexte(Ledger &ledger, ArchiveEditorPort &editor, TextRun run);
+int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run);
 
 // The "Cop." and "Arch." buttons of the "Texte" panel: the document in the editor, saved under
 // its own name; a missing one starts with the header and today's title. False when an existing
 // document could not be read (the message has been shown).
-bool OuvreDocumentTexte(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFile which);
+bool openTextDocument(Workspace &ws, ArchiveEditorPort &editor, TextDocumentFile which);
 
 } // namespace kerbo

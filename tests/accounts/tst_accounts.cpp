@@ -57,22 +57,22 @@ QList<QVariantList> numbers(Table &t)
 // The boxes a user fills for Anne Martin, in the order of the window.
 void typeMartin(AccountEntry &e)
 {
-    e.setText(Box::Civilite, QStringLiteral("Mme"));
-    e.setText(Box::Nom, QStringLiteral("martin"));
-    e.setText(Box::Prenom, QStringLiteral("anne"));
-    e.setText(Box::Adresse1, QStringLiteral("12 rue des Lilas"));
-    e.setText(Box::Adresse2, QStringLiteral("Bât. B"));
-    e.setText(Box::CodePostal, QStringLiteral("75011"));
-    e.setText(Box::Ville, QStringLiteral("paris"));
-    e.setText(Box::Banque, QStringLiteral("Banque du Lac"));
-    e.setText(Box::Banque2, QStringLiteral("Annecy"));
-    e.setText(Box::Etablissement, QStringLiteral("20041"));
-    e.setText(Box::Guichet, QStringLiteral("01005"));
-    e.setText(Box::NumeroCompte, QStringLiteral("0123456r020"));
+    e.setText(Box::Civility, QStringLiteral("Mme"));
+    e.setText(Box::Surname, QStringLiteral("martin"));
+    e.setText(Box::FirstName, QStringLiteral("anne"));
+    e.setText(Box::Address1, QStringLiteral("12 rue des Lilas"));
+    e.setText(Box::Address2, QStringLiteral("Bât. B"));
+    e.setText(Box::Postcode, QStringLiteral("75011"));
+    e.setText(Box::Town, QStringLiteral("paris"));
+    e.setText(Box::Bank, QStringLiteral("Banque du Lac"));
+    e.setText(Box::BankPlace, QStringLiteral("Annecy"));
+    e.setText(Box::BankCode, QStringLiteral("20041"));
+    e.setText(Box::BranchCode, QStringLiteral("01005"));
+    e.setText(Box::AccountNumber, QStringLiteral("0123456r020"));
     if (!e.international()) return;
-    e.setText(Box::AdrBank1, QStringLiteral("3 place du Port"));
-    e.setText(Box::AdrBank2, QStringLiteral("74000 ANNECY"));
-    e.setText(Box::Agence, QStringLiteral("Annecy Centre"));
+    e.setText(Box::BankAddress1, QStringLiteral("3 place du Port"));
+    e.setText(Box::BankAddress2, QStringLiteral("74000 ANNECY"));
+    e.setText(Box::Branch, QStringLiteral("Annecy Centre"));
     const QStringList iban{"FR76", "2004", "1010", "0501", "2345", "6R02", "043"};
     for (int i = 0; i < 7; ++i) e.setText(Box(Box::Iban1 + i), iban[i]);
     e.setText(Box::Bic, QStringLiteral("PSSTFRPPXXX"));
@@ -97,7 +97,7 @@ private slots:
     {
         QFETCH(QString, numero);
         QFETCH(QString, numSpe);
-        QCOMPARE(FormateNumSpe(numero), numSpe);
+        QCOMPARE(displayedAccountNumber(numero), numSpe);
     }
 
     void typingFormsCapitalsInitialsAndKey()
@@ -105,36 +105,36 @@ private slots:
         Fixture f;
         AccountEntry e(*f.ws, false);
         QSignalSpy changed(&e, &AccountEntry::boxChanged);
-        e.setText(Box::Nom, QStringLiteral("martin"));
-        QCOMPARE(e.text(Box::Nom), QStringLiteral("MARTIN"));
-        QCOMPARE(e.text(Box::Initiales), QString()); // no first name yet
-        e.setText(Box::Prenom, QStringLiteral("anne"));
-        QCOMPARE(e.text(Box::Prenom), QStringLiteral("anne"));
-        QCOMPARE(e.text(Box::Initiales), QStringLiteral("MA"));
-        QVERIFY(changed.contains(QVariantList{QVariant::fromValue(Box::Initiales), QStringLiteral("MA")}));
-        e.setText(Box::Initiales, QStringLiteral("mab"));
-        QCOMPARE(e.text(Box::Initiales), QStringLiteral("MAB"));
-        e.setText(Box::Prenom, QString());
-        QCOMPARE(e.text(Box::Initiales), QString());
+        e.setText(Box::Surname, QStringLiteral("martin"));
+        QCOMPARE(e.text(Box::Surname), QStringLiteral("MARTIN"));
+        QCOMPARE(e.text(Box::Initials), QString()); // no first name yet
+        e.setText(Box::FirstName, QStringLiteral("anne"));
+        QCOMPARE(e.text(Box::FirstName), QStringLiteral("anne"));
+        QCOMPARE(e.text(Box::Initials), QStringLiteral("MA"));
+        QVERIFY(changed.contains(QVariantList{QVariant::fromValue(Box::Initials), QStringLiteral("MA")}));
+        e.setText(Box::Initials, QStringLiteral("mab"));
+        QCOMPARE(e.text(Box::Initials), QStringLiteral("MAB"));
+        e.setText(Box::FirstName, QString());
+        QCOMPARE(e.text(Box::Initials), QString());
 
-        e.setText(Box::CodePostal, QStringLiteral("750110"));
-        QCOMPARE(e.text(Box::CodePostal), QStringLiteral("75011"));
-        e.setText(Box::Banque, QStringLiteral("Crédit du Nord"));
-        QCOMPARE(e.text(Box::Banque), QStringLiteral("Crédit du Nord")); // names keep their case
+        e.setText(Box::Postcode, QStringLiteral("750110"));
+        QCOMPARE(e.text(Box::Postcode), QStringLiteral("75011"));
+        e.setText(Box::Bank, QStringLiteral("Crédit du Nord"));
+        QCOMPARE(e.text(Box::Bank), QStringLiteral("Crédit du Nord")); // names keep their case
 
         // The key follows every change of its three boxes; letters reach it as capitals.
-        e.setText(Box::Etablissement, QStringLiteral("20041"));
-        e.setText(Box::Guichet, QStringLiteral("01005"));
-        QCOMPARE(e.text(Box::Cle), QString());
-        e.setText(Box::NumeroCompte, QStringLiteral("0123456r020"));
-        QCOMPARE(e.text(Box::NumeroCompte), QStringLiteral("0123456R020"));
-        QCOMPARE(e.text(Box::Cle), QStringLiteral("43"));
-        e.setText(Box::NumeroCompte, QStringLiteral("0123456R02"));
-        QCOMPARE(e.text(Box::Cle), QString());
-        e.setText(Box::NumeroCompte, QStringLiteral("0123456R0201")); // cut to 11
-        QCOMPARE(e.text(Box::Cle), QStringLiteral("43"));
-        e.setText(Box::Guichet, QStringLiteral("01x05"));
-        QCOMPARE(e.text(Box::Cle), QString());
+        e.setText(Box::BankCode, QStringLiteral("20041"));
+        e.setText(Box::BranchCode, QStringLiteral("01005"));
+        QCOMPARE(e.text(Box::Key), QString());
+        e.setText(Box::AccountNumber, QStringLiteral("0123456r020"));
+        QCOMPARE(e.text(Box::AccountNumber), QStringLiteral("0123456R020"));
+        QCOMPARE(e.text(Box::Key), QStringLiteral("43"));
+        e.setText(Box::AccountNumber, QStringLiteral("0123456R02"));
+        QCOMPARE(e.text(Box::Key), QString());
+        e.setText(Box::AccountNumber, QStringLiteral("0123456R0201")); // cut to 11
+        QCOMPARE(e.text(Box::Key), QStringLiteral("43"));
+        e.setText(Box::BranchCode, QStringLiteral("01x05"));
+        QCOMPARE(e.text(Box::Key), QString());
     }
 
     void validerIsEnabledOnceEveryRequiredBoxIsFilled_data()
@@ -149,36 +149,36 @@ private slots:
         Fixture f;
         AccountEntry e(*f.ws, international);
         e.show();
-        QVERIFY(!e.validerEnabled());
+        QVERIFY(!e.saveEnabled());
         typeMartin(e);
-        QVERIFY(e.validerEnabled());
+        QVERIFY(e.saveEnabled());
         // Emptying a required box afterwards leaves it enabled...
-        e.setText(Box::Nom, QString());
-        QVERIFY(e.validerEnabled());
+        e.setText(Box::Surname, QString());
+        QVERIFY(e.saveEnabled());
         // ...until the window is shown again.
         e.show();
-        QVERIFY(!e.validerEnabled());
-        e.setText(Box::Nom, QStringLiteral("MARTIN"));
-        QVERIFY(e.validerEnabled());
+        QVERIFY(!e.saveEnabled());
+        e.setText(Box::Surname, QStringLiteral("MARTIN"));
+        QVERIFY(e.saveEnabled());
 
         // The last required box decides, whichever it is; optional boxes never count.
         const QList<Box> required = international
-            ? QList<Box>{Box::Nom, Box::Prenom, Box::Adresse1, Box::CodePostal, Box::Ville, Box::Banque,
-                         Box::Etablissement, Box::Guichet, Box::NumeroCompte, Box::AdrBank1, Box::AdrBank2,
+            ? QList<Box>{Box::Surname, Box::FirstName, Box::Address1, Box::Postcode, Box::Town, Box::Bank,
+                         Box::BankCode, Box::BranchCode, Box::AccountNumber, Box::BankAddress1, Box::BankAddress2,
                          Box::Iban1, Box::Iban4, Box::Iban7, Box::Bic}
-            : QList<Box>{Box::Nom, Box::Prenom, Box::Adresse1, Box::CodePostal, Box::Ville, Box::Banque,
-                         Box::Etablissement, Box::Guichet, Box::NumeroCompte};
+            : QList<Box>{Box::Surname, Box::FirstName, Box::Address1, Box::Postcode, Box::Town, Box::Bank,
+                         Box::BankCode, Box::BranchCode, Box::AccountNumber};
         for (Box missing : required) {
             AccountEntry other(*f.ws, international);
             other.show();
             typeMartin(other);
             other.show();
             other.setText(missing, QString());
-            for (Box optional : {Box::Adresse2, Box::Banque2, Box::Initiales, Box::Cle, Box::Agence, Box::Numero})
+            for (Box optional : {Box::Address2, Box::BankPlace, Box::Initials, Box::Key, Box::Branch, Box::Number})
                 other.setText(optional, QString());
-            QVERIFY2(!other.validerEnabled(), qPrintable(QString::number(missing)));
+            QVERIFY2(!other.saveEnabled(), qPrintable(QString::number(missing)));
             other.setText(missing, QStringLiteral("1"));
-            QVERIFY(other.validerEnabled());
+            QVERIFY(other.saveEnabled());
         }
     }
 
@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(e.branchCaption(), branchCaption);
         QCOMPARE(e.agencyEnabled(), agency);
         e.show();
-        QCOMPARE(e.text(Box::Numero), QStringLiteral("2"));
+        QCOMPARE(e.text(Box::Number), QStringLiteral("2"));
         typeMartin(e);
-        QVERIFY(e.valider());
+        QVERIFY(e.save());
         QVERIFY(f.fakes.dialogs.log().isEmpty());
 
         QCOMPARE(comptes.recordCount(), 2);
@@ -251,12 +251,12 @@ private slots:
         }
 
         // Cleared for the next account; the international boxes keep their contents.
-        QCOMPARE(e.text(Box::Civilite), QStringLiteral("M."));
-        QCOMPARE(e.text(Box::Occasionnel), QStringLiteral("Non"));
-        for (Box b : {Box::Nom, Box::Prenom, Box::Initiales, Box::Adresse1, Box::Adresse2, Box::CodePostal, Box::Ville,
-                      Box::Numero, Box::Banque2, Box::Etablissement, Box::Guichet, Box::NumeroCompte, Box::Cle})
+        QCOMPARE(e.text(Box::Civility), QStringLiteral("M."));
+        QCOMPARE(e.text(Box::Occasional), QStringLiteral("Non"));
+        for (Box b : {Box::Surname, Box::FirstName, Box::Initials, Box::Address1, Box::Address2, Box::Postcode, Box::Town,
+                      Box::Number, Box::BankPlace, Box::BankCode, Box::BranchCode, Box::AccountNumber, Box::Key})
             QCOMPARE(e.text(b), QString());
-        QCOMPARE(e.text(Box::Banque), bankAfter);
+        QCOMPARE(e.text(Box::Bank), bankAfter);
         QCOMPARE(e.text(Box::Bic), international ? QStringLiteral("PSSTFRPPXXX") : QString());
         QCOMPARE(e.text(Box::Iban1), international ? QStringLiteral("FR76") : QString());
     }
@@ -272,10 +272,10 @@ private slots:
         AccountEntry e(*f.ws, false);
         e.prepare(EntryVariant::RibSimple);
         e.show();
-        QCOMPARE(e.text(Box::Numero), QStringLiteral("3")); // from the managed table's current row
+        QCOMPARE(e.text(Box::Number), QStringLiteral("3")); // from the managed table's current row
         typeMartin(e);
-        e.setText(Box::Occasionnel, QStringLiteral("Oui"));
-        QVERIFY(e.valider());
+        e.setText(Box::Occasional, QStringLiteral("Oui"));
+        QVERIFY(e.save());
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 2, 2}, {"DURAND Lise", 5, 2}}));
         QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marc", 9, 9}, {"MARTIN anne", 3, 3}}));
     }
@@ -301,16 +301,16 @@ private slots:
         AccountEntry e(*f.ws, false);
         e.show();
         typeMartin(e);
-        e.setText(Box::Numero, numero);
-        if (occasional) e.setText(Box::Occasionnel, QStringLiteral("Oui"));
-        QVERIFY(!e.valider());
+        e.setText(Box::Number, numero);
+        if (occasional) e.setText(Box::Occasional, QStringLiteral("Oui"));
+        QVERIFY(!e.save());
         QCOMPARE(f.fakes.dialogs.log().size(), 1);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Les donnés ne sont pas remplies correctement."));
         QCOMPARE(numbers(comptes), before);
         QCOMPARE(numbers(ocas), beforeOcas);
         QCOMPARE((occasional ? ocas : comptes).state(), Table::State::Browse);
-        QCOMPARE(e.text(Box::Nom), QStringLiteral("MARTIN")); // nothing typed is lost
+        QCOMPARE(e.text(Box::Surname), QStringLiteral("MARTIN")); // nothing typed is lost
     }
 
     void aPendingChangeOfAnotherRowIsNeverDropped()
@@ -323,13 +323,13 @@ private slots:
         comptes.setValue(QStringLiteral("Numero"), 1);
         AccountEntry e(*f.ws, false);
         typeMartin(e);
-        e.setText(Box::Numero, QStringLiteral("3"));
-        QVERIFY(!e.valider());
+        e.setText(Box::Number, QStringLiteral("3"));
+        QVERIFY(!e.save());
         QVERIFY(f.fakes.dialogs.last().text.contains(QStringLiteral("existe déjà")));
         QCOMPARE(comptes.state(), Table::State::Edit);
         QCOMPARE(comptes.integer(QStringLiteral("Numero")), 1);
         QCOMPARE(comptes.recordCount(), 2);
-        QCOMPARE(e.text(Box::Nom), QStringLiteral("MARTIN"));
+        QCOMPARE(e.text(Box::Surname), QStringLiteral("MARTIN"));
         comptes.cancel();
     }
 
@@ -345,17 +345,17 @@ private slots:
         ws.comptes().open();
         AccountEntry e(ws, true);
         e.show();
-        QCOMPARE(e.text(Box::Numero), QStringLiteral("1")); // empty table: the first account
+        QCOMPARE(e.text(Box::Number), QStringLiteral("1")); // empty table: the first account
         typeMartin(e);
-        e.setText(Box::Numero, QStringLiteral("1"));
-        QVERIFY(!e.valider());
+        e.setText(Box::Number, QStringLiteral("1"));
+        QVERIFY(!e.save());
         QVERIFY(fakes.dialogs.shown(AccountEntry::kRefused));
         QCOMPARE(ws.comptes().recordCount(), 0);
         // The simple window stores into the same table.
         AccountEntry simple(ws, false);
         typeMartin(simple);
-        simple.setText(Box::Numero, QStringLiteral("1"));
-        QVERIFY(simple.valider());
+        simple.setText(Box::Number, QStringLiteral("1"));
+        QVERIFY(simple.save());
         QCOMPARE(ws.comptes().recordCount(), 1);
     }
 
@@ -367,12 +367,12 @@ private slots:
         international.prepare(EntryVariant::RibInternational);
         typeMartin(simple);
         typeMartin(international);
-        simple.annuler();
-        QCOMPARE(simple.text(Box::Nom), QString());
-        QCOMPARE(simple.text(Box::Banque), QStringLiteral("LA POSTE"));
-        international.annuler();
-        QCOMPARE(international.text(Box::Nom), QStringLiteral("MARTIN"));
-        QCOMPARE(international.text(Box::Banque), QStringLiteral("Banque du Lac"));
+        simple.cancel();
+        QCOMPARE(simple.text(Box::Surname), QString());
+        QCOMPARE(simple.text(Box::Bank), QStringLiteral("LA POSTE"));
+        international.cancel();
+        QCOMPARE(international.text(Box::Surname), QStringLiteral("MARTIN"));
+        QCOMPARE(international.text(Box::Bank), QStringLiteral("Banque du Lac"));
         QCOMPARE(f.ws->comptes().recordCount(), 0);
     }
 
@@ -399,27 +399,27 @@ private slots:
         AccountEntry e(*f.ws, false);
         e.prepare(EntryVariant(variant));
         e.show();
-        e.annuler();
+        e.cancel();
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 2, 3}, {"DURAND Lise", 3, 7}}));
         e.prepare(EntryVariant(variant)); // nothing more to delete
         e.show();
-        QCOMPARE(e.text(Box::Numero), proposed);
+        QCOMPARE(e.text(Box::Number), proposed);
         QCOMPARE(comptes.recordCount(), 2);
     }
 
-    void proposedNumber()
+    void numberProposedFromTheCurrentRow()
     {
         Fixture f;
         Table &comptes = f.ws->comptes();
-        QCOMPARE(ProposeNumero(comptes), QStringLiteral("1")); // empty table: the first account
+        QCOMPARE(proposedNumber(comptes), QStringLiteral("1")); // empty table: the first account
         addAccount(comptes, 1, QStringLiteral("DURAND Paul"));
-        QCOMPARE(ProposeNumero(comptes), QString()); // no NbComptes
+        QCOMPARE(proposedNumber(comptes), QString()); // no NbComptes
         comptes.edit();
         comptes.setValue(QStringLiteral("NbComptes"), 3);
         comptes.post();
-        QCOMPARE(ProposeNumero(comptes), QStringLiteral("4"));
+        QCOMPARE(proposedNumber(comptes), QStringLiteral("4"));
         comptes.close();
-        QCOMPARE(ProposeNumero(comptes), QStringLiteral("1")); // cannot be read
+        QCOMPARE(proposedNumber(comptes), QStringLiteral("1")); // cannot be read
     }
 
     void renumbering_data()
@@ -442,7 +442,7 @@ private slots:
             addAccount(comptes, before[i], QStringLiteral("Compte %1").arg(i), 99);
         addAccount(ocas, 9, QStringLiteral("VOISIN Marc"), 9);
         addAccount(ocas, 4, QStringLiteral("VOISIN Anne"), 9);
-        MiseAJourComptes(comptes);
+        renumberAccounts(comptes);
         const int n = int(before.size());
         QList<QVariantList> expected;
         for (int i = 0; i < n; ++i) expected << QVariantList{QStringLiteral("Compte %1").arg(i), i + 1, n};
@@ -465,7 +465,7 @@ private slots:
         QVERIFY(comptes.locate(QStringLiteral("Nom"), QStringLiteral("B")));
         comptes.edit();
         comptes.setValue(QStringLiteral("Nom"), QStringLiteral("B changé"));
-        MiseAJourComptes(comptes);
+        renumberAccounts(comptes);
         QCOMPARE(comptes.state(), Table::State::Browse);
         QCOMPARE(comptes.indexName(), QStringLiteral("idxNumero"));
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"C", 3, 3}, {"B changé", 2, 3}, {"A", 1, 3}}));
@@ -482,7 +482,7 @@ private slots:
         addAccount(ocas, 9, QStringLiteral("VOISIN Marc"), 9);
         ocas.edit();
         ocas.setValue(QStringLiteral("Nom"), QStringLiteral("VOISIN Marcel"));
-        ValiderModificationCompte(ocas, comptes);
+        storeAccountChange(ocas, comptes);
         QCOMPARE(ocas.state(), Table::State::Browse);
         QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marcel", 9, 9}}));
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 1, 2}, {"DURAND Lise", 2, 2}}));
@@ -507,13 +507,13 @@ private slots:
         edited.edit();
         edited.setValue(QStringLiteral("Nom"), QStringLiteral("NOUVEAU Nom"));
         edited.setValue(QStringLiteral("Numero"), QString());
-        QVERIFY_THROWS_EXCEPTION(StoreError, ValiderModificationCompte(edited, comptes));
+        QVERIFY_THROWS_EXCEPTION(StoreError, storeAccountChange(edited, comptes));
         QCOMPARE(edited.state(), Table::State::Edit);
         QCOMPARE(edited.text(QStringLiteral("Nom")), QStringLiteral("NOUVEAU Nom"));
         QCOMPARE(numbers(comptes), (QList<QVariantList>{{"DURAND Paul", 4, 1}}));
         QCOMPARE(numbers(ocas), (QList<QVariantList>{{"VOISIN Marc", 9, 9}}));
         edited.setValue(QStringLiteral("Numero"), 3);
-        ValiderModificationCompte(edited, comptes);
+        storeAccountChange(edited, comptes);
         QCOMPARE(edited.state(), Table::State::Browse);
         QCOMPARE(numbers(edited).first().first(), QVariant("NOUVEAU Nom"));
     }
@@ -528,14 +528,14 @@ private slots:
         AccountEntry e(*f.ws, false);
         e.prepare(EntryVariant::RipSimple);
         e.show();
-        QCOMPARE(e.text(Box::Numero), QStringLiteral("3"));
+        QCOMPARE(e.text(Box::Number), QStringLiteral("3"));
         typeMartin(e);
-        QVERIFY(e.valider());
+        QVERIFY(e.save());
         QCOMPARE(numbers(comptes),
                  (QList<QVariantList>{{"DURAND Paul", 1, 3}, {"DURAND Lise", 2, 3}, {"MARTIN anne", 3, 3}}));
         QCOMPARE(comptes.text(QStringLiteral("Nom")), QStringLiteral("MARTIN anne")); // current: the last
         e.show();
-        QCOMPARE(e.text(Box::Numero), QStringLiteral("4"));
+        QCOMPARE(e.text(Box::Number), QStringLiteral("4"));
     }
 };
 

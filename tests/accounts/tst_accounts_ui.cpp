@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(names(f.ws->comptes()), QStringList{QStringLiteral("DURAND Paul")}); // the sample is gone
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditNumero"))->text(), QStringLiteral("3"));
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditBanque"))->text(), QStringLiteral("LA POSTE"));
-        QPushButton *valider = child<QPushButton>(w, QStringLiteral("BitBtn2"));
-        QVERIFY(!valider->isEnabled());
+        QPushButton *save = child<QPushButton>(w, QStringLiteral("BitBtn2"));
+        QVERIFY(!save->isEnabled());
 
         fillSimple(w);
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditNom"))->text(), QStringLiteral("MARTIN"));
@@ -116,9 +116,9 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditVille"))->text(), QStringLiteral("PARIS"));
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditNumeroCompte"))->text(), QStringLiteral("0123456R020"));
         QCOMPARE(child<QLineEdit>(w, QStringLiteral("EditCle"))->text(), QStringLiteral("43"));
-        QVERIFY(valider->isEnabled());
+        QVERIFY(save->isEnabled());
         child<QComboBox>(w, QStringLiteral("ComboCivilite"))->setCurrentText(QStringLiteral("Mlle"));
-        valider->click();
+        save->click();
         QVERIFY(!w->isVisible());
         QVERIFY(f.fakes.dialogs.log().isEmpty());
 

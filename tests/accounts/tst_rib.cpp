@@ -17,11 +17,11 @@ private slots:
     {
         const QString rows[9] = {"AJ", "BKS", "CLT", "DMU", "ENV", "FOW", "GPX", "HQY", "IRZ"};
         for (int digit = 1; digit <= 9; ++digit)
-            for (QChar letter : rows[digit - 1]) QCOMPARE(ChangeLettre(letter), QChar('0' + digit));
+            for (QChar letter : rows[digit - 1]) QCOMPARE(letterDigit(letter), QChar('0' + digit));
         for (QChar other : QStringLiteral("a0 9-É@["))
-            QCOMPARE(ChangeLettre(other), other);
-        QCOMPARE(EpureChaine2(QStringLiteral("0123456R020")), QStringLiteral("01234569020"));
-        QCOMPARE(EpureChaine2(QStringLiteral("ABCDEFGHIJKLM")), QStringLiteral("12345678912"));
+            QCOMPARE(letterDigit(other), other);
+        QCOMPARE(numericAccountNumber(QStringLiteral("0123456R020")), QStringLiteral("01234569020"));
+        QCOMPARE(numericAccountNumber(QStringLiteral("ABCDEFGHIJKLM")), QStringLiteral("12345678912"));
     }
 
     void key_data()
@@ -61,7 +61,7 @@ private slots:
         QFETCH(QString, guichet);
         QFETCH(QString, numero);
         QFETCH(QString, cle);
-        QCOMPARE(CleRib(etablissement, guichet, numero), cle);
+        QCOMPARE(ribKey(etablissement, guichet, numero), cle);
     }
 
     void defaultDocumentRoundTrips()
@@ -73,17 +73,17 @@ private slots:
             Workspace ws(dir.path(), fakes.services());
             loadDefaultBankDocument(ws); // first run: no file
             QCOMPARE(ws.accounts.ribParDefaut, QStringLiteral("RIB"));
-            QVERIFY(RibSelectionne(ws));
+            QVERIFY(ribIsDefault(ws));
             QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
-            MajRibDefaut(ws, false);
+            setDefaultBankDocument(ws, false);
             QCOMPARE(ws.accounts.ribParDefaut, QStringLiteral("RIP"));
-            QVERIFY(!RibSelectionne(ws));
+            QVERIFY(!ribIsDefault(ws));
             QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIP\r\n"));
         }
         Workspace again(dir.path(), fakes.services());
         loadDefaultBankDocument(again);
         QCOMPARE(again.accounts.ribParDefaut, QStringLiteral("RIP"));
-        MajRibDefaut(again, true);
+        setDefaultBankDocument(again, true);
         QCOMPARE(dir.read(QStringLiteral("params/ribsav.txt")), QByteArray("RIB\r\n"));
     }
 
@@ -94,8 +94,8 @@ private slots:
         FakeServices fakes;
         Workspace ws(dir.path(), fakes.services());
         loadDefaultBankDocument(ws);
-        QVERIFY(!RibSelectionne(ws));
-        MajRibDefaut(ws, true);
+        QVERIFY(!ribIsDefault(ws));
+        setDefaultBankDocument(ws, true);
         QCOMPARE(dir.read(QStringLiteral("params/RibSav.TXT")), QByteArray("RIB\r\n"));
         QVERIFY(!QFile::exists(dir.file(QStringLiteral("params/ribsav.txt"))));
     }

@@ -22,24 +22,24 @@ namespace {
 using Fixture = test::AccountsFixture;
 
 struct Account {
-    int numero;
-    QString nom, etablissement, guichet, numeroCompte, cle, iban1, bic, agence;
+    int number;
+    QString name, bankCode, branchCode, accountNumber, key, iban1, bic, branch;
 };
 
 void addAccount(Table &t, const Account &a)
 {
     t.append();
-    t.setValue(QStringLiteral("Numero"), a.numero);
-    t.setValue(QStringLiteral("Nom"), a.nom);
+    t.setValue(QStringLiteral("Numero"), a.number);
+    t.setValue(QStringLiteral("Nom"), a.name);
     t.setValue(QStringLiteral("Mr"), QStringLiteral("MME"));
     t.setValue(QStringLiteral("Adresse1"), QStringLiteral("12 rue des Lilas"));
     t.setValue(QStringLiteral("Ville"), QStringLiteral("75011 PARIS"));
     t.setValue(QStringLiteral("Banque"), QStringLiteral("LA POSTE"));
     t.setValue(QStringLiteral("Banque2"), QStringLiteral("MONTPELLIER"));
-    t.setValue(QStringLiteral("Etablissement"), a.etablissement);
-    t.setValue(QStringLiteral("Guichet"), a.guichet);
-    t.setValue(QStringLiteral("NumeroCompte"), a.numeroCompte);
-    t.setValue(QStringLiteral("Cle"), a.cle);
+    t.setValue(QStringLiteral("Etablissement"), a.bankCode);
+    t.setValue(QStringLiteral("Guichet"), a.branchCode);
+    t.setValue(QStringLiteral("NumeroCompte"), a.accountNumber);
+    t.setValue(QStringLiteral("Cle"), a.key);
     t.setValue(QStringLiteral("NumSpe"), QStringLiteral("1  234  56  R"));
     t.setValue(QStringLiteral("Iban1"), a.iban1);
     t.setValue(QStringLiteral("Iban2"), QStringLiteral("2004"));
@@ -47,7 +47,7 @@ void addAccount(Table &t, const Account &a)
     t.setValue(QStringLiteral("Bic"), a.bic);
     t.setValue(QStringLiteral("AdrBank1"), QStringLiteral("3 place du Port"));
     t.setValue(QStringLiteral("AdrBank2"), QStringLiteral("74000 ANNECY"));
-    t.setValue(QStringLiteral("Agence"), a.agence);
+    t.setValue(QStringLiteral("Agence"), a.branch);
     t.post();
 }
 
@@ -110,7 +110,7 @@ private slots:
         addAccount(f.ws->comptesOcas(), kVoisin);
         const Account &chosen = occasional ? kVoisin : kMartin;
         Table &table = occasional ? f.ws->comptesOcas() : f.ws->comptes();
-        QVERIFY(table.locate(QStringLiteral("Nom"), chosen.nom));
+        QVERIFY(table.locate(QStringLiteral("Nom"), chosen.name));
 
         BankStatement statement(*f.ws, StatementKind(kind));
         QVERIFY(!statement.canPrint());
@@ -122,12 +122,12 @@ private slots:
         QCOMPARE(f.fakes.printer.jobs.first(), title);
 
         const QString text = pdfText(f.fakes.printer.outputs.first());
-        for (const QString &value : {chosen.nom, chosen.etablissement, chosen.guichet, chosen.numeroCompte, chosen.cle})
+        for (const QString &value : {chosen.name, chosen.bankCode, chosen.branchCode, chosen.accountNumber, chosen.key})
             QVERIFY2(text.contains(value), qPrintable(value + QStringLiteral(" missing from:\n") + text));
-        QVERIFY(!text.contains(kDurand.nom));
+        QVERIFY(!text.contains(kDurand.name));
         const bool international = StatementKind(kind) == StatementKind::RibInternational ||
                                    StatementKind(kind) == StatementKind::RipInternational;
-        for (const QString &value : {chosen.iban1, chosen.bic, chosen.agence, QStringLiteral("74000 ANNECY")})
+        for (const QString &value : {chosen.iban1, chosen.bic, chosen.branch, QStringLiteral("74000 ANNECY")})
             QCOMPARE(text.contains(value), international);
     }
 
@@ -138,17 +138,17 @@ private slots:
         addAccount(f.ws->comptes(), kMartin);
         addAccount(f.ws->comptesOcas(), kVoisin);
         BankStatement ribPanel(*f.ws, StatementKind::RibSimple), ripPanel(*f.ws, StatementKind::RipSimple);
-        QVERIFY(f.ws->comptes().locate(QStringLiteral("Nom"), kDurand.nom));
+        QVERIFY(f.ws->comptes().locate(QStringLiteral("Nom"), kDurand.name));
         ribPanel.choose(f.ws->comptes());
         ripPanel.choose(f.ws->comptesOcas());
-        QVERIFY(f.ws->comptes().locate(QStringLiteral("Nom"), kMartin.nom)); // a grid or another list moved it since
+        QVERIFY(f.ws->comptes().locate(QStringLiteral("Nom"), kMartin.name)); // a grid or another list moved it since
         QVERIFY(ribPanel.print());
-        QVERIFY(pdfText(f.fakes.printer.outputs.last()).contains(kDurand.nom));
+        QVERIFY(pdfText(f.fakes.printer.outputs.last()).contains(kDurand.name));
         QVERIFY(ripPanel.print());
-        QVERIFY(pdfText(f.fakes.printer.outputs.last()).contains(kVoisin.nom));
+        QVERIFY(pdfText(f.fakes.printer.outputs.last()).contains(kVoisin.name));
 
         // The chosen account was deleted meanwhile.
-        QVERIFY(f.ws->comptes().locate(QStringLiteral("Nom"), kDurand.nom));
+        QVERIFY(f.ws->comptes().locate(QStringLiteral("Nom"), kDurand.name));
         f.ws->comptes().remove();
         QVERIFY(!ribPanel.print());
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Le compte choisi n'existe plus : choisissez-en un autre."));
@@ -170,21 +170,21 @@ private slots:
         addAccount(comptes, kMartin); // 1
         addAccount(comptes, kDurand); // 2
         Account lise = kDurand;
-        lise.numero = 5;
-        lise.nom = QStringLiteral("DURAND Lise");
-        lise.numeroCompte = QStringLiteral("99999999999");
+        lise.number = 5;
+        lise.name = QStringLiteral("DURAND Lise");
+        lise.accountNumber = QStringLiteral("99999999999");
         addAccount(comptes, lise);
         BankStatement statement(*f.ws, StatementKind::RibSimple);
-        QVERIFY(comptes.locate(QStringLiteral("Nom"), kDurand.nom));
+        QVERIFY(comptes.locate(QStringLiteral("Nom"), kDurand.name));
         statement.choose(comptes);
-        QVERIFY(comptes.locate(QStringLiteral("Nom"), kMartin.nom));
+        QVERIFY(comptes.locate(QStringLiteral("Nom"), kMartin.name));
         comptes.remove();
-        MiseAJourComptes(comptes); // DURAND Paul 1, DURAND Lise 2
+        renumberAccounts(comptes); // DURAND Paul 1, DURAND Lise 2
         QCOMPARE(statement.chosenPosition(comptes), 0);
         QCOMPARE(statement.chosenPosition(f.ws->comptesOcas()), -1);
         QVERIFY(statement.print());
         const QString text = pdfText(f.fakes.printer.outputs.last());
-        QVERIFY2(text.contains(kDurand.nom) && !text.contains(lise.nom) && !text.contains(lise.numeroCompte), qPrintable(text));
+        QVERIFY2(text.contains(kDurand.name) && !text.contains(lise.name) && !text.contains(lise.accountNumber), qPrintable(text));
     }
 
     void aMissingOrDamagedLayoutIsTold_data()

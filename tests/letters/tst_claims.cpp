@@ -1,4 +1,5 @@
 // Recording a claim in the three tables, replacing it, and the names built from an offer.
+#include "RawSql.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
@@ -104,10 +105,10 @@ private slots:
         QFETCH(QString, initiales);
         QFETCH(QString, cle);
         QFETCH(QString, fichier);
-        QCOMPARE(ComposeNomRembours(produit, initiales), cle);
-        QCOMPARE(nomFichierCourrier(produit, initiales), fichier);
-        QCOMPARE(SauveCourrier(QStringLiteral("/tmp/w"), produit, initiales), QStringLiteral("/tmp/w/courriers/") + fichier);
-        QCOMPARE(EnleveParentheses(QStringLiteral("(MARTIN (Anne))")), QStringLiteral("MARTIN Anne"));
+        QCOMPARE(claimKey(produit, initiales), cle);
+        QCOMPARE(letterFileName(produit, initiales), fichier);
+        QCOMPARE(letterFilePath(QStringLiteral("/tmp/w"), produit, initiales), QStringLiteral("/tmp/w/courriers/") + fichier);
+        QCOMPARE(withoutParentheses(QStringLiteral("(MARTIN (Anne))")), QStringLiteral("MARTIN Anne"));
     }
 
     // A new claim writes the three tables; the history mark follows the key whatever its case.
@@ -115,9 +116,9 @@ private slots:
     {
         Fixture f;
         f.addOffer(QStringLiteral("Yaourt nature x8"), 2.5, QStringLiteral("Ticket"), QString());
-        QCOMPARE(TesteHistoriqueRembours(f.ws->rembours3(), QStringLiteral("Yaourt nature x8"), kAnne),
-                 kAnne.nom);
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, montantAffiche(2.5)),
+        QCOMPARE(accountListEntry(f.ws->rembours3(), QStringLiteral("Yaourt nature x8"), kAnne),
+                 kAnne.name);
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(2.5)),
                  ClaimResult::Recorded);
         const QStringList claimFields{QStringLiteral("NomRembours"), QStringLiteral("NomProduit"),
                                       QStringLiteral("TyOffre"), QStringLiteral("NumProduit"),
@@ -134,20 +135,20 @@ private slots:
         f.ws->produits().locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt nature x8"));
         QCOMPARE(f.ws->produits().text(QStringLiteral("TyOffre")), QStringLiteral("SOR"));
 
-        const ClaimAccount lower{kAnne.nom, QStringLiteral("ma")};
-        QCOMPARE(TesteHistoriqueRembours(f.ws->rembours3(), QStringLiteral("Yaourt nature x8"), lower),
+        const ClaimAccount lower{kAnne.name, QStringLiteral("ma")};
+        QCOMPARE(accountListEntry(f.ws->rembours3(), QStringLiteral("Yaourt nature x8"), lower),
                  QStringLiteral("(MARTIN Anne)"));
-        QCOMPARE(TesteHistoriqueRembours(f.ws->rembours3(), QStringLiteral("Yaourt nature x8"), kPaul), kPaul.nom);
+        QCOMPARE(accountListEntry(f.ws->rembours3(), QStringLiteral("Yaourt nature x8"), kPaul), kPaul.name);
 
         // An amount field that does not read as money stores 0, the Reste never goes below 0.
         f.addOffer(QStringLiteral("Café moulu"), 1.0, QStringLiteral("Ticket"), QStringLiteral("ODR"), 0);
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Café moulu"), kAnne, QStringLiteral("n/a")),
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Café moulu"), kAnne, QStringLiteral("n/a")),
                  ClaimResult::Recorded);
         f.ws->rembours3().locate(QStringLiteral("NomRembours"), QStringLiteral("Café moulu MA"));
         QCOMPARE(f.ws->rembours3().money(QStringLiteral("MontantPrevu")), 0.0);
         QCOMPARE(f.reste(QStringLiteral("Café moulu")), 0);
 
-        QVERIFY_THROWS_EXCEPTION(StoreError, EcrireTableRembours(*f.ws, QStringLiteral("Absent"), kAnne, QString()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, fileClaim(*f.ws, QStringLiteral("Absent"), kAnne, QString()));
     }
 
     // The same offer and account again: No keeps everything; Yes replaces the claim and this
@@ -156,15 +157,15 @@ private slots:
     {
         Fixture f;
         f.addOffer(QStringLiteral("Yaourt nature x8"), 2.5);
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, montantAffiche(2.5)),
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(2.5)),
                  ClaimResult::Recorded);
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kPaul, montantAffiche(2.5)),
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kPaul, shownAmount(2.5)),
                  ClaimResult::Recorded);
         QCOMPARE(f.reste(QStringLiteral("Yaourt nature x8")), 0);
 
         f.fakes.dialogs.answer(false);
         f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, montantAffiche(3)),
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(3)),
                  ClaimResult::Kept);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, kReplace);
@@ -174,7 +175,7 @@ private slots:
         const QStringList before = f.rows(f.ws->rembours3(), claimFields);
 
         f.fakes.dialogs.answer(true);
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, montantAffiche(3)),
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(3)),
                  ClaimResult::Replaced);
         QStringList after = f.rows(f.ws->rembours3(), claimFields);
         after.sort();
@@ -188,6 +189,50 @@ private slots:
         QCOMPARE(f.reste(QStringLiteral("Yaourt nature x8")), 0);
     }
 
+    // A table refusing its row leaves all three as they were: no claim, no memory, the Reste
+    // not lowered; a refused replacement keeps the old claim and its memory.
+    void aRefusedTableWritesNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::addColumn<bool>("replace");
+        const QByteArray memory = "CREATE TRIGGER refus BEFORE INSERT ON Memoire BEGIN SELECT RAISE(ABORT, 'refus'); END;";
+        QTest::newRow("memory, new claim") << QStringLiteral("memoire") << memory << false;
+        QTest::newRow("offer, new claim")
+            << QStringLiteral("produits")
+            << QByteArray("CREATE TRIGGER refus BEFORE UPDATE ON Produits BEGIN SELECT RAISE(ABORT, 'refus'); END;") << false;
+        QTest::newRow("memory, replacement") << QStringLiteral("memoire") << memory << true;
+    }
+    void aRefusedTableWritesNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, trigger);
+        QFETCH(bool, replace);
+        Fixture f;
+        f.addOffer(QStringLiteral("Yaourt nature x8"), 2.5);
+        f.addOffer(QStringLiteral("Café moulu"), 1.0);
+        // Memoire is made by the first claim.
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Café moulu"), kPaul, shownAmount(1)), ClaimResult::Recorded);
+        if (replace)
+            QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(2.5)),
+                     ClaimResult::Recorded);
+        const QStringList claimFields{QStringLiteral("NomRembours"), QStringLiteral("DateEnvoi"),
+                                      QStringLiteral("MontantPrevu")};
+        const QStringList memoryFields{QStringLiteral("NomProduit"), QStringLiteral("Nom"), QStringLiteral("DateEnvoi")};
+        const QStringList claims = f.rows(f.ws->rembours3(), claimFields);
+        const QStringList memory = f.rows(f.ws->memoire(), memoryFields);
+        const int reste = f.reste(QStringLiteral("Yaourt nature x8"));
+
+        QVERIFY(test::execSql(f.dir.file(QStringLiteral("tables/%1.db").arg(file)), trigger.constData()));
+        f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
+        f.fakes.dialogs.answer(true);
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(3)));
+        QCOMPARE(f.rows(f.ws->rembours3(), claimFields), claims);
+        QCOMPARE(f.rows(f.ws->memoire(), memoryFields), memory);
+        QCOMPARE(f.reste(QStringLiteral("Yaourt nature x8")), reste);
+    }
+
     // Replacing a claim finds the old one whatever the refund ledger shows, and leaves the ledger
     // on the filter and the claim it showed (on the replacement when it showed the old claim).
     void replaceWhateverTheLedgerShows_data()
@@ -198,7 +243,7 @@ private slots:
         const QString anne = QStringLiteral("Yaourt nature x8 MA");
         const QString paulYaourt = QStringLiteral("Yaourt nature x8 MP");
         const QString paulCafe = QStringLiteral("Café moulu MP");
-        QTest::newRow("filtered on another account") << kPaul.nom << paulYaourt << paulYaourt;
+        QTest::newRow("filtered on another account") << kPaul.name << paulYaourt << paulYaourt;
         QTest::newRow("no filter, on another claim") << QString() << paulCafe << paulCafe;
         QTest::newRow("no filter, on the claim replaced") << QString() << anne << anne;
     }
@@ -213,21 +258,21 @@ private slots:
         for (const auto &[offre, who] : {std::pair{QStringLiteral("Yaourt nature x8"), kAnne},
                                          std::pair{QStringLiteral("Yaourt nature x8"), kPaul},
                                          std::pair{QStringLiteral("Café moulu"), kPaul}})
-            QCOMPARE(EcrireTableRembours(*f.ws, offre, who, montantAffiche(2.5)), ClaimResult::Recorded);
+            QCOMPARE(fileClaim(*f.ws, offre, who, shownAmount(2.5)), ClaimResult::Recorded);
 
         Ledger ledger(*f.ws);
         LedgerCriteria criteria;
-        criteria.nomOn = !account.isEmpty();
-        criteria.nom = account;
-        const QString filter = ledger.FiltrerRemboursements(criteria);
+        criteria.byAccount = !account.isEmpty();
+        criteria.accountName = account;
+        const QString filter = ledger.applyFilter(criteria);
         Table &claims = f.ws->rembours3();
         QVERIFY(claims.locate(QStringLiteral("NomRembours"), current));
         const QStringList shown = Fixture::keysInView(claims);
-        const QString totalShown = ledger.totalPrevuTexte();
+        const QString totalShown = ledger.expectedTotalText();
 
         f.fakes.dialogs.answer(true);
         f.fakes.clock.set(QDateTime(QDate(2008, 4, 1), QTime(9, 0)));
-        QCOMPARE(EcrireTableRembours(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, montantAffiche(3)),
+        QCOMPARE(fileClaim(*f.ws, QStringLiteral("Yaourt nature x8"), kAnne, shownAmount(3)),
                  ClaimResult::Replaced);
         QCOMPARE(f.fakes.dialogs.texts(), QStringList{kReplace});
 
@@ -244,8 +289,8 @@ private slots:
         QCOMPARE(claims.valueAt(claims.recNo(), QStringLiteral("NomRembours")).toString(), currentAfter);
         // Its totals follow the claims in view: unchanged when the replaced claim is not one of them.
         QCoreApplication::processEvents();
-        if (!account.isEmpty()) QCOMPARE(ledger.totalPrevuTexte(), totalShown);
-        else QVERIFY(ledger.totalPrevuTexte() != totalShown);
+        if (!account.isEmpty()) QCOMPARE(ledger.expectedTotalText(), totalShown);
+        else QVERIFY(ledger.expectedTotalText() != totalShown);
     }
 
     // A claim recorded without a letter is refused with the reason, in this order.
@@ -272,7 +317,7 @@ private slots:
         QFETCH(QString, message);
         Fixture f;
         f.addOffer(QStringLiteral("Yaourt"), prix, piece1);
-        QCOMPARE(PeutEnregistrerSansCourrier(*f.ws, QStringLiteral("Yaourt"), occasionnel), message.isEmpty());
+        QCOMPARE(mayRecordWithoutLetter(*f.ws, QStringLiteral("Yaourt"), occasionnel), message.isEmpty());
         if (message.isEmpty()) {
             QVERIFY(f.fakes.dialogs.log().isEmpty());
         } else {

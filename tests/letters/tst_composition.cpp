@@ -82,18 +82,18 @@ struct Fixture {
     // The boxes as the letters tab fills them for the current offer and managed account.
     LetterBlocks blocks()
     {
-        const OfferBlocks offer = blocsOffre(ws->produits());
-        const AccountBlocks account = blocsCompte(ws->comptes(), false, fakes.clock.today());
+        const OfferBlocks offer = offerBlocksOf(ws->produits());
+        const AccountBlocks account = accountBlocksOf(ws->comptes(), false, fakes.clock.today());
         LetterBlocks b;
-        b.villeDate = account.villeDate;
-        b.phrase1 = phraseCourante(ws->phrase1());
-        b.nomProduit = offer.nomProduit;
-        b.phrase2 = phraseCourante(ws->phrase2());
-        b.adresse = account.adresse;
-        b.rib = account.rib;
-        b.codeBarre = offer.codeBarre;
-        b.prix = offer.prix;
-        b.pieces = offer.pieces;
+        b.dateLine = account.dateLine;
+        b.phrase1 = currentSentence(ws->phrase1());
+        b.productName = offer.productName;
+        b.phrase2 = currentSentence(ws->phrase2());
+        b.address = account.address;
+        b.bankDetails = account.bankDetails;
+        b.barcode = offer.barcode;
+        b.amountLine = offer.amountLine;
+        b.enclosures = offer.enclosures;
         return b;
     }
     TempWorkDir dir;
@@ -104,7 +104,7 @@ struct Fixture {
 QStringList letterLines(const LetterBlocks &b, const LetterOptions &o)
 {
     QTextDocument doc;
-    MajRichEdit(doc, b, o);
+    fillLetter(doc, b, o);
     return doc.toPlainText().split(QLatin1Char('\n'));
 }
 
@@ -128,7 +128,7 @@ private slots:
     void workedLetter()
     {
         LetterBlocks b = m_worked;
-        b.texteLibre = QStringLiteral("Merci d'avance.\nCordialement,\n\nAnne Martin");
+        b.freeText = QStringLiteral("Merci d'avance.\nCordialement,\n\nAnne Martin");
         const QString s = QStringLiteral(" ");
         const QStringList expected{
             QStringLiteral("         "), s, s, s, QStringLiteral("Paris le 05/03/2008"), s, s, kPhrase1,
@@ -143,7 +143,7 @@ private slots:
             QStringLiteral("Merci d'avance."), QStringLiteral("Cordialement,"), QString(), QStringLiteral("Anne Martin")};
         QTextDocument doc;
         doc.setPlainText(QStringLiteral("an earlier letter\nreplaced whole"));
-        MajRichEdit(doc, b, kAll);
+        fillLetter(doc, b, kAll);
         QCOMPARE(doc.toPlainText().split(QLatin1Char('\n')), expected);
         QCOMPARE(doc.blockCount(), expected.size());
         // Every line is its own paragraph, 48 points in from each side, plain Times new roman 12.
@@ -165,10 +165,10 @@ private slots:
     void workedLetterThroughRtf()
     {
         LetterBlocks b = m_worked;
-        b.nomProduit = QStringLiteral("Yaourt <b>x</b> {nature} \\par & € œ →\tx8");
-        b.texteLibre = QStringLiteral("Merci.\n\tAnne");
+        b.productName = QStringLiteral("Yaourt <b>x</b> {nature} \\par & € œ →\tx8");
+        b.freeText = QStringLiteral("Merci.\n\tAnne");
         QTextDocument doc;
-        MajRichEdit(doc, b, kAll);
+        fillLetter(doc, b, kAll);
         QTextDocument back;
         QVERIFY(rtf::read(rtf::write(doc), back));
         QCOMPARE(back.toPlainText(), doc.toPlainText());
@@ -196,7 +196,7 @@ private slots:
         QFETCH(bool, prix);
         QFETCH(bool, pieces);
         LetterBlocks b = m_worked;
-        b.texteLibre = QStringLiteral("Fin");
+        b.freeText = QStringLiteral("Fin");
         // The envelope's box plays no part in the letter.
         const QStringList all = letterLines(b, {true, pieces, rib, codeBarre, prix});
         QCOMPARE(letterLines(b, {false, pieces, rib, codeBarre, prix}), all);
@@ -222,13 +222,13 @@ private slots:
     {
         QFETCH(QString, text);
         LetterBlocks b;
-        b.nomProduit = text;
-        b.texteLibre = text + QLatin1Char('\n') + text;
+        b.productName = text;
+        b.freeText = text + QLatin1Char('\n') + text;
         const QStringList lines = letterLines(b, {});
         QCOMPARE(lines.at(8), text);
         QCOMPARE(lines.mid(lines.size() - 2), (QStringList{text, text}));
         QTextDocument doc;
-        MajRichEdit(doc, b, {});
+        fillLetter(doc, b, {});
         for (auto it = doc.findBlockByNumber(8).begin(); !it.atEnd(); ++it)
             QCOMPARE(it.fragment().charFormat().fontWeight(), int(QFont::Normal));
     }
@@ -255,14 +255,14 @@ private slots:
     {
         // A sender box the user emptied still gives its four lines; an empty free text none.
         LetterBlocks b;
-        b.adresse = QStringLiteral("M. DUPONT\n");
+        b.address = QStringLiteral("M. DUPONT\n");
         const QStringList lines = letterLines(b, {});
         QCOMPARE(lines.size(), 16);
         QCOMPARE(lines.mid(11), (QStringList{QStringLiteral("M. DUPONT"), QString(), QString(), QString(), QStringLiteral(" ")}));
         QCOMPARE(lines.at(4), QString());
     }
 
-    void villeDate_data()
+    void dateLineFromTheTown_data()
     {
         QTest::addColumn<QString>("ville");
         QTest::addColumn<QString>("line");
@@ -276,11 +276,11 @@ private slots:
         QTest::newRow("town cut at 30") << QStringLiteral("12345 ") + QString(40, QLatin1Char('B'))
                                         << QStringLiteral("B") + QString(29, QLatin1Char('b')) + QStringLiteral(" le 05/03/2008");
     }
-    void villeDate()
+    void dateLineFromTheTown()
     {
         QFETCH(QString, ville);
         QFETCH(QString, line);
-        QCOMPARE(VilleDate(ville, QDate(2008, 3, 5)), line);
+        QCOMPARE(dateLineFor(ville, QDate(2008, 3, 5)), line);
     }
 
     void accountBlocks()
@@ -297,18 +297,18 @@ private slots:
         f.addAccount(f.ws->comptesOcas(), a);
         Table &c = f.ws->comptes();
         Table &o = f.ws->comptesOcas();
-        QCOMPARE(majMemoAdresse(c), QStringLiteral("MME MARTIN Anne\n12 rue des Lilas\nBâtiment B, 3e étage\n75011 PARIS\n"));
-        QCOMPARE(majMemoExpediteur(c), QStringLiteral("Exp: MME MARTIN Anne\n12 rue des Lilas\nBâtiment B, 3e étage\n75011 PARIS\n"));
+        QCOMPARE(senderBlock(c), QStringLiteral("MME MARTIN Anne\n12 rue des Lilas\nBâtiment B, 3e étage\n75011 PARIS\n"));
+        QCOMPARE(envelopeSenderBlock(c), QStringLiteral("Exp: MME MARTIN Anne\n12 rue des Lilas\nBâtiment B, 3e étage\n75011 PARIS\n"));
         // Without a name the first line is empty, civility included.
-        QCOMPARE(blockLines(majMemoAdresse(o)).value(0), QString());
-        QCOMPARE(blockLines(majMemoExpediteur(o)).value(0), QStringLiteral("Exp: "));
-        QCOMPARE(MajVilleDate(o, QDate(2008, 3, 5)), QStringLiteral("Aix en provence le 05/03/2008"));
+        QCOMPARE(blockLines(senderBlock(o)).value(0), QString());
+        QCOMPARE(blockLines(envelopeSenderBlock(o)).value(0), QStringLiteral("Exp: "));
+        QCOMPARE(accountDateLine(o, QDate(2008, 3, 5)), QStringLiteral("Aix en provence le 05/03/2008"));
 
-        const QStringList managed = blockLines(majMemoRib(c));
+        const QStringList managed = blockLines(managedBankBlock(c));
         QCOMPARE(managed, (QStringList{QStringLiteral("BANQUE POPULAIRE"), QStringLiteral("PARIS BASTILLE"),
                                        QStringLiteral("   "), kHeaderManaged, kValuesManaged}));
         QCOMPARE(managed.at(3).size(), 74);
-        const QStringList occasional = blockLines(majMemoRib2(o));
+        const QStringList occasional = blockLines(occasionalBankBlock(o));
         QCOMPARE(occasional.at(3), QStringLiteral("Etablissement         Guichet          Numero compte         Cle"));
         QCOMPARE(occasional.at(3).size(), 64);
         QCOMPARE(occasional.at(4), QStringLiteral("    20041                    01005              0123456R020             43"));
@@ -346,9 +346,9 @@ private slots:
         o.pieces = pieces;
         o.adresses = adresses;
         f.addOffer(o);
-        QCOMPARE(majMemoPieces(f.ws->produits()), memoPieces);
-        QCOMPARE(majMemoAdresseOffre(f.ws->produits()), memoAdresseOffre);
-        QCOMPARE(majMemoCodeBarre(f.ws->produits()), QStringLiteral("Code barre : 3017620422003"));
+        QCOMPARE(enclosuresBlock(f.ws->produits()), memoPieces);
+        QCOMPARE(offerAddressBlock(f.ws->produits()), memoAdresseOffre);
+        QCOMPARE(barcodeLine(f.ws->produits()), QStringLiteral("Code barre : 3017620422003"));
         QCOMPARE(blockLines(memoPieces).size(), pieces.value(0).isEmpty() ? 5 : 6);
     }
 
@@ -358,14 +358,14 @@ private slots:
         Offer o;
         o.prix.reset();
         f.addOffer(o);
-        QCOMPARE(montantAffiche(f.ws->produits()), QString());
-        const QString shown = montantAffiche(2.5);
+        QCOMPARE(shownAmount(f.ws->produits()), QString());
+        const QString shown = shownAmount(2.5);
         QCOMPARE(shown, QStringLiteral("2,50") + QChar(0xA0) + QChar(0x20AC));
-        QCOMPARE(majMemoPrix(shown), QStringLiteral("Montant du remboursement : 2,50") + QChar(0xA0) + QChar(0x20AC));
+        QCOMPARE(amountLineFor(shown), QStringLiteral("Montant du remboursement : 2,50") + QChar(0xA0) + QChar(0x20AC));
         // What the field shows reads back as the amount, for every size of amount.
         for (double v : {0.0, 0.01, 2.5, 2.98, 12.0, 999.99, 1234.56, 1234567.89}) {
-            const std::optional<double> back = lireMontant(montantAffiche(v));
-            QVERIFY2(back.has_value(), qPrintable(montantAffiche(v)));
+            const std::optional<double> back = parseAmount(shownAmount(v));
+            QVERIFY2(back.has_value(), qPrintable(shownAmount(v)));
             QCOMPARE(*back, v);
         }
     }
@@ -392,13 +392,13 @@ private slots:
         Fixture f;
         f.addOffer(Offer{});
         Table &p = f.ws->produits();
-        const std::optional<QString> result = EnregistreMontant(p, typed);
+        const std::optional<QString> result = storeOfferAmount(p, typed);
         QCOMPARE(result.has_value(), !line.isEmpty());
         if (result) QCOMPARE(*result, line);
         QCOMPARE(p.state(), Table::State::Browse);
         p.refresh();
         QCOMPARE(p.money(QStringLiteral("PrixEuro")), stored);
-        if (!result) QVERIFY(messageMontantInvalide(typed).contains(typed.trimmed()));
+        if (!result) QVERIFY(invalidAmountMessage(typed).contains(typed.trimmed()));
     }
 
     void blocksOfOneChoice()
@@ -406,18 +406,18 @@ private slots:
         Fixture f;
         f.addAccount(f.ws->comptes(), Account{});
         f.addOffer(Offer{});
-        const AccountBlocks managed = blocsCompte(f.ws->comptes(), false, QDate(2008, 3, 5));
-        const AccountBlocks occasional = blocsCompte(f.ws->comptes(), true, QDate(2008, 3, 5));
-        QCOMPARE(managed.rib, majMemoRib(f.ws->comptes()));
-        QCOMPARE(occasional.rib, majMemoRib2(f.ws->comptes()));
-        QVERIFY(managed.rib != occasional.rib);
-        QCOMPARE(managed.expediteur, majMemoExpediteur(f.ws->comptes()));
-        QCOMPARE(managed.villeDate, QStringLiteral("Paris le 05/03/2008"));
-        const OfferBlocks offer = blocsOffre(f.ws->produits());
-        QCOMPARE(offer.nomProduit, QStringLiteral("Yaourt nature x8"));
-        QCOMPARE(offer.montant, montantAffiche(2.5));
-        QCOMPARE(offer.prix, majMemoPrix(offer.montant));
-        QCOMPARE(offer.adresseOffre,
+        const AccountBlocks managed = accountBlocksOf(f.ws->comptes(), false, QDate(2008, 3, 5));
+        const AccountBlocks occasional = accountBlocksOf(f.ws->comptes(), true, QDate(2008, 3, 5));
+        QCOMPARE(managed.bankDetails, managedBankBlock(f.ws->comptes()));
+        QCOMPARE(occasional.bankDetails, occasionalBankBlock(f.ws->comptes()));
+        QVERIFY(managed.bankDetails != occasional.bankDetails);
+        QCOMPARE(managed.sender, envelopeSenderBlock(f.ws->comptes()));
+        QCOMPARE(managed.dateLine, QStringLiteral("Paris le 05/03/2008"));
+        const OfferBlocks offer = offerBlocksOf(f.ws->produits());
+        QCOMPARE(offer.productName, QStringLiteral("Yaourt nature x8"));
+        QCOMPARE(offer.amount, shownAmount(2.5));
+        QCOMPARE(offer.amountLine, amountLineFor(offer.amount));
+        QCOMPARE(offer.offerAddress,
                  QStringLiteral(" \nOpération Yaourt\nService consommateurs\nBP 123\n13100 AIX EN PROVENCE\n"));
     }
 
@@ -448,7 +448,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(double, value);
-        const std::optional<double> v = lireMontant(text);
+        const std::optional<double> v = parseAmount(text);
         QCOMPARE(v.has_value(), ok);
         if (ok) QCOMPARE(*v, value);
     }
@@ -473,16 +473,16 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, rounded);
-        QCOMPARE(EnleveDecimale(text), rounded);
+        QCOMPARE(roundToCents(text), rounded);
     }
 
     void singlePrecisionText()
     {
-        QCOMPARE(texteDecimal(2.52f), QStringLiteral("2,51999998092651"));
-        QCOMPARE(texteDecimal(2.5f + 0.48f), QStringLiteral("2,98000001907349"));
-        QCOMPARE(texteDecimal(2.5f), QStringLiteral("2,5"));
-        QCOMPARE(texteDecimal(12.0f), QStringLiteral("12"));
-        QVERIFY(!texteDecimal(1e-7f).contains(QLatin1Char('E'), Qt::CaseInsensitive));
+        QCOMPARE(floatText(2.52f), QStringLiteral("2,51999998092651"));
+        QCOMPARE(floatText(2.5f + 0.48f), QStringLiteral("2,98000001907349"));
+        QCOMPARE(floatText(2.5f), QStringLiteral("2,5"));
+        QCOMPARE(floatText(12.0f), QStringLiteral("12"));
+        QVERIFY(!floatText(1e-7f).contains(QLatin1Char('E'), Qt::CaseInsensitive));
     }
 
     void stampAddedThenTakenBack()
@@ -493,24 +493,24 @@ private slots:
         const SettingsFiles &s = f.ws->settings();
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("params/Timbre.txt"))));
 
-        StampToggle t = AjouteTimbre(p, s, kAjouteTimbre);
+        StampToggle t = applyStampToggle(p, s, kAddStampCaption);
         QVERIFY(t.ok);
         QCOMPARE(f.dir.read(QStringLiteral("params/Timbre.txt")), QByteArray("0,48\r\n"));
         QCOMPARE(t.caption, QStringLiteral("Timbre ajouté"));
-        QCOMPARE(t.montant, QStringLiteral("2,98"));
-        QCOMPARE(t.prix, QStringLiteral("Montant du remboursement : 2,98 €"));
+        QCOMPARE(t.amount, QStringLiteral("2,98"));
+        QCOMPARE(t.amountLine, QStringLiteral("Montant du remboursement : 2,98 €"));
         QCOMPARE(p.state(), Table::State::Edit); // stored by the next post
         p.post();
         QCOMPARE(p.money(QStringLiteral("PrixEuro")), 2.98);
 
-        t = AjouteTimbre(p, s, t.caption);
+        t = applyStampToggle(p, s, t.caption);
         QVERIFY(t.ok);
         QCOMPARE(t.caption, QStringLiteral("Ajoute timbre"));
-        QCOMPARE(t.montant, QStringLiteral("2,5"));
-        QCOMPARE(t.prix, QStringLiteral("Montant du remboursement : 2,5 €"));
+        QCOMPARE(t.amount, QStringLiteral("2,5"));
+        QCOMPARE(t.amountLine, QStringLiteral("Montant du remboursement : 2,5 €"));
         p.post();
         QCOMPARE(p.money(QStringLiteral("PrixEuro")), 2.5);
-        QCOMPARE(montantAffiche(p), montantAffiche(2.5));
+        QCOMPARE(shownAmount(p), shownAmount(2.5));
     }
 
     void stampTwiceComesBackToTheCent()
@@ -518,17 +518,17 @@ private slots:
         // Every amount up to 200 euros, with stamps of several prices, comes back to the cent.
         for (float stamp : {0.48f, 0.53f, 1.16f, 0.01f, 2.5f}) {
             for (int cents = 0; cents <= 20000; ++cents) {
-                const QString added = montantTimbre(cents / 100.0, stamp, true);
-                const std::optional<double> sum = lireMontant(added);
+                const QString added = amountWithStamp(cents / 100.0, stamp, true);
+                const std::optional<double> sum = parseAmount(added);
                 QVERIFY(sum);
                 QCOMPARE(qRound64(*sum * 100), qint64(cents) + qRound64(double(stamp) * 100));
-                const std::optional<double> back = lireMontant(montantTimbre(*sum, stamp, false));
+                const std::optional<double> back = parseAmount(amountWithStamp(*sum, stamp, false));
                 QVERIFY(back);
                 if (qRound64(*back * 100) != cents) QFAIL(qPrintable(QString::number(cents)));
             }
         }
-        QCOMPARE(montantTimbre(2.5, 0.48f, true), QStringLiteral("2,98"));
-        QCOMPARE(montantTimbre(2.98, 0.48f, false), QStringLiteral("2,5"));
+        QCOMPARE(amountWithStamp(2.5, 0.48f, true), QStringLiteral("2,98"));
+        QCOMPARE(amountWithStamp(2.98, 0.48f, false), QStringLiteral("2,5"));
     }
 
     void stampThatIsNotANumber()
@@ -537,7 +537,7 @@ private slots:
         f.addOffer(Offer{});
         Table &p = f.ws->produits();
         f.dir.write(QStringLiteral("params/timbre.TXT"), "0.48\r\n");
-        const StampToggle t = AjouteTimbre(p, f.ws->settings(), kAjouteTimbre);
+        const StampToggle t = applyStampToggle(p, f.ws->settings(), kAddStampCaption);
         QVERIFY(!t.ok);
         QVERIFY(t.error.contains(QStringLiteral("0.48")));
         QCOMPARE(p.state(), Table::State::Browse);
@@ -561,7 +561,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, words);
-        QCOMPARE(CompteMots(text), words);
+        QCOMPARE(countWords(text), words);
     }
 
     void lineCounter_data()
@@ -583,9 +583,9 @@ private slots:
         doc.setTextWidth(300);
         doc.size(); // lays it out
         if (lines >= 0)
-            QCOMPARE(CompteLignes(doc), lines);
+            QCOMPARE(countLines(doc), lines);
         else
-            QVERIFY(CompteLignes(doc) > 5);
+            QVERIFY(countLines(doc) > 5);
     }
 
     void tickBoxesFirstAndSecondShowing()
@@ -593,13 +593,13 @@ private slots:
         Fixture f;
         const SettingsFiles &s = f.ws->settings();
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("params/Cases.txt"))));
-        QCOMPARE(ChargeParametresCourrier(s), LetterOptions{});
+        QCOMPARE(loadLetterOptions(s), LetterOptions{});
         QCOMPARE(f.dir.read(QStringLiteral("params/Cases.txt")), QByteArray("oui\r\noui\r\nnon\r\nnon\r\nnon\r\n"));
-        QCOMPARE(ChargeParametresCourrier(s), (LetterOptions{true, true, false, false, false}));
+        QCOMPARE(loadLetterOptions(s), (LetterOptions{true, true, false, false, false}));
 
-        SauveParametresCourrier(s, {false, true, true, false, true});
+        saveLetterOptions(s, {false, true, true, false, true});
         QCOMPARE(f.dir.read(QStringLiteral("params/Cases.txt")), QByteArray("non\r\noui\r\noui\r\nnon\r\noui\r\n"));
-        QCOMPARE(ChargeParametresCourrier(s), (LetterOptions{false, true, true, false, true}));
+        QCOMPARE(loadLetterOptions(s), (LetterOptions{false, true, true, false, true}));
     }
 
     void tickBoxesFile_data()
@@ -618,9 +618,9 @@ private slots:
         Fixture f;
         // Another spelling of the name is the same file, read and rewritten in place.
         f.dir.write(QStringLiteral("params/cases.txt"), content);
-        QCOMPARE(ChargeParametresCourrier(f.ws->settings()), options);
+        QCOMPARE(loadLetterOptions(f.ws->settings()), options);
         QCOMPARE(f.dir.read(QStringLiteral("params/cases.txt")), content);
-        SauveParametresCourrier(f.ws->settings(), kAll);
+        saveLetterOptions(f.ws->settings(), kAll);
         QCOMPARE(f.dir.read(QStringLiteral("params/cases.txt")), QByteArray("oui\r\noui\r\noui\r\noui\r\noui\r\n"));
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("params/Cases.txt"))));
     }

@@ -123,8 +123,8 @@ struct Fixture {
     {
         window.show();
         QApplication::setActiveWindow(&window);
-        tab->TabSheet6Show();
-        if (!tab->isAncestorOf(QApplication::focusWidget())) tab->flow().TabSheet6Enter();
+        tab->prepareTab();
+        if (!tab->isAncestorOf(QApplication::focusWidget())) tab->flow().enterLettersTab();
     }
     void chooseOffer(const QString &nom = QStringLiteral("Yaourt nature x8"))
     {
@@ -219,7 +219,7 @@ QStringList workedLines()
                   QStringLiteral("Etablissement              Guichet             Numero compte           Cle"),
                   QStringLiteral("    10207                     00001              12345678901             42"), blank,
                   QStringLiteral("Code barre : 3017620422003"), blank,
-                  majMemoPrix(montantAffiche(2.5)), blank,
+                  amountLineFor(shownAmount(2.5)), blank,
                   QStringLiteral("Pièces jointes:"), QStringLiteral("Ticket de caisse original"),
                   QStringLiteral("Code barre découpé"), QString(), QString(), QString(), blank,
                   QStringLiteral("Merci d'avance.")};
@@ -240,7 +240,7 @@ private slots:
         for (const char *b : {"BitBtn20", "BitBtn31", "BitBtn23", "RbButton4"}) QVERIFY(!f.button(b)->isEnabled());
         f.chooseOffer();
         QCOMPARE(f.box("DBEdit41"), QStringLiteral("Yaourt nature x8"));
-        QCOMPARE(f.box("MemoPrix"), majMemoPrix(montantAffiche(2.5)));
+        QCOMPARE(f.box("MemoPrix"), amountLineFor(shownAmount(2.5)));
         QCOMPARE(f.box("MemoAdresseOffre"),
                  QStringLiteral(" \nOpération Yaourt\nBP 123\n13100 AIX EN PROVENCE\n"));
         QVERIFY(!f.button("BitBtn20")->isEnabled());
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(!f.editor->isVisible());
         QVERIFY(f.widget<QLabel>("ImageImprimante")->isVisible());
         QVERIFY(f.printerTimer.isActive());
-        QVERIFY(!f.tab->flow().impressionDirecte());
+        QVERIFY(!f.tab->flow().directPrint());
         QCOMPARE(f.fakes.printer.outputs.size(), 1);
         QCOMPARE(f.questions(QStringLiteral("Voulez-vous enregistrer le courrier?")), 1);
         QVERIFY(QFile::exists(f.dir.file(kLetterFile)));
@@ -347,7 +347,7 @@ private slots:
 
         // No account in the blocks (the button itself waits for one).
         f.chooseOffer(QStringLiteral("Beurre doux"));
-        f.tab->flow().BitBtn20Click();
+        f.tab->flow().editLetter();
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Vous devez sélectionner un compte !"));
 
         // An amount of 0.
@@ -500,7 +500,7 @@ private slots:
         edit->setFocus();
         QTest::keyPress(edit, Qt::Key_Control);
         f.widget<QPlainTextEdit>("MemoTexteLibre")->setFocus();
-        QTRY_VERIFY(!f.tab->flow().impressionDirecte());
+        QTRY_VERIFY(!f.tab->flow().directPrint());
         bool shown = false;
         f.editLetter([&] { shown = f.editor->isVisible(); });
         QVERIFY(shown);
@@ -560,8 +560,8 @@ private slots:
         Fixture f;
         f.worked();
         f.addOffer(QStringLiteral("Beurre doux"));
-        QCOMPARE(EcrireTableRembours(*f.ws, claimed, {QStringLiteral("MARTIN Anne"), QStringLiteral("MA")},
-                                     montantAffiche(2.5)),
+        QCOMPARE(fileClaim(*f.ws, claimed, {QStringLiteral("MARTIN Anne"), QStringLiteral("MA")},
+                                     shownAmount(2.5)),
                  ClaimResult::Recorded);
         f.ws->sheets.currentSheetName = QStringLiteral("Yaourt nature x8");
         f.show();
@@ -597,7 +597,7 @@ private slots:
         QCOMPARE(f.editorShown, !control);
         QCOMPARE(f.fakes.printer.outputs.size(), control ? 1 : 0);
         QCOMPARE(f.questions(QStringLiteral("Voulez-vous enregistrer le courrier?")), control ? 1 : 0);
-        QVERIFY(!f.tab->flow().impressionDirecte());
+        QVERIFY(!f.tab->flow().directPrint());
     }
 
     // "Editer enveloppe" reads Control at its own click too; the letter's button still reads its own.
@@ -611,9 +611,9 @@ private slots:
         f.widget<QPlainTextEdit>("MemoTexteLibre")->setFocus();
         QPushButton *envelope = f.button("RbButton4");
         QTest::mouseClick(envelope, Qt::LeftButton, Qt::ControlModifier);
-        QVERIFY(f.tab->flow().impressionDirecte());
+        QVERIFY(f.tab->flow().directPrint());
         QTest::mouseClick(envelope, Qt::LeftButton);
-        QVERIFY(!f.tab->flow().impressionDirecte());
+        QVERIFY(!f.tab->flow().directPrint());
         QTest::mouseClick(envelope, Qt::LeftButton, Qt::ControlModifier);
         f.closeEditorWhenShown();
         QTest::mouseClick(f.button("BitBtn20"), Qt::LeftButton);

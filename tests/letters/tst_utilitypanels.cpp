@@ -164,7 +164,7 @@ private slots:
         Fixture f;
         f.desktop.opens = false;
         Services s = f.services();
-        QCOMPARE(VoirSuivi(s, sites::postalTracking, QStringLiteral("1L0607")), QStringLiteral("1L0607"));
+        QCOMPARE(showTracking(s, sites::postalTracking, QStringLiteral("1L0607")), QStringLiteral("1L0607"));
         QCOMPARE(f.fakes.clipboard.text(), QStringLiteral("1L0607"));
         QCOMPARE(f.dialogs.log().size(), 1);
         QCOMPARE(f.dialogs.last().title, QStringLiteral("Attention !"));

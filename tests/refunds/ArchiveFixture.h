@@ -34,7 +34,7 @@ struct ArchiveFixture {
     }
 
     // One claim in Rembours3, keyed `key`; an empty date or amount stays null.
-    void addClaim(const QString &key, const QString &produit, const QDate &envoi, const QString &nom,
+    void addClaim(const QString &key, const QString &produit, const QDate &envoi, const QString &accountName,
                   std::optional<double> prevu, const QDate &rembours, std::optional<double> reel,
                   const QString &type = QStringLiteral("ODR"))
     {
@@ -44,7 +44,7 @@ struct ArchiveFixture {
         t.setValue(QStringLiteral("NomProduit"), produit);
         t.setValue(QStringLiteral("TyOffre"), type);
         if (envoi.isValid()) t.setValue(QStringLiteral("DateEnvoi"), envoi);
-        t.setValue(QStringLiteral("Nom"), nom);
+        t.setValue(QStringLiteral("Nom"), accountName);
         if (prevu) t.setValue(QStringLiteral("MontantPrevu"), *prevu);
         if (rembours.isValid()) t.setValue(QStringLiteral("DateRembours"), rembours);
         if (reel) t.setValue(QStringLiteral("MontantReel"), *reel);

@@ -13,7 +13,7 @@
 namespace kerbo::test {
 
 struct Claim {
-    QString produit, type, nom;
+    QString produit, type, accountName;
     QDate envoi;
     std::optional<double> prevu;
     QDate rembours;
@@ -54,10 +54,10 @@ struct LedgerFixture {
     {
         Table &t = claims();
         t.append();
-        t.setValue(QStringLiteral("NomRembours"), c.produit.left(25) + QLatin1Char(' ') + c.nom.left(2));
+        t.setValue(QStringLiteral("NomRembours"), c.produit.left(25) + QLatin1Char(' ') + c.accountName.left(2));
         t.setValue(QStringLiteral("NomProduit"), c.produit);
         t.setValue(QStringLiteral("TyOffre"), c.type);
-        t.setValue(QStringLiteral("Nom"), c.nom);
+        t.setValue(QStringLiteral("Nom"), c.accountName);
         t.setValue(QStringLiteral("DateEnvoi"), c.envoi);
         if (c.prevu) t.setValue(QStringLiteral("MontantPrevu"), *c.prevu);
         if (c.rembours.isValid()) t.setValue(QStringLiteral("DateRembours"), c.rembours);
@@ -68,12 +68,12 @@ struct LedgerFixture {
     {
         for (const Claim &c : sampleClaims()) add(c);
     }
-    void addAccount(const QString &nom)
+    void addAccount(const QString &accountName)
     {
         Table &t = ws->comptes();
         t.append();
         t.setValue(QStringLiteral("Numero"), t.recordCount() + 1);
-        t.setValue(QStringLiteral("Nom"), nom);
+        t.setValue(QStringLiteral("Nom"), accountName);
         t.post();
     }
 

@@ -25,12 +25,12 @@ private slots:
     void workedExampleFilterText()
     {
         LedgerCriteria c;
-        c.dateEnvoiOn = true;
-        c.dateEnvoi = kWorkedDate;
-        c.nomOn = true;
-        c.nom = QStringLiteral("Martin");
-        c.montantPrevuOn = true;
-        c.prevuMini = QStringLiteral("10");
+        c.bySentDate = true;
+        c.sentDate = kWorkedDate;
+        c.byAccount = true;
+        c.accountName = QStringLiteral("Martin");
+        c.byExpectedAmount = true;
+        c.expectedMin = QStringLiteral("10");
         QCOMPARE(ledgerFilter(c),
                  QStringLiteral("DateEnvoi ='05/03/2008' and Nom ='Martin' and MontantPrevu >'10'"));
     }
@@ -45,64 +45,64 @@ private slots:
         QTest::newRow("nothing ticked") << none << QString() << QStringList{"", "", "", ""};
 
         LedgerCriteria untickedValues = none;
-        untickedValues.nom = QStringLiteral("MARTIN Anne");
-        untickedValues.prevuMini = QStringLiteral("abc");
+        untickedValues.accountName = QStringLiteral("MARTIN Anne");
+        untickedValues.expectedMin = QStringLiteral("abc");
         QTest::newRow("values of unticked boxes are ignored and kept")
             << untickedValues << QString() << QStringList{"abc", "", "", ""};
 
         LedgerCriteria maxiAfterAccount = none;
-        maxiAfterAccount.nomOn = true;
-        maxiAfterAccount.nom = QStringLiteral("Martin");
-        maxiAfterAccount.montantPrevuOn = true;
-        maxiAfterAccount.prevuMaxi = QStringLiteral("20");
+        maxiAfterAccount.byAccount = true;
+        maxiAfterAccount.accountName = QStringLiteral("Martin");
+        maxiAfterAccount.byExpectedAmount = true;
+        maxiAfterAccount.expectedMax = QStringLiteral("20");
         QTest::newRow("expected maxi after an account")
             << maxiAfterAccount << QStringLiteral("Nom ='Martin' and MontantPrevu <'20'") << QStringList{"", "20", "", ""};
 
         LedgerCriteria shortest = none;
-        shortest.montantPrevuOn = true;
-        shortest.prevuMini = QStringLiteral("10,50");
-        shortest.prevuMaxi = QStringLiteral(" 1000,00 ");
+        shortest.byExpectedAmount = true;
+        shortest.expectedMin = QStringLiteral("10,50");
+        shortest.expectedMax = QStringLiteral(" 1000,00 ");
         QTest::newRow("amounts written back as the shortest decimal")
             << shortest << QStringLiteral("MontantPrevu >'10,5' and MontantPrevu <'1000'")
             << QStringList{"10,50", " 1000,00 ", "", ""};
 
         LedgerCriteria notANumber = none;
-        notANumber.montantPrevuOn = true;
-        notANumber.prevuMini = QStringLiteral("dix");
-        notANumber.prevuMaxi = QStringLiteral("30");
-        notANumber.montantReelOn = true;
-        notANumber.reelMini = QStringLiteral("inf");
-        notANumber.reelMaxi = QStringLiteral("12,5");
+        notANumber.byExpectedAmount = true;
+        notANumber.expectedMin = QStringLiteral("dix");
+        notANumber.expectedMax = QStringLiteral("30");
+        notANumber.byReceivedAmount = true;
+        notANumber.receivedMin = QStringLiteral("inf");
+        notANumber.receivedMax = QStringLiteral("12,5");
         QTest::newRow("a bound that is no number is dropped and emptied")
             << notANumber << QStringLiteral("MontantPrevu <'30' and MontantReel <'12,5'")
             << QStringList{"", "30", "", "12,5"};
 
         LedgerCriteria bothEmpty = none;
-        bothEmpty.montantReelOn = true;
+        bothEmpty.byReceivedAmount = true;
         QTest::newRow("ticked amount with both boxes empty") << bothEmpty << QString() << QStringList{"", "", "", ""};
 
         LedgerCriteria quote = none;
-        quote.nomOn = true;
-        quote.nom = QStringLiteral("D'ARTAGNAN jean");
+        quote.byAccount = true;
+        quote.accountName = QStringLiteral("D'ARTAGNAN jean");
         QTest::newRow("a quote is doubled") << quote << QStringLiteral("Nom ='D''ARTAGNAN jean'")
                                             << QStringList{"", "", "", ""};
 
-        LedgerCriteria refundDate = none;
-        refundDate.dateRemboursOn = true;
-        refundDate.dateRembours = kWorkedDate;
-        QTest::newRow("refund date alone") << refundDate << QStringLiteral("DateRembours ='05/03/2008'")
+        LedgerCriteria byRefund = none;
+        byRefund.byRefundDate = true;
+        byRefund.refundDate = kWorkedDate;
+        QTest::newRow("refund date alone") << byRefund << QStringLiteral("DateRembours ='05/03/2008'")
                                            << QStringList{"", "", "", ""};
 
         LedgerCriteria all = none;
-        all.dateEnvoiOn = all.nomOn = all.tyOffreOn = all.dateRemboursOn = all.montantPrevuOn = all.montantReelOn = true;
-        all.dateEnvoi = QDate(2008, 1, 2);
-        all.nom = QStringLiteral("MARTIN Anne");
-        all.tyOffre = QStringLiteral("SOR");
-        all.dateRembours = QDate(2008, 2, 1);
-        all.prevuMini = QStringLiteral("1");
-        all.prevuMaxi = QStringLiteral("100");
-        all.reelMini = QStringLiteral("0,5");
-        all.reelMaxi = QStringLiteral("99,99");
+        all.bySentDate = all.byAccount = all.byOfferType = all.byRefundDate = all.byExpectedAmount = all.byReceivedAmount = true;
+        all.sentDate = QDate(2008, 1, 2);
+        all.accountName = QStringLiteral("MARTIN Anne");
+        all.offerType = QStringLiteral("SOR");
+        all.refundDate = QDate(2008, 2, 1);
+        all.expectedMin = QStringLiteral("1");
+        all.expectedMax = QStringLiteral("100");
+        all.receivedMin = QStringLiteral("0,5");
+        all.receivedMax = QStringLiteral("99,99");
         QTest::newRow("every criterion, in the panel's order")
             << all
             << QStringLiteral("DateEnvoi ='02/01/2008' and Nom ='MARTIN Anne' and TyOffre ='SOR' and "
@@ -116,7 +116,7 @@ private slots:
         QFETCH(QString, expression);
         QFETCH(QStringList, boxesAfter);
         QCOMPARE(ledgerFilter(criteria), expression);
-        QCOMPARE(QStringList({criteria.prevuMini, criteria.prevuMaxi, criteria.reelMini, criteria.reelMaxi}), boxesAfter);
+        QCOMPARE(QStringList({criteria.expectedMin, criteria.expectedMax, criteria.receivedMin, criteria.receivedMax}), boxesAfter);
     }
 
     void nothingTickedShowsEveryClaimAndTheWholeTotals()
@@ -125,10 +125,10 @@ private slots:
         f.addSample();
         Ledger ledger(*f.ws);
         LedgerCriteria c;
-        QCOMPARE(ledger.FiltrerRemboursements(c), QString());
+        QCOMPARE(ledger.applyFilter(c), QString());
         QCOMPARE(f.claims().recordCount(), 6);
-        QCOMPARE(ledger.totalPrevuTexte(), QStringLiteral("63,00"));
-        QCOMPARE(ledger.totalReelTexte(), QStringLiteral("40,49"));
+        QCOMPARE(ledger.expectedTotalText(), QStringLiteral("63,00"));
+        QCOMPARE(ledger.receivedTotalText(), QStringLiteral("40,49"));
     }
 
     // The criteria, applied: the claims in view and the totals over exactly them.
@@ -140,45 +140,45 @@ private slots:
         QTest::addColumn<QString>("reel");
 
         LedgerCriteria mini;
-        mini.montantPrevuOn = true;
-        mini.prevuMini = QStringLiteral("10,25");
+        mini.byExpectedAmount = true;
+        mini.expectedMin = QStringLiteral("10,25");
         QTest::newRow("expected above 10,25, strictly")
             << mini << QStringList{"Lessive liquide 2 L", "Rasoir 3 lames", "Zeste citron"} << QStringLiteral("45,50")
             << QStringLiteral("37,99");
 
         LedgerCriteria quote;
-        quote.nomOn = true;
-        quote.nom = QStringLiteral("D'ARTAGNAN jean");
+        quote.byAccount = true;
+        quote.accountName = QStringLiteral("D'ARTAGNAN jean");
         QTest::newRow("an account with a quote") << quote << QStringList{"Biscuits chocolat", "Lessive liquide 2 L"}
                                                  << QStringLiteral("15,25") << QStringLiteral("10,50");
 
         LedgerCriteria sent;
-        sent.dateEnvoiOn = true;
-        sent.dateEnvoi = kWorkedDate;
+        sent.bySentDate = true;
+        sent.sentDate = kWorkedDate;
         QTest::newRow("date sent, none of them refunded yet but one")
             << sent << QStringList{"Café moulu 250 g", "Yaourt nature x8"} << QStringLiteral("12,75") << QStringLiteral("2,50");
 
         LedgerCriteria unpaid;
-        unpaid.nomOn = true;
-        unpaid.nom = QStringLiteral("D'ARTAGNAN jean");
-        unpaid.tyOffreOn = true;
-        unpaid.tyOffre = QStringLiteral("ODR");
-        unpaid.montantPrevuOn = true;
-        unpaid.prevuMaxi = QStringLiteral("5");
+        unpaid.byAccount = true;
+        unpaid.accountName = QStringLiteral("D'ARTAGNAN jean");
+        unpaid.byOfferType = true;
+        unpaid.offerType = QStringLiteral("ODR");
+        unpaid.byExpectedAmount = true;
+        unpaid.expectedMax = QStringLiteral("5");
         QTest::newRow("a sum over no amount is empty")
             << unpaid << QStringList{"Biscuits chocolat"} << QStringLiteral("4,75") << QString();
 
         LedgerCriteria received;
-        received.dateRemboursOn = true;
-        received.dateRembours = QDate(2008, 4, 2);
-        received.montantReelOn = true;
-        received.reelMaxi = QStringLiteral("7,5");
+        received.byRefundDate = true;
+        received.refundDate = QDate(2008, 4, 2);
+        received.byReceivedAmount = true;
+        received.receivedMax = QStringLiteral("7,5");
         QTest::newRow("received maxi is strict and covers both totals")
             << received << QStringList{"Yaourt nature x8"} << QStringLiteral("2,50") << QStringLiteral("2,50");
 
         LedgerCriteria nothing;
-        nothing.tyOffreOn = true;
-        nothing.tyOffre = QStringLiteral("COL");
+        nothing.byOfferType = true;
+        nothing.offerType = QStringLiteral("COL");
         QTest::newRow("no claim at all") << nothing << QStringList{} << QString() << QString();
     }
     void filteredClaimsAndTotals()
@@ -190,16 +190,16 @@ private slots:
         LedgerFixture f;
         f.addSample();
         Ledger ledger(*f.ws);
-        ledger.FiltrerRemboursements(criteria);
+        ledger.applyFilter(criteria);
         QStringList shown = f.column(QStringLiteral("NomProduit"));
         shown.sort();
         QCOMPARE(shown, produits);
-        QCOMPARE(ledger.totalPrevuTexte(), prevu);
-        QCOMPARE(ledger.totalReelTexte(), reel);
+        QCOMPARE(ledger.expectedTotalText(), prevu);
+        QCOMPARE(ledger.receivedTotalText(), reel);
 
         // A new filter never builds on the previous one.
         LedgerCriteria none;
-        ledger.FiltrerRemboursements(none);
+        ledger.applyFilter(none);
         QCOMPARE(f.claims().recordCount(), 6);
     }
 
@@ -207,10 +207,10 @@ private slots:
     {
         LedgerFixture f;
         Ledger ledger(*f.ws);
-        ledger.MiseAJourTotaux();
-        QCOMPARE(ledger.totalPrevuTexte(), QString());
+        ledger.refreshTotals();
+        QCOMPARE(ledger.expectedTotalText(), QString());
         f.add(test::sampleClaims().first());
-        QTRY_COMPARE(ledger.totalPrevuTexte(), QStringLiteral("2,50"));
+        QTRY_COMPARE(ledger.expectedTotalText(), QStringLiteral("2,50"));
     }
 
     void everySortIsDescending_data()
@@ -227,10 +227,10 @@ private slots:
         f.addSample();
         Ledger ledger(*f.ws);
         LedgerCriteria martin;
-        martin.nomOn = true;
-        martin.nom = QStringLiteral("MARTIN Anne");
-        ledger.FiltrerRemboursements(martin);
-        ledger.trier(index);
+        martin.byAccount = true;
+        martin.accountName = QStringLiteral("MARTIN Anne");
+        ledger.applyFilter(martin);
+        ledger.sortBy(index);
         const QString column = field == QLatin1String("Compte") ? QStringLiteral("Nom") : field;
         QList<QVariant> values;
         Table &t = f.claims();
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(f.claims().locate(QStringLiteral("NomProduit"), QStringLiteral("Café moulu 250 g")));
         const RefundFields typed{QStringLiteral("Café moulu 500 g"), QStringLiteral("06/03/2008"), QStringLiteral("MARTIN Anne"),
                                  QStringLiteral("ODR"), QStringLiteral("11,5"), QStringLiteral("11,25")};
-        QVERIFY(ledger.ValiderRembours(typed, QDate(2008, 4, 20)));
+        QVERIFY(ledger.storeClaimFields(typed, QDate(2008, 4, 20)));
         QCOMPARE(f.sql(QStringLiteral("SELECT NomProduit, DateEnvoi, TyOffre, MontantPrevu, DateRembours, MontantReel "
                                       "FROM Rembours3 WHERE NomRembours = 'Café moulu 250 g MA'")),
                  QList<QStringList>({{"Café moulu 500 g", "2008-03-06", "ODR", "11.5", "2008-04-20", "11.25"}}));
@@ -282,10 +282,10 @@ private slots:
         QVERIFY(f.claims().locate(QStringLiteral("NomProduit"), QStringLiteral("Café moulu 250 g")));
         RefundFields typed{QStringLiteral("Café moulu 500 g"), QStringLiteral("06/03/2008"), QStringLiteral("MARTIN Anne"),
                            QStringLiteral("ODR"), QStringLiteral("11,5"), QStringLiteral("11,25")};
-        QString *fields[] = {&typed.nomProduit, &typed.dateEnvoi, &typed.nom, &typed.tyOffre, &typed.montantPrevu,
-                             &typed.montantReel};
+        QString *fields[] = {&typed.productName, &typed.sentDate, &typed.accountName, &typed.offerType, &typed.expectedAmount,
+                             &typed.receivedAmount};
         *fields[field] = text;
-        QVERIFY(!ledger.ValiderRembours(typed, QDate(2008, 4, 20)));
+        QVERIFY(!ledger.storeClaimFields(typed, QDate(2008, 4, 20)));
         QCOMPARE(f.fakes.dialogs.texts(), QStringList{message});
         QCOMPARE(f.sql(QStringLiteral("SELECT * FROM Rembours3 ORDER BY NomRembours")), before);
         QVERIFY(f.claims().state() == Table::State::Browse);
@@ -298,10 +298,10 @@ private slots:
         Ledger ledger(*f.ws);
         QVERIFY(f.claims().locate(QStringLiteral("NomProduit"), QStringLiteral("Rasoir 3 lames")));
         f.fakes.dialogs.answer(false);
-        QVERIFY(!ledger.SupprimeRembours());
+        QVERIFY(!ledger.deleteClaim());
         QCOMPARE(f.claims().recordCount(), 6);
         f.fakes.dialogs.answer(true);
-        QVERIFY(ledger.SupprimeRembours());
+        QVERIFY(ledger.deleteClaim());
         QCOMPARE(f.claims().recordCount(), 5);
         QVERIFY(!f.claims().locate(QStringLiteral("NomProduit"), QStringLiteral("Rasoir 3 lames")));
         QCOMPARE(f.fakes.dialogs.log().size(), 2);
@@ -316,18 +316,18 @@ private slots:
     {
         LedgerFixture f;
         Ledger ledger(*f.ws);
-        QVERIFY(!ledger.peutOuvrirRembours()); // an empty table
+        QVERIFY(!ledger.mayOpenClaim()); // an empty table
         test::Claim bare = test::sampleClaims().first();
         bare.produit.clear();
         f.add(bare);
-        QVERIFY(!ledger.peutOuvrirRembours());
+        QVERIFY(!ledger.mayOpenClaim());
         f.add(test::sampleClaims()[1]);
         QVERIFY(f.claims().locate(QStringLiteral("NomProduit"), QStringLiteral("Café moulu 250 g")));
-        QVERIFY(ledger.peutOuvrirRembours());
+        QVERIFY(ledger.mayOpenClaim());
         QCOMPARE(f.fakes.dialogs.log().size(), 2);
         for (const auto &e : f.fakes.dialogs.log()) {
             QCOMPARE(e.title, kAttention);
-            QCOMPARE(e.text, Ledger::nonConformeMessage());
+            QCOMPARE(e.text, Ledger::notByLetterMessage());
         }
     }
 
@@ -341,7 +341,7 @@ private slots:
                                  QStringLiteral("SOR"), QStringLiteral("10,25"), QString()};
         LedgerCriteria c;
         f.fakes.dialogs.answer(false);
-        QVERIFY(!ledger.ArchiveRembours(shown, QDate(2008, 5, 14), c));
+        QVERIFY(!ledger.archiveClaim(shown, QDate(2008, 5, 14), c));
         QCOMPARE(f.fakes.dialogs.texts(),
                  QStringList{QStringLiteral("Ce produit n'a pas été encore remboursé, voulez-vous l'archiver ?")});
         QCOMPARE(f.fakes.dialogs.last().title, kAttention);
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(!QFile::exists(f.dir.file(QStringLiteral("archives.xls"))));
     }
 
-    void decimalCourt_data()
+    void amountsWrittenShortest_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
@@ -360,11 +360,11 @@ private slots:
         QTest::newRow("no grouping") << 1234567.5 << QStringLiteral("1234567,5");
         QTest::newRow("-0") << -0.0 << QStringLiteral("0");
     }
-    void decimalCourt()
+    void amountsWrittenShortest()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(kerbo::decimalCourt(value), text);
+        QCOMPARE(kerbo::shortDecimal(value), text);
     }
 };
 

@@ -1,6 +1,7 @@
 // The spreadsheet runs over the ledger: rows written where and how the archive workbooks hold
 // them (read back by xlrd and LibreOffice), what stays untouched, what a failed run leaves.
 #include "ArchiveFixture.h"
+#include "RawSql.h"
 #include "TestMain.h"
 #include "WorkbookJudges.h"
 #include "app/Shutdown.h"
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace kerbo;
@@ -73,15 +73,6 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-bool sqlite(const QString &file, const char *statement)
-{
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
 } // namespace
 
 class TestSpreadsheetArchive : public QObject {
@@ -95,7 +86,7 @@ private slots:
                    QStringLiteral("SOR"));
         f.addClaim(QStringLiteral("C thé MP"), QStringLiteral("Thé vert"), kMarch5, kPaul, 4.99, kApril2, 4.5, QStringLiteral("PAR"));
         f.addClaim(QStringLiteral("D riz MP"), QStringLiteral("Riz"), kMarch5, kPaul, 3.0, QDate(), std::nullopt);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 3);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 3);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Archivage terminé !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("3 fiches ont été archivées."));
         QCOMPARE(f.keys(), QStringList{QStringLiteral("D riz MP")});
@@ -117,7 +108,7 @@ private slots:
         // A second run adds above the first one's rows.
         f.addClaim(QStringLiteral("E pain MA"), QStringLiteral("Pain"), kApril1, kAnne, 1.2, kApril2, 1.2);
         f.addClaim(QStringLiteral("F sel MA"), QStringLiteral("Sel"), kApril1, kAnne, 0.8, kApril2, 0.8);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 2);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 2);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("2 fiches ont été archivées."));
         s = firstSheet(f.archives());
         checkTemplateRows(s, blank);
@@ -142,7 +133,7 @@ private slots:
         t.setFilter(QStringLiteral("Nom ='MARTIN Anne'"));
         t.setFiltered(true);
         t.open();
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 3);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::Copy), 3);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Copie terminé !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("3 rembours ont été copiés."));
         QCOMPARE(t.recordCount(), 3); // a copy keeps the claims
@@ -155,12 +146,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.archives()));
 
         t.setFilter(QStringLiteral("Nom ='MARTINEZ Paul'"));
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 1);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::Copy), 1);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("1 rembours copié"));
         t.setFilter(QStringLiteral("Nom ='Personne'"));
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveAll), -1); // not without asking
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveAll), -1); // not without asking
         f.fakes.dialogs.answer(true);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveAll), 0);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveAll), 0);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("0 fiche archivée."));
     }
 
@@ -170,7 +161,7 @@ private slots:
     {
         ArchiveFixture f;
         f.addClaim(QStringLiteral("A MA"), QStringLiteral("Ancien"), kMarch5, kAnne, 5, kApril1, 5);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 1);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 1);
         QString error;
         std::optional<Workbook> book = workbook::read(f.archives(), &error);
         QVERIFY2(book, qPrintable(error));
@@ -190,7 +181,7 @@ private slots:
 
         f.addClaim(QStringLiteral("B MA"), QStringLiteral("Nouveau 1"), kApril1, kAnne, 1, kApril2, 1);
         f.addClaim(QStringLiteral("C MA"), QStringLiteral("Nouveau 2"), kApril1, kAnne, 2, kApril2, 2);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 2);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 2);
 
         const QList<test::XlrdSheet> sheets = test::xlrdRead(f.archives(), &error);
         QVERIFY2(sheets.size() == 2, qPrintable(error));
@@ -234,14 +225,14 @@ private slots:
 
         f.addClaim(QStringLiteral("A MA"), QStringLiteral("Premier"), kMarch5, kAnne, 1.5, kApril1, 1.5);
         f.addClaim(QStringLiteral("B MA"), QStringLiteral("Deuxième"), kMarch5, kAnne, 2.5, kApril1, 2.5);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 2);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 2);
         const int xfsAfterOneRun = test::xlrdFormatting(f.archives(), 3, &error).value(QStringLiteral("xfs")).toInt();
         QVERIFY(xfsAfterOneRun > before.value(QStringLiteral("xfs")).toInt());
         f.addClaim(QStringLiteral("C MP"), QStringLiteral("Troisième"), kApril1, kPaul, 3.5, kApril2, 3.25, QStringLiteral("SOR"));
         f.addClaim(QStringLiteral("D MP"), QStringLiteral("En attente"), kApril1, kPaul, 4.0, QDate(), std::nullopt);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 2);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 1);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 1);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::Copy), 2);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 1);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::Copy), 1);
 
         struct Expected {
             QString path;
@@ -355,7 +346,7 @@ private slots:
         if (trouble == QLatin1String("damaged")) f.dir.write(QStringLiteral("archives.xls"), QByteArray(6000, 'x'));
         if (trouble == QLatin1String("locked")) f.dir.write(QStringLiteral(".~lock.archives.xls#"), "user,host");
         if (trouble == QLatin1String("table"))
-            QVERIFY(sqlite(f.dir.file(QStringLiteral("tables/rembours3.db")),
+            QVERIFY(test::execSql(f.dir.file(QStringLiteral("tables/rembours3.db")),
                            "CREATE TRIGGER refus BEFORE DELETE ON Rembours3 BEGIN SELECT RAISE(ABORT, 'suppression refusée'); END;"));
         const QByteArray ledger = f.ledgerBytes();
         const QByteArray before = f.dir.read(QStringLiteral("archives.xls"));
@@ -363,9 +354,9 @@ private slots:
         int result;
         if (trouble == QLatin1String("disk full")) {
             FileSizeLimit limit(rlim_t(before.size() + 2048)); // enough to read it, not to write the larger one
-            result = ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveAll);
+            result = archiveToWorkbook(*f.ws, WorkbookRun::ArchiveAll);
         } else {
-            result = ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveAll);
+            result = archiveToWorkbook(*f.ws, WorkbookRun::ArchiveAll);
         }
         QCOMPARE(result, -1);
         QCOMPARE(f.ledgerBytes(), ledger);
@@ -396,7 +387,7 @@ private slots:
         f.addClaim(QStringLiteral("A MA"), QStringLiteral("Café"), kMarch5, kAnne, 2.5, QDate(), std::nullopt);
         f.addClaim(QStringLiteral("B MA"), QStringLiteral("Thé"), kMarch5, kAnne, 3.5, QDate(), std::nullopt);
         ArchivedClaim shown{QStringLiteral("ODR"), QStringLiteral("Café moulu"), kAnne, kMarch5, kApril2, 2.5, 2.45};
-        QVERIFY(ArchiveUnRembours(*f.ws, QStringLiteral("A MA"), shown));
+        QVERIFY(archiveOneClaim(*f.ws, QStringLiteral("A MA"), shown));
         QVERIFY(f.fakes.dialogs.log().isEmpty());
         QCOMPARE(f.keys(), QStringList{QStringLiteral("B MA")});
         const test::XlrdSheet s = firstSheet(f.archives());
@@ -412,11 +403,11 @@ private slots:
         QTest::addColumn<QString>("failure");
         const QString tableur = QStringLiteral("Excel n'est pas présent sur votre ordinateur, vous pouvez utiliser le mode texte");
         QTest::newRow("Arch.") << WorkbookFile::Archives << false << "archives.xls" << tableur;
-        QTest::newRow("Cop.") << WorkbookFile::Copie << false << "copie archives.xls" << tableur;
+        QTest::newRow("Cop.") << WorkbookFile::Copy << false << "copie archives.xls" << tableur;
         QTest::newRow("Voir archives") << WorkbookFile::Archives << true << "archives.xls"
                                        << "Excel n'est pas présent sur votre ordinateur ou le fichier \"archives.xls\" n'existe "
                                           "pas, vous pouvez le restaurer ou utiliser le mode texte";
-        QTest::newRow("Voir copie rembours") << WorkbookFile::Copie << true << "copie archives.xls"
+        QTest::newRow("Voir copie rembours") << WorkbookFile::Copy << true << "copie archives.xls"
                                              << "Excel n'est pas présent sur votre ordinateur ou le fichier \"copie archives.xlx\" "
                                                 "n'existe pas, vous pouvez le créer ou utiliser le mode texte";
     }
@@ -428,13 +419,13 @@ private slots:
         QFETCH(QString, failure);
         ArchiveFixture f;
         // A missing workbook starts from its template and opens.
-        QVERIFY(VoirClasseur(*f.ws, which, fromUtilities));
+        QVERIFY(showWorkbook(*f.ws, which, fromUtilities));
         QCOMPARE(f.desktop.files, QStringList{f.dir.file(file)});
         QCOMPARE(f.dir.read(file), f.dir.read(QStringLiteral("courriers/") + workbookBackupName(which)));
         // An existing workbook is never replaced, even one that does not open.
         f.dir.write(file, "endommagé");
         f.desktop.opens = false;
-        QVERIFY(!VoirClasseur(*f.ws, which, fromUtilities));
+        QVERIFY(!showWorkbook(*f.ws, which, fromUtilities));
         QCOMPARE(f.dir.read(file), QByteArray("endommagé"));
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention!"));
         QCOMPARE(f.fakes.dialogs.last().text, failure);
@@ -442,7 +433,7 @@ private slots:
         QFile::remove(f.dir.file(file));
         QFile::remove(f.dir.file(QStringLiteral("courriers/") + workbookBackupName(which)));
         f.desktop.opens = true;
-        QVERIFY(!VoirClasseur(*f.ws, which, fromUtilities));
+        QVERIFY(!showWorkbook(*f.ws, which, fromUtilities));
         QVERIFY(!QFileInfo::exists(f.dir.file(file)));
         QCOMPARE(f.fakes.dialogs.last().text, failure);
     }
@@ -452,7 +443,7 @@ private slots:
         QTest::addColumn<WorkbookFile>("which");
         QTest::addColumn<QString>("name");
         QTest::newRow("archives") << WorkbookFile::Archives << "archives.xls";
-        QTest::newRow("copie") << WorkbookFile::Copie << "copiearchives.xls";
+        QTest::newRow("copie") << WorkbookFile::Copy << "copiearchives.xls";
     }
     void resetAndRestoreActOnTheirOwnWorkbook()
     {
@@ -461,10 +452,10 @@ private slots:
         ArchiveFixture f;
         f.addClaim(QStringLiteral("A MA"), QStringLiteral("Café"), kMarch5, kAnne, 2.5, kApril1, 2.5);
         f.addClaim(QStringLiteral("B MA"), QStringLiteral("Thé"), kMarch5, kAnne, 3.5, kApril1, 3.5);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::Copy), 2);
-        QCOMPARE(ArchiveVersTableur(*f.ws, WorkbookRun::ArchiveRefunded), 2);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::Copy), 2);
+        QCOMPARE(archiveToWorkbook(*f.ws, WorkbookRun::ArchiveRefunded), 2);
         const QString target = workbookPath(*f.ws, which);
-        const QString other = workbookPath(*f.ws, which == WorkbookFile::Archives ? WorkbookFile::Copie : WorkbookFile::Archives);
+        const QString other = workbookPath(*f.ws, which == WorkbookFile::Archives ? WorkbookFile::Copy : WorkbookFile::Archives);
         const QByteArray filled = f.dir.read(QFileInfo(target).fileName()), otherBytes = f.dir.read(QFileInfo(other).fileName());
         auto read = [](const QString &path) {
             QFile file(path);
@@ -478,18 +469,18 @@ private slots:
 
         f.fakes.dialogs.clear();
         f.fakes.dialogs.answer(false);
-        QVERIFY(!RazClasseur(*f.ws, which));
+        QVERIFY(!resetWorkbook(*f.ws, which));
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Cette opération remplace le fichier %1 par un fichier vide").arg(name));
         QCOMPARE(read(target), filled);
         f.fakes.dialogs.answer(true);
-        QVERIFY(RazClasseur(*f.ws, which));
+        QVERIFY(resetWorkbook(*f.ws, which));
         QCOMPARE(read(target), f.dir.read(QStringLiteral("courriers/") + name));
         QCOMPARE(read(other), otherBytes);
         QCOMPARE(f.fakes.sound.beeps, 1);
 
         f.fakes.dialogs.answer(true);
-        QVERIFY(RestaureClasseur(*f.ws, which));
+        QVERIFY(restoreWorkbook(*f.ws, which));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Le tableau %1 sera remplacé par sa dernière sauvegarde ").arg(name));
         QCOMPARE(read(target), filled);
         QCOMPARE(read(other), otherBytes);
@@ -498,7 +489,7 @@ private slots:
         // A saved workbook that does not read is refused, as an unreadable table is.
         f.dir.write(QStringLiteral("sauvetables/") + name, "pas un classeur");
         f.fakes.dialogs.answer(true);
-        QVERIFY(!RestaureClasseur(*f.ws, which));
+        QVERIFY(!restoreWorkbook(*f.ws, which));
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("La sauvegarde de %1 est illisible : elle n'a pas été restaurée.").arg(name));
         QCOMPARE(read(target), filled);

@@ -80,8 +80,8 @@ class TestTextArchive : public QObject {
     Q_OBJECT
 
     struct Fixture : LedgerFixture {
-        Fixture() : ledger(*ws) { ledger.MiseAJourTotaux(); }
-        int run(TextRun r) { return ArchiveVersTexte(ledger, editor, r); }
+        Fixture() : ledger(*ws) { ledger.refreshTotals(); }
+        int run(TextRun r) { return archiveToText(ledger, editor, r); }
         QStringList keys() { return column(QStringLiteral("NomProduit")); }
         Ledger ledger;
         FakeEditor editor;
@@ -106,7 +106,7 @@ private slots:
         QFETCH(bool, archive);
         QFETCH(QString, start);
         const TextClaim c{produit, QStringLiteral("MARTIN Anne"), QDate(2008, 3, 5), QDate(2008, 4, 2), 12.5, 10};
-        QCOMPARE(ligneRembours(c, archive ? 33 : 32, archive ? 16 : 11),
+        QCOMPARE(documentClaimLine(c, archive ? 33 : 32, archive ? 16 : 11),
                  start + QStringLiteral("\t05/03/2008\tMARTIN Anne\t12,5\t02/04/2008\t   10"));
     }
 
@@ -114,15 +114,15 @@ private slots:
     {
         const TextClaim c{QStringLiteral("Thé vert"), QStringLiteral("MARTIN Anne"), QDate(2008, 3, 8), QDate(), std::nullopt,
                           std::nullopt};
-        QCOMPARE(ligneRembours(c, 32, 11).section(QLatin1Char('\t'), 1),
+        QCOMPARE(documentClaimLine(c, 32, 11).section(QLatin1Char('\t'), 1),
                  QStringLiteral("08/03/2008\tMARTIN Anne\t\t\t   "));
     }
 
     void totalsLine()
     {
-        QCOMPARE(ligneTotaux(QStringLiteral("18,49"), QStringLiteral("15,50"), true),
+        QCOMPARE(documentTotalsLine(QStringLiteral("18,49"), QStringLiteral("15,50"), true),
                  blanks(144) + QStringLiteral("Total prévu : 18,49") + blanks(18) + QStringLiteral("Total réel : 15,50"));
-        QCOMPARE(ligneTotaux(QString(), QString(), false),
+        QCOMPARE(documentTotalsLine(QString(), QString(), false),
                  blanks(144) + QStringLiteral("Total prévu : ") + blanks(5) + QStringLiteral("Total réel : "));
     }
 
@@ -261,13 +261,13 @@ private slots:
         Fixture f;
         f.add(kLong);
         LedgerCriteria none;
-        none.tyOffreOn = true;
-        none.tyOffre = QStringLiteral("PAR");
-        f.ledger.FiltrerRemboursements(none);
+        none.byOfferType = true;
+        none.offerType = QStringLiteral("PAR");
+        f.ledger.applyFilter(none);
         QCOMPARE(f.run(TextRun::Copy), 0);
         QCOMPARE(f.fakes.dialogs.texts(), QStringList{QStringLiteral("0 rembours copié.")});
         QCOMPARE(f.editor.shownText.split(QLatin1Char('\n')),
-                 QStringList({kHeader, QString(), kTitle, QString(), ligneTotaux(QString(), QString(), true)}));
+                 QStringList({kHeader, QString(), kTitle, QString(), documentTotalsLine(QString(), QString(), true)}));
     }
 
     void aDocumentThatDoesNotReadStopsTheRun()
@@ -290,7 +290,7 @@ private slots:
     void openingTheDocuments()
     {
         Fixture f;
-        QVERIFY(OuvreDocumentTexte(*f.ws, f.editor, TextDocumentFile::Archives));
+        QVERIFY(openTextDocument(*f.ws, f.editor, TextDocumentFile::Archives));
         QCOMPARE(f.editor.savePath, f.dir.file(QStringLiteral("ArchivesRembours.rtf")));
         QCOMPARE(f.editor.shownText.split(QLatin1Char('\n')), QStringList({kHeader, QString(), kTitle}));
 
@@ -299,7 +299,7 @@ private slots:
         const QString written = f.editor.shownText;
         f.editor.doc.clear();
         f.editor.leave = FakeEditor::Leave::Discard;
-        QVERIFY(OuvreDocumentTexte(*f.ws, f.editor, TextDocumentFile::Copie));
+        QVERIFY(openTextDocument(*f.ws, f.editor, TextDocumentFile::Copy));
         QCOMPARE(f.editor.savePath, f.dir.file(QStringLiteral("CopieRembours.rtf")));
         QCOMPARE(f.editor.shownText, written);
         QCOMPARE(f.claims().recordCount(), 1);

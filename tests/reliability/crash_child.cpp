@@ -52,8 +52,8 @@ int main(int argc, char **argv)
             return 3;
         }
         report(QStringLiteral("sheet ") + outcome.name);
-        if (EcrireTableRembours(ws, outcome.name, account, montantAffiche(2.5)) == ClaimResult::Recorded)
-            report(QStringLiteral("claim ") + ComposeNomRembours(outcome.name, account.initiales));
+        if (fileClaim(ws, outcome.name, account, shownAmount(2.5)) == ClaimResult::Recorded)
+            report(QStringLiteral("claim ") + claimKey(outcome.name, account.initials));
         if (n % 3 == 0) {
             backUpTables(ws, {});
             if (fakes.dialogs.log().isEmpty()) report(QStringLiteral("backup"));

@@ -3,6 +3,7 @@
 
 #include "ScreenCentre.h"
 #include "accounts/AccountChange.h"
+#include "store/Fields.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,23 +27,25 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
     auto *left = new QFormLayout, *right = new QFormLayout;
-    const QList<QPair<QString, QString>> holder{
-        {QStringLiteral("Civilité"), QStringLiteral("Mr")},        {QStringLiteral("Nom"), QStringLiteral("Nom")},
-        {QStringLiteral("Initiales"), QStringLiteral("Initiales")}, {QStringLiteral("Adresse"), QStringLiteral("Adresse1")},
-        {QStringLiteral("Adresse (suite)"), QStringLiteral("Adresse2")}, {QStringLiteral("Ville"), QStringLiteral("Ville")},
-        {QStringLiteral("Numéro"), QStringLiteral("Numero")}};
+    const QList<QPair<QString, QString>> holder{{QStringLiteral("Civilité"), field::Title},
+                                                {QStringLiteral("Nom"), field::Name},
+                                                {QStringLiteral("Initiales"), field::Initials},
+                                                {QStringLiteral("Adresse"), field::address(1)},
+                                                {QStringLiteral("Adresse (suite)"), field::address(2)},
+                                                {QStringLiteral("Ville"), field::Town},
+                                                {QStringLiteral("Numéro"), field::AccountNumber}};
     const QList<QPair<QString, QString>> bank{
-        {QStringLiteral("Banque"), QStringLiteral("Banque")},
-        {QStringLiteral("Centre CCP ou ville"), QStringLiteral("Banque2")},
-        {QStringLiteral("Etablissement"), QStringLiteral("Etablissement")},
-        {QStringLiteral("Guichet"), QStringLiteral("Guichet")},
-        {QStringLiteral("Numéro de compte"), QStringLiteral("NumeroCompte")},
-        {QStringLiteral("Clé"), QStringLiteral("Cle")},
-        {QStringLiteral("Adresse banque 1 (localisation, rue)"), QStringLiteral("AdrBank1")},
-        {QStringLiteral("Adresse banque 2 (code postal, ville)"), QStringLiteral("AdrBank2")},
-        {QStringLiteral("Nom de l'agence "), QStringLiteral("Agence")}};
-    for (const auto &[label, field] : holder) left->addRow(label, box(field));
-    for (const auto &[label, field] : bank) right->addRow(label, box(field));
+        {QStringLiteral("Banque"), field::Bank},
+        {QStringLiteral("Centre CCP ou ville"), field::Bank2},
+        {QStringLiteral("Etablissement"), field::BankCode},
+        {QStringLiteral("Guichet"), field::BranchCode},
+        {QStringLiteral("Numéro de compte"), field::BankAccount},
+        {QStringLiteral("Clé"), field::RibKey},
+        {QStringLiteral("Adresse banque 1 (localisation, rue)"), field::BankAddress1},
+        {QStringLiteral("Adresse banque 2 (code postal, ville)"), field::BankAddress2},
+        {QStringLiteral("Nom de l'agence "), field::Branch}};
+    for (const auto &[label, name] : holder) left->addRow(label, box(name));
+    for (const auto &[label, name] : bank) right->addRow(label, box(name));
     columns->addLayout(left);
     columns->addLayout(right);
     layout->addLayout(columns);
@@ -56,7 +59,7 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     }
     layout->addWidget(iban);
     auto *bic = new QFormLayout;
-    bic->addRow(QStringLiteral("BIC (Identifiant établissement)"), box(QStringLiteral("Bic")));
+    bic->addRow(QStringLiteral("BIC (Identifiant établissement)"), box(field::Bic));
     layout->addLayout(bic);
 
     auto *buttons = new QHBoxLayout;
@@ -76,40 +79,40 @@ AccountChangeDialog::AccountChangeDialog(Workspace &ws, QWidget *parent)
     navLayout->addWidget(next);
     buttons->addWidget(navigator);
     buttons->addStretch();
-    auto *valider = new QPushButton(QStringLiteral("Valider"), this);
-    valider->setObjectName(QStringLiteral("BitBtn1"));
-    buttons->addWidget(valider);
+    auto *save = new QPushButton(QStringLiteral("Valider"), this);
+    save->setObjectName(QStringLiteral("BitBtn1"));
+    buttons->addWidget(save);
     layout->addLayout(buttons);
 
-    m_edits.value(QStringLiteral("Initiales"))->setToolTip(hints::initiales);
-    m_edits.value(QStringLiteral("Numero"))->setToolTip(hints::numero);
-    m_edits.value(QStringLiteral("Numero"))->setValidator(new QIntValidator(this));
-    m_edits.value(QStringLiteral("Cle"))->setToolTip(hints::cle);
+    m_edits.value(field::Initials)->setToolTip(hints::initials);
+    m_edits.value(field::AccountNumber)->setToolTip(hints::accountNumber);
+    m_edits.value(field::AccountNumber)->setValidator(new QIntValidator(this));
+    m_edits.value(field::RibKey)->setToolTip(hints::ribKey);
 
     connect(prior, &QToolButton::clicked, m_change, &AccountChange::prior);
     connect(next, &QToolButton::clicked, m_change, &AccountChange::next);
-    connect(valider, &QPushButton::clicked, this, [this] {
-        if (m_change->valider()) accept();
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (m_change->save()) accept();
     });
     connect(m_change, &AccountChange::rowChanged, this, &AccountChangeDialog::readRow);
 }
 
-QWidget *AccountChangeDialog::box(const QString &field)
+QWidget *AccountChangeDialog::box(const QString &name)
 {
-    if (field == QLatin1String("Mr")) {
-        m_civilite = new QComboBox(this);
-        m_civilite->setObjectName(QStringLiteral("DBComboBoxMr"));
-        m_civilite->setEditable(true); // an old row may hold another spelling
-        m_civilite->addItems({QStringLiteral("M."), QStringLiteral("MME"), QStringLiteral("MLLE")});
-        connect(m_civilite, &QComboBox::currentTextChanged, this,
-                [this](const QString &text) { m_change->setText(QStringLiteral("Mr"), text); });
-        return m_civilite;
+    if (name == field::Title) {
+        m_civility = new QComboBox(this);
+        m_civility->setObjectName(QStringLiteral("DBComboBoxMr"));
+        m_civility->setEditable(true); // an old row may hold another spelling
+        m_civility->addItems({QStringLiteral("M."), QStringLiteral("MME"), QStringLiteral("MLLE")});
+        connect(m_civility, &QComboBox::currentTextChanged, this,
+                [this](const QString &text) { m_change->setText(field::Title, text); });
+        return m_civility;
     }
     auto *edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("DBEdit") + field);
-    if (AccountChange::maxLength(field) > 0) edit->setMaxLength(AccountChange::maxLength(field));
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_change->setText(field, text); });
-    m_edits.insert(field, edit);
+    edit->setObjectName(QStringLiteral("DBEdit") + name);
+    if (AccountChange::maxLength(name) > 0) edit->setMaxLength(AccountChange::maxLength(name));
+    connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &text) { m_change->setText(name, text); });
+    m_edits.insert(name, edit);
     return edit;
 }
 
@@ -119,10 +122,10 @@ void AccountChangeDialog::readRow()
         const QString value = m_change->text(it.key());
         if (it.value()->text() != value) it.value()->setText(value);
     }
-    const QString mr = m_change->text(QStringLiteral("Mr"));
-    if (m_civilite->currentText() != mr) {
-        const QSignalBlocker quiet(m_civilite); // showing a row is not changing it
-        m_civilite->setCurrentText(mr);
+    const QString mr = m_change->text(field::Title);
+    if (m_civility->currentText() != mr) {
+        const QSignalBlocker quiet(m_civility); // showing a row is not changing it
+        m_civility->setCurrentText(mr);
     }
 }
 

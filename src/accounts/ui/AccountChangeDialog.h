@@ -24,12 +24,12 @@ public:
     void showOn(Table &accounts);
 
 private:
-    QWidget *box(const QString &field);
+    QWidget *box(const QString &name);
     void readRow();
 
     AccountChange *m_change;
     QMap<QString, QLineEdit *> m_edits;
-    QComboBox *m_civilite = nullptr;
+    QComboBox *m_civility = nullptr;
 };
 
 } // namespace kerbo

@@ -41,22 +41,22 @@ AccountEntryDialog::AccountEntryDialog(Workspace &ws, bool international, QWidge
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("BitBtn1"));
-    m_valider = new QPushButton(QStringLiteral("Valider"), this);
-    m_valider->setObjectName(QStringLiteral("BitBtn2"));
-    m_valider->setEnabled(false);
+    m_save = new QPushButton(QStringLiteral("Valider"), this);
+    m_save->setObjectName(QStringLiteral("BitBtn2"));
+    m_save->setEnabled(false);
     // Return in a box would otherwise press the first button, "Annuler", and empty the boxes.
     cancel->setAutoDefault(false);
-    m_valider->setAutoDefault(false);
+    m_save->setAutoDefault(false);
     buttons->addWidget(cancel);
-    buttons->addWidget(m_valider);
+    buttons->addWidget(m_save);
     layout->addLayout(buttons);
 
     setWindowTitle(m_entry->caption());
     m_branchLabel->setText(m_entry->branchCaption());
-    connect(cancel, &QPushButton::clicked, this, &AccountEntryDialog::annuler);
-    connect(m_valider, &QPushButton::clicked, this, &AccountEntryDialog::valider);
+    connect(cancel, &QPushButton::clicked, this, &AccountEntryDialog::cancel);
+    connect(m_save, &QPushButton::clicked, this, &AccountEntryDialog::save);
     connect(m_entry, &AccountEntry::boxChanged, this, &AccountEntryDialog::showBox);
-    connect(m_entry, &AccountEntry::validerEnabledChanged, m_valider, &QPushButton::setEnabled);
+    connect(m_entry, &AccountEntry::saveEnabledChanged, m_save, &QPushButton::setEnabled);
 }
 
 QLineEdit *AccountEntryDialog::lineEdit(Box box, const QString &objectName)
@@ -97,41 +97,41 @@ void AccountEntryDialog::showBox(Box box, const QString &text)
 void AccountEntryDialog::buildHolderGroup(QWidget *group)
 {
     auto *form = new QFormLayout(group);
-    form->addRow(QStringLiteral("Civilité"), choice(Box::Civilite, QStringLiteral("ComboCivilite"),
+    form->addRow(QStringLiteral("Civilité"), choice(Box::Civility, QStringLiteral("ComboCivilite"),
                                                      {QStringLiteral("M."), QStringLiteral("Mme"), QStringLiteral("Mlle")}));
-    form->addRow(QStringLiteral("Nom"), lineEdit(Box::Nom, QStringLiteral("EditNom")));
-    form->addRow(QStringLiteral("Prénom"), lineEdit(Box::Prenom, QStringLiteral("EditPrenom")));
-    QLineEdit *initiales = lineEdit(Box::Initiales, QStringLiteral("EditInitiales"));
-    initiales->setToolTip(hints::initiales);
-    form->addRow(QStringLiteral("Initiales"), initiales);
-    form->addRow(QStringLiteral("Adresse"), lineEdit(Box::Adresse1, QStringLiteral("EditAdresse")));
-    form->addRow(QStringLiteral("Adresse (suite)"), lineEdit(Box::Adresse2, QStringLiteral("EditAdresse2")));
-    form->addRow(QStringLiteral("Code postal"), lineEdit(Box::CodePostal, QStringLiteral("EditCodePostal")));
-    form->addRow(QStringLiteral("Ville"), lineEdit(Box::Ville, QStringLiteral("EditVille")));
+    form->addRow(QStringLiteral("Nom"), lineEdit(Box::Surname, QStringLiteral("EditNom")));
+    form->addRow(QStringLiteral("Prénom"), lineEdit(Box::FirstName, QStringLiteral("EditPrenom")));
+    QLineEdit *initialsBox = lineEdit(Box::Initials, QStringLiteral("EditInitiales"));
+    initialsBox->setToolTip(hints::initials);
+    form->addRow(QStringLiteral("Initiales"), initialsBox);
+    form->addRow(QStringLiteral("Adresse"), lineEdit(Box::Address1, QStringLiteral("EditAdresse")));
+    form->addRow(QStringLiteral("Adresse (suite)"), lineEdit(Box::Address2, QStringLiteral("EditAdresse2")));
+    form->addRow(QStringLiteral("Code postal"), lineEdit(Box::Postcode, QStringLiteral("EditCodePostal")));
+    form->addRow(QStringLiteral("Ville"), lineEdit(Box::Town, QStringLiteral("EditVille")));
     form->addRow(QStringLiteral("Compte occasionnel"),
-                 choice(Box::Occasionnel, QStringLiteral("ComboOccasionnel"), {QStringLiteral("Oui"), QStringLiteral("Non")}));
-    QLineEdit *numero = lineEdit(Box::Numero, QStringLiteral("EditNumero"));
-    numero->setToolTip(hints::numero);
-    form->addRow(QStringLiteral("Numéro"), numero);
+                 choice(Box::Occasional, QStringLiteral("ComboOccasionnel"), {QStringLiteral("Oui"), QStringLiteral("Non")}));
+    QLineEdit *numberBox = lineEdit(Box::Number, QStringLiteral("EditNumero"));
+    numberBox->setToolTip(hints::accountNumber);
+    form->addRow(QStringLiteral("Numéro"), numberBox);
 }
 
 void AccountEntryDialog::buildBankGroup(QWidget *group)
 {
     auto *form = new QFormLayout(group);
     form->addRow(m_entry->international() ? QStringLiteral("Nom de la Banque") : QStringLiteral("Banque"),
-                 lineEdit(Box::Banque, QStringLiteral("EditBanque")));
+                 lineEdit(Box::Bank, QStringLiteral("EditBanque")));
     m_branchLabel = new QLabel(group);
     m_branchLabel->setObjectName(QStringLiteral("LabelBanque2"));
-    QLineEdit *branch = lineEdit(Box::Banque2, QStringLiteral("EditBanque2"));
+    QLineEdit *branch = lineEdit(Box::BankPlace, QStringLiteral("EditBanque2"));
     // A ready-made label heading a form row is not made its buddy: without this the box would
     // be announced under the group's title, "Banque".
     m_branchLabel->setBuddy(branch);
     form->addRow(m_branchLabel, branch);
-    form->addRow(QStringLiteral("Etablissement"), lineEdit(Box::Etablissement, QStringLiteral("EditEtablissement")));
-    form->addRow(QStringLiteral("Guichet"), lineEdit(Box::Guichet, QStringLiteral("EditGuichet")));
-    form->addRow(QStringLiteral("Numéro de compte"), lineEdit(Box::NumeroCompte, QStringLiteral("EditNumeroCompte")));
-    QLineEdit *cle = lineEdit(Box::Cle, QStringLiteral("EditCle"));
-    cle->setToolTip(hints::cle);
+    form->addRow(QStringLiteral("Etablissement"), lineEdit(Box::BankCode, QStringLiteral("EditEtablissement")));
+    form->addRow(QStringLiteral("Guichet"), lineEdit(Box::BranchCode, QStringLiteral("EditGuichet")));
+    form->addRow(QStringLiteral("Numéro de compte"), lineEdit(Box::AccountNumber, QStringLiteral("EditNumeroCompte")));
+    QLineEdit *cle = lineEdit(Box::Key, QStringLiteral("EditCle"));
+    cle->setToolTip(hints::ribKey);
     form->addRow(QStringLiteral("Clé"), cle);
 }
 
@@ -141,9 +141,9 @@ QWidget *AccountEntryDialog::buildInternationalGroup()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *address = new QFormLayout;
-    address->addRow(QStringLiteral("Adresse banque 1 (localisation, rue)"), lineEdit(Box::AdrBank1, QStringLiteral("EditAdrBank1")));
-    address->addRow(QStringLiteral("Adresse banque 2 (code postal, ville)"), lineEdit(Box::AdrBank2, QStringLiteral("EditAdrBank2")));
-    address->addRow(QStringLiteral("Nom de l'agence bancaire "), lineEdit(Box::Agence, QStringLiteral("EditAgence")));
+    address->addRow(QStringLiteral("Adresse banque 1 (localisation, rue)"), lineEdit(Box::BankAddress1, QStringLiteral("EditAdrBank1")));
+    address->addRow(QStringLiteral("Adresse banque 2 (code postal, ville)"), lineEdit(Box::BankAddress2, QStringLiteral("EditAdrBank2")));
+    address->addRow(QStringLiteral("Nom de l'agence bancaire "), lineEdit(Box::Branch, QStringLiteral("EditAgence")));
     layout->addLayout(address);
     auto *iban = new QGroupBox(QStringLiteral("IBAN (Identifiant International de Compte)"), box);
     iban->setObjectName(QStringLiteral("GroupBoxIban"));
@@ -170,9 +170,9 @@ void AccountEntryDialog::showFor(EntryVariant variant)
     }
     setWindowTitle(m_entry->caption());
     m_branchLabel->setText(m_entry->branchCaption());
-    if (QLineEdit *agence = m_edits.value(Box::Agence)) agence->setEnabled(m_entry->agencyEnabled());
+    if (QLineEdit *agence = m_edits.value(Box::Branch)) agence->setEnabled(m_entry->agencyEnabled());
     m_entry->show();
-    m_valider->setEnabled(m_entry->validerEnabled());
+    m_save->setEnabled(m_entry->saveEnabled());
     // Modal without a nested event loop: the handler that opened it has nothing left to do.
     setWindowModality(Qt::ApplicationModal);
     centreOnScreen(this);
@@ -180,15 +180,15 @@ void AccountEntryDialog::showFor(EntryVariant variant)
     activateWindow();
 }
 
-void AccountEntryDialog::valider()
+void AccountEntryDialog::save()
 {
-    m_entry->valider(); // a refused row has been told; the window closes either way
+    m_entry->save(); // a refused row has been told; the window closes either way
     accept();
 }
 
-void AccountEntryDialog::annuler()
+void AccountEntryDialog::cancel()
 {
-    m_entry->annuler();
+    m_entry->cancel();
     reject();
 }
 

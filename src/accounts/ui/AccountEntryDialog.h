@@ -32,15 +32,15 @@ private:
     void buildHolderGroup(QWidget *group);
     void buildBankGroup(QWidget *group);
     QWidget *buildInternationalGroup();
-    void valider();
-    void annuler();
+    void save();
+    void cancel();
 
     Workspace &m_ws;
     AccountEntry *m_entry;
     QMap<AccountEntry::Box, QLineEdit *> m_edits;
     QMap<AccountEntry::Box, QComboBox *> m_choices;
     QLabel *m_branchLabel = nullptr;
-    QPushButton *m_valider = nullptr;
+    QPushButton *m_save = nullptr;
 };
 
 } // namespace kerbo

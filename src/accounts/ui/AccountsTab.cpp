@@ -3,8 +3,10 @@
 #include "AccountChangeDialog.h"
 #include "AccountEntryDialog.h"
 #include "accounts/Accounts.h"
-#include "workspace/Workspace.h"
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/ui/TableGrid.h"
+#include "workspace/Workspace.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,11 +20,10 @@ namespace kerbo {
 
 namespace {
 // The columns both grids show, in this order (the first fields of an account).
-const QStringList kColumns{QStringLiteral("Numero"),       QStringLiteral("Nom"),          QStringLiteral("Mr"),
-                           QStringLiteral("Initiales"),    QStringLiteral("Adresse1"),     QStringLiteral("Ville"),
-                           QStringLiteral("NbComptes"),    QStringLiteral("Banque"),       QStringLiteral("Etablissement"),
-                           QStringLiteral("Guichet"),      QStringLiteral("NumeroCompte"), QStringLiteral("Cle"),
-                           QStringLiteral("Banque2"),      QStringLiteral("Adresse2"),     QStringLiteral("NumSpe")};
+const QStringList kColumns{field::AccountNumber, field::Name,        field::Title,       field::Initials,
+                           field::address(1),    field::Town,        field::AccountCount, field::Bank,
+                           field::BankCode,      field::BranchCode,  field::BankAccount, field::RibKey,
+                           field::Bank2,         field::address(2),  field::SpecialNumber};
 } // namespace
 
 AccountsTab::AccountsTab(Workspace &ws, QWidget *parent)
@@ -67,11 +68,7 @@ QWidget *AccountsTab::buildLists()
     }
     auto *renumber = button(QStringLiteral("  Renuméroter"), QStringLiteral("BoutonRenumeroter"), QString());
     connect(renumber, &QPushButton::clicked, this, [this] {
-        try {
-            MiseAJourComptes(m_ws.comptes());
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        runReportingErrors(m_ws.services().dialogs, [&] { renumberAccounts(m_ws.comptes()); });
     });
     auto *row = new QHBoxLayout;
     row->addWidget(renumber);

@@ -26,18 +26,18 @@ BankDefaultPanel::BankDefaultPanel(Workspace &ws, QWidget *parent)
     layout->addWidget(m_rip);
     layout->addWidget(save);
     layout->addStretch();
-    InitialiseRibDefaut();
-    connect(save, &QPushButton::clicked, this, &BankDefaultPanel::MajRibDefaut);
+    showLoadedChoice();
+    connect(save, &QPushButton::clicked, this, &BankDefaultPanel::storeChoice);
 }
 
-void BankDefaultPanel::InitialiseRibDefaut()
+void BankDefaultPanel::showLoadedChoice()
 {
-    (RibSelectionne(m_ws) ? m_rib : m_rip)->setChecked(true);
+    (ribIsDefault(m_ws) ? m_rib : m_rip)->setChecked(true);
 }
 
-void BankDefaultPanel::MajRibDefaut()
+void BankDefaultPanel::storeChoice()
 {
-    kerbo::MajRibDefaut(m_ws, m_rib->isChecked());
+    kerbo::setDefaultBankDocument(m_ws, m_rib->isChecked());
 }
 
 } // namespace kerbo

@@ -16,10 +16,10 @@ public:
 
     // Selects the button of the value loaded at start (Workspace::ribParDefaut): "RIB" when it
     // is exactly "RIB", otherwise "RIP". Call it once the start-up has read params/ribsav.txt.
-    void InitialiseRibDefaut();
+    void showLoadedChoice();
 
 private:
-    void MajRibDefaut();
+    void storeChoice();
 
     Workspace &m_ws;
     QRadioButton *m_rib;

@@ -1,7 +1,8 @@
 #include "StatementPanels.h"
 
-#include "workspace/Workspace.h"
+#include "store/Fields.h"
 #include "store/TableModel.h"
+#include "workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -65,7 +66,7 @@ QComboBox *StatementPanel::list(TableModel &model, const QString &objectName)
     auto *combo = new QComboBox(this);
     combo->setObjectName(objectName);
     combo->setModel(&model);
-    combo->setModelColumn(qMax(0, model.column(QStringLiteral("Nom"))));
+    combo->setModelColumn(qMax(0, model.column(field::Name)));
     combo->setCurrentIndex(-1);
     // The table's rows are read again after every change: keep showing this panel's choice.
     connect(&model, &QAbstractItemModel::modelReset, combo, [this, &model, combo] { showChoice(model, combo); });

@@ -113,7 +113,7 @@ void MainWindow::tabChanged(int index)
     }
     if (previous == 0) m_web->left();
     if (index == produits) m_products->enterProductsTab();
-    if (index == courriers) m_letters->TabSheet6Show();
+    if (index == courriers) m_letters->prepareTab();
     if (index == 0) m_web->entered();
 }
 
@@ -162,7 +162,7 @@ bool MainWindow::startUp()
     m_utilities->setBackupField(m_ws.backup.dir);
     m_utilities->setAskAtExit(m_state.askBackupAtExit);
     m_utilities->setCompanionActive(m_state.companionActive);
-    m_bankPanel->InitialiseRibDefaut();
+    m_bankPanel->showLoadedChoice();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "LetterEditor.h"
 
+#include "common/Titles.h"
 #include "letters/DocumentPrint.h"
 #include "letters/Rtf.h"
 
@@ -356,7 +357,7 @@ bool LetterEditor::load(const QString &path)
 {
     QString error;
     if (rtf::load(path, *document(), &error)) return true;
-    m_services.dialogs.message(QStringLiteral("Attention !"), EditorSession::openFailure(path, error),
+    m_services.dialogs.message(title::Warning, EditorSession::openFailure(path, error),
                                Dialogs::Icon::Warning);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "LetterUtilityPanels.h"
 
+#include "common/Titles.h"
 #include "letters/LetterComposition.h"
 #include "letters/ui/LetterEditor.h"
 #include "workspace/Workspace.h"
@@ -18,7 +19,7 @@ StampPricePanel::StampPricePanel(Workspace &ws, QWidget *parent)
     setObjectName(QStringLiteral("PanelTimbre"));
     m_box->setObjectName(QStringLiteral("MaskEditTimbre"));
     m_box->setAccessibleName(title());
-    m_box->setInputMask(kTimbreMasque);
+    m_box->setInputMask(kStampMask);
     m_box->installEventFilter(this);
     m_validate->setObjectName(QStringLiteral("BitBtnTimbre"));
     m_validate->setEnabled(false);
@@ -28,15 +29,15 @@ StampPricePanel::StampPricePanel(Workspace &ws, QWidget *parent)
     layout->addStretch();
     // Typing counts as clicking in the box: the price can be changed without a mouse.
     connect(m_box, &QLineEdit::textEdited, m_validate, [this] { m_validate->setEnabled(true); });
-    connect(m_validate, &QPushButton::clicked, this, &StampPricePanel::MajTimbre);
+    connect(m_validate, &QPushButton::clicked, this, &StampPricePanel::writeStampPrice);
 }
 
-void StampPricePanel::AfficheTimbre() { m_box->setText(kerbo::AfficheTimbre(m_ws.settings())); }
+void StampPricePanel::stampPrice() { m_box->setText(kerbo::stampPrice(m_ws.settings())); }
 
 void StampPricePanel::showEvent(QShowEvent *event)
 {
     QGroupBox::showEvent(event);
-    AfficheTimbre();
+    stampPrice();
 }
 
 bool StampPricePanel::eventFilter(QObject *watched, QEvent *event)
@@ -45,11 +46,11 @@ bool StampPricePanel::eventFilter(QObject *watched, QEvent *event)
     return QGroupBox::eventFilter(watched, event);
 }
 
-void StampPricePanel::MajTimbre()
+void StampPricePanel::writeStampPrice()
 {
-    const QString refused = EnregistreTimbre(m_ws.settings(), m_box->text());
+    const QString refused = storeStampPrice(m_ws.settings(), m_box->text());
     if (!refused.isEmpty()) {
-        m_ws.services().dialogs.message(QStringLiteral("Attention !"), refused, Dialogs::Icon::Warning);
+        m_ws.services().dialogs.message(title::Warning, refused, Dialogs::Icon::Warning);
         m_box->setFocus();
         return;
     }
@@ -65,10 +66,10 @@ LetterViewPanel::LetterViewPanel(Workspace &ws, LetterEditor &editor, QWidget *p
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(view);
     layout->addStretch();
-    connect(view, &QPushButton::clicked, this, &LetterViewPanel::BitBtn24Click);
+    connect(view, &QPushButton::clicked, this, &LetterViewPanel::viewLetter);
 }
 
-void LetterViewPanel::BitBtn24Click()
+void LetterViewPanel::viewLetter()
 {
     const QString path = m_viewing.choose(m_ws.services().dialogs);
     if (path.isEmpty()) return;
@@ -79,25 +80,25 @@ void LetterViewPanel::BitBtn24Click()
 }
 
 PostalTrackingPanel::PostalTrackingPanel(Workspace &ws, QWidget *parent)
-    : QGroupBox(QStringLiteral("Suivi du courrier"), parent), m_ws(ws), m_number(new QLineEdit(kSuiviInitial, this))
+    : QGroupBox(QStringLiteral("Suivi du courrier"), parent), m_ws(ws), m_number(new QLineEdit(kTrackingStart, this))
 {
     setObjectName(QStringLiteral("PanelSuivi"));
     m_number->setObjectName(QStringLiteral("EditSuivi"));
     m_number->setAccessibleName(title());
-    m_number->setMaxLength(kSuiviLongueur);
-    m_number->setToolTip(kSuiviAide);
+    m_number->setMaxLength(kTrackingLength);
+    m_number->setToolTip(kTrackingHelp);
     auto *show = new QPushButton(QStringLiteral("Voir suivi"), this);
     show->setObjectName(QStringLiteral("BitBtn14"));
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_number);
     layout->addWidget(show);
     layout->addStretch();
-    connect(show, &QPushButton::clicked, this, &PostalTrackingPanel::BitBtn14Click);
+    connect(show, &QPushButton::clicked, this, &PostalTrackingPanel::openTracking);
 }
 
-void PostalTrackingPanel::BitBtn14Click()
+void PostalTrackingPanel::openTracking()
 {
-    m_number->setText(VoirSuivi(m_ws.services(), m_ws.sites.postalTracking, m_number->text()));
+    m_number->setText(showTracking(m_ws.services(), m_ws.sites.postalTracking, m_number->text()));
 }
 
 } // namespace kerbo

@@ -20,16 +20,16 @@ class StampPricePanel : public QGroupBox {
 public:
     explicit StampPricePanel(Workspace &ws, QWidget *parent = nullptr);
 
-    // `AfficheTimbre`: the box shows the first line of params/Timbre.txt (written with "0,48"
+    // The box shows the first line of params/Timbre.txt (written with "0,48"
     // when it cannot be read).
-    void AfficheTimbre();
+    void stampPrice();
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void MajTimbre();
+    void writeStampPrice();
 
     Workspace &m_ws;
     QLineEdit *m_box;
@@ -43,7 +43,7 @@ class LetterViewPanel : public QGroupBox {
 public:
     LetterViewPanel(Workspace &ws, LetterEditor &editor, QWidget *parent = nullptr);
 
-    void BitBtn24Click();
+    void viewLetter();
 
 private:
     Workspace &m_ws;
@@ -58,7 +58,7 @@ class PostalTrackingPanel : public QGroupBox {
 public:
     explicit PostalTrackingPanel(Workspace &ws, QWidget *parent = nullptr);
 
-    void BitBtn14Click();
+    void openTracking();
 
 private:
     Workspace &m_ws;

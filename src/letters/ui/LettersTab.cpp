@@ -5,6 +5,8 @@
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetListView.h"
 #include "sheets/ui/SheetLists.h"
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/ui/FieldBinder.h"
 #include "store/ui/TableListView.h"
@@ -66,26 +68,18 @@ QPixmap printerPicture(int size)
 }
 } // namespace
 
-template <typename F> void LettersTab::guarded(F &&action)
-{
-    try {
-        action();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
-}
-
 LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QTimer &printerTimer,
                        QWidget *parent)
     : QWidget(parent), m_ws(ws), m_selection(selection), m_editor(editor), m_printerTimer(printerTimer),
       m_flow(std::make_unique<LettersFlow>(ws, selection, *this, editor)),
-      m_reste(std::make_unique<FieldBinder>(ws.produits()))
+      m_remaining(std::make_unique<FieldBinder>(ws.produits()))
 {
     setObjectName(QStringLiteral("LettersTab"));
     for (Table *t : {&ws.produits(), &ws.comptes(), &ws.comptesOcas(), &ws.phrase1(), &ws.phrase2()}) {
         try {
             if (!t->isOpen()) t->open();
         } catch (const StoreError &) {
+            // Tried again, and its error told, when the tab is brought up.
         }
     }
     auto *layout = new QHBoxLayout(this);
@@ -104,7 +98,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     // from no control of this window and keeps the chosen offer.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && isAncestorOf(now) && old && !isAncestorOf(old) && old->window() == window())
-            m_flow->TabSheet6Enter();
+            m_flow->enterLettersTab();
     });
     setTabOrder(m_offers, m_accounts);
     setTabOrder(m_accounts, m_unmarkedBox);
@@ -120,9 +114,9 @@ LettersTab::~LettersTab()
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
-void LettersTab::TabSheet6Show()
+void LettersTab::prepareTab()
 {
-    guarded([this] { m_flow->TabSheet6Show(); });
+    runReportingErrors(m_ws.services().dialogs, [this] { m_flow->prepareTab(); });
 }
 
 // ---- building ---------------------------------------------------------------------------------
@@ -141,7 +135,7 @@ QWidget *LettersTab::buildLists()
 
     m_accounts = new QListWidget(w);
     m_accounts->setObjectName(QStringLiteral("ListBoxcomptes"));
-    m_unmarked = new TableListView(m_ws.comptes(), QStringLiteral("Nom"), w);
+    m_unmarked = new TableListView(m_ws.comptes(), field::Name, w);
     m_unmarked->setObjectName(QStringLiteral("DBLookupListBox7"));
     m_accountLists = new QStackedWidget(w);
     m_accountLists->addWidget(m_accounts);
@@ -159,22 +153,23 @@ QWidget *LettersTab::buildLists()
     });
     m_unmarked->setAccessibleName(QStringLiteral("Comptes"));
     connect(m_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const int numero = item->data(Qt::UserRole).toInt();
-        guarded([&] { m_flow->ListBoxcomptesClick(numero); });
+        const int number = item->data(Qt::UserRole).toInt();
+        runReportingErrors(m_ws.services().dialogs, [&] { m_flow->pickMarkedAccount(number); });
     });
-    connect(m_unmarked, &TableListView::picked, this, [this] { guarded([this] { m_flow->DBLookupListBox7Click(); }); });
+    connect(m_unmarked, &TableListView::picked, this,
+            [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->pickUnmarkedAccount(); }); });
 
     auto *ocas = new QGroupBox(QStringLiteral("Comptes occasionnels"), w);
     ocas->setObjectName(QStringLiteral("PanelComptesOccasionnels"));
     auto *ov = new QVBoxLayout(ocas);
-    m_occasional = new TableListView(m_ws.comptesOcas(), QStringLiteral("Nom"), ocas);
+    m_occasional = new TableListView(m_ws.comptesOcas(), field::Name, ocas);
     m_occasional->setObjectName(QStringLiteral("DBLookupListBox5"));
     m_occasional->setToolTip(QStringLiteral("Liste des compres non gérés"));
     m_occasional->setAccessibleName(QStringLiteral("Comptes occasionnels"));
     ov->addWidget(m_occasional);
     v->addWidget(ocas, 1);
     connect(m_occasional, &TableListView::picked, this,
-            [this] { guarded([this] { m_flow->DBLookupListBox5Click(); }); });
+            [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->pickOccasionalAccount(); }); });
     w->setMaximumWidth(260);
     return w;
 }
@@ -205,7 +200,7 @@ void LettersTab::tickChanged(QCheckBox *t)
 {
     QPlainTextEdit *block = m_ticked.value(t);
     QPalette p = block->palette();
-    p.setColor(QPalette::Text, couleurBloc(t->isChecked()));
+    p.setColor(QPalette::Text, blockColour(t->isChecked()));
     block->setPalette(p);
 }
 
@@ -215,10 +210,10 @@ QWidget *LettersTab::buildBlocks()
     auto *g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
     int row = 0;
-    auto *date = box(Box::Memo5, "Memo5", 1);
+    auto *date = box(Box::DateLine, "Memo5", 1);
     g->addWidget(labelFor(date, QStringLiteral("Date :"), w), row, 0);
     g->addWidget(date, row++, 1);
-    auto *phrase1 = new TableListView(m_ws.phrase1(), QStringLiteral("Phrase1"), w);
+    auto *phrase1 = new TableListView(m_ws.phrase1(), field::Sentence1, w);
     phrase1->setObjectName(QStringLiteral("DBLookupListBoxPhrase1"));
     phrase1->setFixedHeight(phrase1->fontMetrics().lineSpacing() * 3 + 8);
     g->addWidget(labelFor(phrase1, QStringLiteral("Phrase 1 :"), w), row, 0);
@@ -237,27 +232,27 @@ QWidget *LettersTab::buildBlocks()
     offerRow->addWidget(m_offerPlaceholder);
     g->addWidget(labelFor(m_offerLine, QStringLiteral("Produit :"), w), row, 0);
     g->addLayout(offerRow, row++, 1);
-    m_boxes.insert(int(Box::DBEdit41), m_offerLine);
+    m_boxes.insert(int(Box::ProductName), m_offerLine);
     m_offerLine->hide();
 
-    auto *phrase2 = new TableListView(m_ws.phrase2(), QStringLiteral("Phrase2"), w);
+    auto *phrase2 = new TableListView(m_ws.phrase2(), field::Sentence2, w);
     phrase2->setObjectName(QStringLiteral("DBLookupListBoxPhrase2"));
     phrase2->setFixedHeight(phrase2->fontMetrics().lineSpacing() * 3 + 8);
     g->addWidget(labelFor(phrase2, QStringLiteral("Phrase 2 :"), w), row, 0);
     g->addWidget(phrase2, row++, 1);
 
-    auto *sender = box(Box::MemoAdresse, "MemoAdresse", 4);
+    auto *sender = box(Box::SenderAddress, "MemoAdresse", 4);
     g->addWidget(labelFor(sender, QStringLiteral("Expéditeur :"), w), row, 0);
     g->addWidget(sender, row++, 1);
-    auto *rib = box(Box::memorib, "memorib", 5);
-    m_tickRib = tick("CheckBoxRib", QStringLiteral("Coordonnées bancaires"), rib);
-    rib->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: monospace; }"));
-    QTextOption centred = rib->document()->defaultTextOption();
+    auto *bankDetails = box(Box::BankDetails, "memorib", 5);
+    m_tickRib = tick("CheckBoxRib", QStringLiteral("Coordonnées bancaires"), bankDetails);
+    bankDetails->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: monospace; }"));
+    QTextOption centred = bankDetails->document()->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
-    rib->document()->setDefaultTextOption(centred);
+    bankDetails->document()->setDefaultTextOption(centred);
     g->addWidget(m_tickRib, row, 0);
-    g->addWidget(rib, row++, 1);
-    auto *barcode = box(Box::MemoCodeBarre, "MemoCodeBarre", 1);
+    g->addWidget(bankDetails, row++, 1);
+    auto *barcode = box(Box::Barcode, "MemoCodeBarre", 1);
     m_tickBarcode = tick("CheckBoxcodebarre", QStringLiteral("Code barre"), barcode);
     g->addWidget(m_tickBarcode, row, 0);
     g->addWidget(barcode, row++, 1);
@@ -266,12 +261,12 @@ QWidget *LettersTab::buildBlocks()
     m_amount->setObjectName(QStringLiteral("DBEdit36"));
     m_amount->setToolTip(QStringLiteral("Cette valeur est modifiable"));
     m_amount->installEventFilter(this);
-    m_boxes.insert(int(Box::DBEdit36), m_amount);
+    m_boxes.insert(int(Box::ExpectedAmount), m_amount);
     m_amountValidate = new QPushButton(QStringLiteral("OK"), w);
     m_amountValidate->setObjectName(QStringLiteral("RbButton7"));
     m_amountValidate->setToolTip(QStringLiteral("Valider"));
     m_amountValidate->setAccessibleName(QStringLiteral("Valider"));
-    m_stamp = new QCheckBox(kAjouteTimbre, w);
+    m_stamp = new QCheckBox(kAddStampCaption, w);
     m_stamp->setObjectName(QStringLiteral("CheckBox6"));
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(m_amount);
@@ -284,19 +279,19 @@ QWidget *LettersTab::buildBlocks()
         m_amountValidate->setFocus();
         m_amountValidate->click();
     });
-    connect(m_amountValidate, &QPushButton::clicked, this, [this] { m_flow->RbButton7Click(); });
-    connect(m_stamp, &QCheckBox::clicked, this, [this] { m_flow->CheckBox6Click(m_stamp->text()); });
+    connect(m_amountValidate, &QPushButton::clicked, this, [this] { m_flow->storeTypedAmount(); });
+    connect(m_stamp, &QCheckBox::clicked, this, [this] { m_flow->toggleStamp(m_stamp->text()); });
 
-    auto *price = box(Box::MemoPrix, "MemoPrix", 1);
+    auto *price = box(Box::AmountLine, "MemoPrix", 1);
     m_tickPrice = tick("CheckBoxprix", QStringLiteral("Montant"), price);
     g->addWidget(m_tickPrice, row, 0);
     g->addWidget(price, row++, 1);
-    auto *pieces = box(Box::MemoPieces, "MemoPieces", 6);
-    m_tickPieces = tick("CheckBoxPiecesJointes", QStringLiteral("Pièces jointes"), pieces);
-    g->addWidget(m_tickPieces, row, 0);
-    g->addWidget(pieces, row++, 1);
+    auto *enclosures = box(Box::Enclosures, "MemoPieces", 6);
+    m_tickEnclosures = tick("CheckBoxPiecesJointes", QStringLiteral("Pièces jointes"), enclosures);
+    g->addWidget(m_tickEnclosures, row, 0);
+    g->addWidget(enclosures, row++, 1);
 
-    auto *free = box(Box::MemoTexteLibre, "MemoTexteLibre", 4);
+    auto *free = box(Box::FreeText, "MemoTexteLibre", 4);
     g->addWidget(labelFor(free, QStringLiteral("Texte libre :"), w), row, 0);
     g->addWidget(free, row++, 1);
     m_words = new QLabel(QStringLiteral("0"), w);
@@ -320,11 +315,11 @@ QWidget *LettersTab::buildEnvelope()
     auto *w = new QWidget(this);
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *sender = box(Box::MemoExpediteur, "MemoExpediteur", 4);
+    auto *sender = box(Box::EnvelopeSender, "MemoExpediteur", 4);
     m_tickSender = tick("CheckBox1", QStringLiteral("Expéditeur sur l'enveloppe"), sender);
     v->addWidget(m_tickSender);
     v->addWidget(sender);
-    auto *recipient = box(Box::MemoAdresseOffre, "MemoAdresseOffre", 6);
+    auto *recipient = box(Box::OfferAddress, "MemoAdresseOffre", 6);
     v->addWidget(labelFor(recipient, QStringLiteral("Destinataire :"), w));
     v->addWidget(recipient);
     auto *save = new QPushButton(QStringLiteral("Cases"), w);
@@ -332,27 +327,27 @@ QWidget *LettersTab::buildEnvelope()
     save->setToolTip(QStringLiteral("Enregistre cases cochées"));
     save->setAccessibleName(QStringLiteral("Enregistre cases cochées"));
     v->addWidget(save, 0, Qt::AlignLeft);
-    connect(save, &QPushButton::clicked, this, [this] { m_flow->RbButton8Click(); });
+    connect(save, &QPushButton::clicked, this, [this] { m_flow->saveTickedBoxes(); });
 
-    auto *reste = new QGroupBox(QStringLiteral("Reste"), w);
-    reste->setObjectName(QStringLiteral("PanelReste"));
-    auto *rh = new QHBoxLayout(reste);
-    m_resteField = new QLineEdit(reste);
-    m_resteField->setObjectName(QStringLiteral("DBEdit37"));
-    m_resteField->setMaximumWidth(50);
-    m_resteField->installEventFilter(this);
-    rh->addWidget(labelFor(m_resteField, QStringLiteral("Il reste :"), reste));
-    rh->addWidget(m_resteField);
-    auto *resteTail = new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), reste);
-    resteTail->setWordWrap(true);
-    rh->addWidget(resteTail, 1);
-    v->addWidget(reste);
-    m_reste->bind(m_resteField, QStringLiteral("Reste"));
-    m_reste->load();
-    connect(&m_ws.produits(), &Table::currentChanged, this, [this] { m_reste->load(); });
-    connect(m_resteField, &QLineEdit::editingFinished, this, [this] {
+    auto *remainingBox = new QGroupBox(QStringLiteral("Reste"), w);
+    remainingBox->setObjectName(QStringLiteral("PanelReste"));
+    auto *rh = new QHBoxLayout(remainingBox);
+    m_remainingField = new QLineEdit(remainingBox);
+    m_remainingField->setObjectName(QStringLiteral("DBEdit37"));
+    m_remainingField->setMaximumWidth(50);
+    m_remainingField->installEventFilter(this);
+    rh->addWidget(labelFor(m_remainingField, QStringLiteral("Il reste :"), remainingBox));
+    rh->addWidget(m_remainingField);
+    auto *remainingNote = new QLabel(QStringLiteral("produit(s) à acheter sur les comptes"), remainingBox);
+    remainingNote->setWordWrap(true);
+    rh->addWidget(remainingNote, 1);
+    v->addWidget(remainingBox);
+    m_remaining->bind(m_remainingField, field::Remaining);
+    m_remaining->load();
+    connect(&m_ws.produits(), &Table::currentChanged, this, [this] { m_remaining->load(); });
+    connect(m_remainingField, &QLineEdit::editingFinished, this, [this] {
         QString error;
-        if (m_reste->modified() && !m_reste->store(&error)) m_ws.services().dialogs.error(error);
+        if (m_remaining->modified() && !m_remaining->store(&error)) m_ws.services().dialogs.error(error);
     });
     v->addStretch();
     m_printerPicture = new QLabel(w);
@@ -388,9 +383,9 @@ QWidget *LettersTab::buildButtons()
     // Control held at the click, or pressed while the button has the focus, asks for the direct
     // variant; made before the click handlers so that the flow knows it when they run.
     for (QPushButton *b : {m_editLetter, m_editEnvelope})
-        new DirectVariant(b, [this](bool direct) { m_flow->setImpressionDirecte(direct); });
-    connect(m_editLetter, &QPushButton::clicked, this, [this] { m_flow->BitBtn20Click(); });
-    connect(m_record, &QPushButton::clicked, this, [this] { m_flow->BitBtn31Click(); });
+        new DirectVariant(b, [this](bool direct) { m_flow->setDirectPrint(direct); });
+    connect(m_editLetter, &QPushButton::clicked, this, [this] { m_flow->editLetter(); });
+    connect(m_record, &QPushButton::clicked, this, [this] { m_flow->recordClaimWithoutLetter(); });
     setActionsEnabled(false);
     m_gmi->setEnabled(false);
     return w;
@@ -408,18 +403,18 @@ bool LettersTab::eventFilter(QObject *watched, QEvent *event)
                                                                          : palette().color(QPalette::Button));
             m_amount->setPalette(p);
         }
-    } else if (watched == m_resteField && event->type() == QEvent::MouseButtonPress) {
+    } else if (watched == m_remainingField && event->type() == QEvent::MouseButtonPress) {
         // After the click is delivered, not inside it.
-        QMetaObject::invokeMethod(this, [this] { m_flow->DBEdit37Click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_flow->warnManualRemaining(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void LettersTab::countFreeText()
 {
-    auto *free = static_cast<QPlainTextEdit *>(m_boxes.value(int(Box::MemoTexteLibre)));
-    m_words->setText(QString::number(CompteMots(free->toPlainText())));
-    m_lines->setText(QString::number(CompteLignes(*free->document())));
+    auto *free = static_cast<QPlainTextEdit *>(m_boxes.value(int(Box::FreeText)));
+    m_words->setText(QString::number(countWords(free->toPlainText())));
+    m_lines->setText(QString::number(countLines(*free->document())));
 }
 
 // ---- LettersView ------------------------------------------------------------------------------
@@ -447,21 +442,21 @@ void LettersTab::setText(Box which, const QString &text)
 LetterOptions LettersTab::options() const
 {
     LetterOptions o;
-    o.expediteur = m_tickSender->isChecked();
-    o.pieces = m_tickPieces->isChecked();
-    o.rib = m_tickRib->isChecked();
-    o.codeBarre = m_tickBarcode->isChecked();
-    o.prix = m_tickPrice->isChecked();
+    o.sender = m_tickSender->isChecked();
+    o.enclosures = m_tickEnclosures->isChecked();
+    o.bankDetails = m_tickRib->isChecked();
+    o.barcode = m_tickBarcode->isChecked();
+    o.amountLine = m_tickPrice->isChecked();
     return o;
 }
 
 void LettersTab::setOptions(const LetterOptions &o)
 {
-    m_tickSender->setChecked(o.expediteur);
-    m_tickPieces->setChecked(o.pieces);
-    m_tickRib->setChecked(o.rib);
-    m_tickBarcode->setChecked(o.codeBarre);
-    m_tickPrice->setChecked(o.prix);
+    m_tickSender->setChecked(o.sender);
+    m_tickEnclosures->setChecked(o.enclosures);
+    m_tickRib->setChecked(o.bankDetails);
+    m_tickBarcode->setChecked(o.barcode);
+    m_tickPrice->setChecked(o.amountLine);
 }
 
 void LettersTab::setAccounts(const QList<AccountItem> &items)
@@ -469,7 +464,7 @@ void LettersTab::setAccounts(const QList<AccountItem> &items)
     m_accounts->clear();
     for (const AccountItem &item : items) {
         auto *i = new QListWidgetItem(item.text, m_accounts);
-        i->setData(Qt::UserRole, item.numero);
+        i->setData(Qt::UserRole, item.number);
     }
 }
 

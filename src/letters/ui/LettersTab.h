@@ -33,7 +33,7 @@ public:
     ~LettersTab() override;
 
     LettersFlow &flow() { return *m_flow; }
-    void TabSheet6Show();
+    void prepareTab();
 
     // LettersView
     QString text(Box box) const override;
@@ -62,14 +62,13 @@ private:
     QCheckBox *tick(const char *name, const QString &caption, QPlainTextEdit *block);
     void tickChanged(QCheckBox *tick);
     void countFreeText();
-    template <typename F> void guarded(F &&action);
 
     Workspace &m_ws;
     SheetSelection &m_selection;
     LetterEditor &m_editor;
     QTimer &m_printerTimer;
     std::unique_ptr<LettersFlow> m_flow;
-    std::unique_ptr<FieldBinder> m_reste;
+    std::unique_ptr<FieldBinder> m_remaining;
 
     QHash<int, QWidget *> m_boxes; // by Box
     QHash<QCheckBox *, QPlainTextEdit *> m_ticked; // tick box -> the block it chooses
@@ -85,10 +84,10 @@ private:
     QPushButton *m_amountValidate = nullptr;
     QCheckBox *m_stamp = nullptr;
     QCheckBox *m_tickSender = nullptr, *m_tickRib = nullptr, *m_tickBarcode = nullptr, *m_tickPrice = nullptr,
-              *m_tickPieces = nullptr;
+              *m_tickEnclosures = nullptr;
     QLabel *m_words = nullptr;
     QLabel *m_lines = nullptr;
-    QLineEdit *m_resteField = nullptr;
+    QLineEdit *m_remainingField = nullptr;
     QPushButton *m_editLetter = nullptr, *m_record = nullptr, *m_printEnvelope = nullptr, *m_editEnvelope = nullptr,
                 *m_gmi = nullptr;
     QLabel *m_printerPicture = nullptr;

@@ -3,6 +3,8 @@
 #include "RefundsWindow.h"
 #include "common/Locale.h"
 #include "letters/ui/LetterEditor.h"
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/ui/TableGrid.h"
 #include "workspace/Workspace.h"
@@ -100,8 +102,8 @@ RefundsTab::RefundsTab(Workspace &ws, LetterEditor &editor, QWidget *parent)
     buildFilterPanel()->setGeometry(8, 316, 420, 306);
     buildSortPanel()->setGeometry(436, 316, 190, 210);
     buildTotalsPanel()->setGeometry(634, 316, 230, 80);
-    buildTableurPanel()->setGeometry(872, 316, 140, 160);
-    buildTextePanel()->setGeometry(872, 480, 140, 160);
+    buildWorkbookPanel()->setGeometry(872, 316, 140, 160);
+    buildTextPanel()->setGeometry(872, 480, 140, 160);
     buildChart()->setGeometry(smallChart());
 
     m_window = new RefundsWindow(*m_ledger, *m_grid->tableModel(), this);
@@ -130,10 +132,10 @@ void RefundsTab::buildGrid()
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
 
-    auto *valider = new QAction(QStringLiteral("Valider la saisie"), m_grid);
-    valider->setObjectName(QStringLiteral("ValiderLaSaisie"));
-    connect(valider, &QAction::triggered, this, &RefundsTab::validerSaisie);
-    m_grid->addAction(valider);
+    auto *storeFields = new QAction(QStringLiteral("Valider la saisie"), m_grid);
+    storeFields->setObjectName(QStringLiteral("ValiderLaSaisie"));
+    connect(storeFields, &QAction::triggered, this, &RefundsTab::storeGridEdit);
+    m_grid->addAction(storeFields);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -149,8 +151,8 @@ void RefundsTab::showColumns()
         header->setSectionHidden(logical, false);
         header->moveSection(header->visualIndex(logical), visual++);
     }
-    header->resizeSection(model->column(QStringLiteral("NomProduit")), 360);
-    header->resizeSection(model->column(QStringLiteral("DateRembours")), 110);
+    header->resizeSection(model->column(field::ProductName), 360);
+    header->resizeSection(model->column(field::RefundDate), 110);
 }
 
 QWidget *RefundsTab::buildFilterPanel()
@@ -182,11 +184,11 @@ QWidget *RefundsTab::buildFilterPanel()
     };
 
     m_checkDate = check("CheckBoxDate", QStringLiteral("Date d'envoi:"));
-    m_dateEnvoi = picker("PickerDateEnvoi", m_checkDate);
-    m_checkNom = check("CheckBoxNom", QStringLiteral("Compte:"));
-    m_compte = new QComboBox(panel);
-    named(m_compte, "ComboCompte", m_checkNom);
-    grid->addWidget(m_compte, row++, 1);
+    m_sentDate = picker("PickerDateEnvoi", m_checkDate);
+    m_checkAccount = check("CheckBoxNom", QStringLiteral("Compte:"));
+    m_account = new QComboBox(panel);
+    named(m_account, "ComboCompte", m_checkAccount);
+    grid->addWidget(m_account, row++, 1);
     m_checkType = check("CheckBoxType", QStringLiteral("Type d'offre:"));
     m_type = new QComboBox(panel);
     m_type->setEditable(true);
@@ -195,7 +197,7 @@ QWidget *RefundsTab::buildFilterPanel()
     named(m_type, "ComboTyOffre", m_checkType);
     grid->addWidget(m_type, row++, 1);
     m_checkDate2 = check("CheckBoxDate2", QStringLiteral("Date rembours:"));
-    m_dateRembours = picker("PickerDateRembours", m_checkDate2);
+    m_refundDate = picker("PickerDateRembours", m_checkDate2);
 
     auto bounds = [&](QCheckBox *box, const char *mini, const char *maxi, QLineEdit *&miniEdit, QLineEdit *&maxiEdit) {
         auto *line = new QHBoxLayout;
@@ -215,21 +217,21 @@ QWidget *RefundsTab::buildFilterPanel()
         }
         grid->addLayout(line, row++, 1);
     };
-    m_checkPrevu = check("CheckBoxmontant1", QStringLiteral("Montant prévu:"));
-    bounds(m_checkPrevu, "Edit3", "Edit5", m_prevuMini, m_prevuMaxi);
-    m_checkReel = check("CheckBoxMontant2", QStringLiteral("Montant réel :"));
-    bounds(m_checkReel, "Edit6", "Edit7", m_reelMini, m_reelMaxi);
+    m_checkExpected = check("CheckBoxmontant1", QStringLiteral("Montant prévu:"));
+    bounds(m_checkExpected, "Edit3", "Edit5", m_expectedMin, m_expectedMax);
+    m_checkReceived = check("CheckBoxMontant2", QStringLiteral("Montant réel :"));
+    bounds(m_checkReceived, "Edit6", "Edit7", m_receivedMin, m_receivedMax);
 
     // The user's own changes tick their criterion; the tab's resets are made with signals blocked.
-    connect(m_dateEnvoi, &QDateEdit::dateChanged, m_checkDate, [this] { m_checkDate->setChecked(true); });
-    connect(m_compte, &QComboBox::activated, m_checkNom, [this] { m_checkNom->setChecked(true); });
+    connect(m_sentDate, &QDateEdit::dateChanged, m_checkDate, [this] { m_checkDate->setChecked(true); });
+    connect(m_account, &QComboBox::activated, m_checkAccount, [this] { m_checkAccount->setChecked(true); });
     connect(m_type, &QComboBox::activated, m_checkType, [this] { m_checkType->setChecked(true); });
     connect(m_type->lineEdit(), &QLineEdit::textEdited, m_checkType, [this] { m_checkType->setChecked(true); });
-    connect(m_dateRembours, &QDateEdit::dateChanged, m_checkDate2, [this] { m_checkDate2->setChecked(true); });
+    connect(m_refundDate, &QDateEdit::dateChanged, m_checkDate2, [this] { m_checkDate2->setChecked(true); });
 
     auto *filtrer = new QPushButton(QStringLiteral("Filtrer"), panel);
     filtrer->setObjectName(QStringLiteral("BoutonFiltrer"));
-    connect(filtrer, &QPushButton::clicked, this, &RefundsTab::FiltrerRemboursements);
+    connect(filtrer, &QPushButton::clicked, this, &RefundsTab::applyFilter);
     grid->addWidget(filtrer, row, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
     return panel;
@@ -248,11 +250,7 @@ QWidget *RefundsTab::buildSortPanel()
         layout->addWidget(radio);
         const QString index = s.index;
         connect(radio, &QRadioButton::clicked, this, [this, index] {
-            try {
-                m_ledger->trier(index);
-            } catch (const StoreError &e) {
-                m_ws.services().dialogs.error(e.message());
-            }
+            runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->sortBy(index); });
         });
     }
     return panel;
@@ -263,12 +261,12 @@ QWidget *RefundsTab::buildTotalsPanel()
     auto *panel = new QGroupBox(this);
     panel->setObjectName(QStringLiteral("PanelTotaux"));
     auto *grid = new QGridLayout(panel);
-    m_totalPrevu = new QLabel(panel);
-    m_totalPrevu->setObjectName(QStringLiteral("TotalPrevu"));
-    m_totalReel = new QLabel(panel);
-    m_totalReel->setObjectName(QStringLiteral("TotalReel"));
+    m_expectedTotal = new QLabel(panel);
+    m_expectedTotal->setObjectName(QStringLiteral("TotalPrevu"));
+    m_receivedTotal = new QLabel(panel);
+    m_receivedTotal->setObjectName(QStringLiteral("TotalReel"));
     int row = 0;
-    for (auto [caption, value] : {std::pair{"Total prévu:", m_totalPrevu}, std::pair{"Total réel:", m_totalReel}}) {
+    for (auto [caption, value] : {std::pair{"Total prévu:", m_expectedTotal}, std::pair{"Total réel:", m_receivedTotal}}) {
         value->setTextFormat(Qt::PlainText);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(new QLabel(QString::fromUtf8(caption), panel), row, 0);
@@ -282,15 +280,15 @@ QWidget *RefundsTab::buildChart()
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("Etat des remboursements"));
     chart->setMargins(QMargins(2, 2, 2, 2));
-    m_barPrevu = new QBarSet(QStringLiteral("Montant prévu"));
-    m_barPrevu->setColor(QColor(0, 255, 0)); // lime
-    m_barReel = new QBarSet(QStringLiteral("Montant réel"));
-    m_barReel->setColor(QColor(0, 128, 255));
-    m_barPrevu->setLabelColor(Qt::black); // the values stand above the bars, on the chart's white
-    m_barReel->setLabelColor(Qt::black);
+    m_expectedBar = new QBarSet(QStringLiteral("Montant prévu"));
+    m_expectedBar->setColor(QColor(0, 255, 0)); // lime
+    m_receivedBar = new QBarSet(QStringLiteral("Montant réel"));
+    m_receivedBar->setColor(QColor(0, 128, 255));
+    m_expectedBar->setLabelColor(Qt::black); // the values stand above the bars, on the chart's white
+    m_receivedBar->setLabelColor(Qt::black);
     auto *series = new QBarSeries;
-    series->append(m_barPrevu);
-    series->append(m_barReel);
+    series->append(m_expectedBar);
+    series->append(m_receivedBar);
     series->setLabelsVisible(true);
     // Above the bar: a small amount beside a large one leaves its bar too short to hold it.
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
@@ -313,7 +311,7 @@ QWidget *RefundsTab::buildChart()
     legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
     chart->legend()->setFont(legendFont);
 
-    auto *view = new ChartView(chart, [this] { TailleGraphique(); }, this);
+    auto *view = new ChartView(chart, [this] { toggleChartSize(); }, this);
     view->setObjectName(QStringLiteral("ChartRembours"));
     view->setAccessibleName(QStringLiteral("Etat des remboursements"));
     view->setToolTip(QStringLiteral("Double-cliquez pour changer la taille du graphique"));
@@ -333,7 +331,7 @@ QPushButton *RefundsTab::panelButton(QGroupBox *panel, const char *name, const Q
     return b;
 }
 
-QWidget *RefundsTab::buildTableurPanel()
+QWidget *RefundsTab::buildWorkbookPanel()
 {
     auto *panel = new QGroupBox(QStringLiteral("Tableur"), this);
     panel->setObjectName(QStringLiteral("PanelTableur"));
@@ -352,22 +350,22 @@ QWidget *RefundsTab::buildTableurPanel()
     for (const auto &r : runs) {
         const WorkbookRun run = r.run;
         connect(panelButton(panel, r.name, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint)),
-                &QPushButton::clicked, this, [this, run] { runTableur(run); });
+                &QPushButton::clicked, this, [this, run] { runWorkbook(run); });
     }
     const struct {
         const char *name, *caption, *hint;
         WorkbookFile file;
     } views[] = {{"BoutonArchTableur", "Arch.", "Ouvre les archives dans le tableur", WorkbookFile::Archives},
-                 {"BoutonCopTableur", "Cop.", "Ouvre la copie des rembours dans le tableur", WorkbookFile::Copie}};
+                 {"BoutonCopTableur", "Cop.", "Ouvre la copie des rembours dans le tableur", WorkbookFile::Copy}};
     for (const auto &v : views) {
         const WorkbookFile file = v.file;
         connect(panelButton(panel, v.name, QString::fromUtf8(v.caption), QString::fromUtf8(v.hint)),
-                &QPushButton::clicked, this, [this, file] { VoirClasseur(m_ws, file, false); });
+                &QPushButton::clicked, this, [this, file] { showWorkbook(m_ws, file, false); });
     }
     return panel;
 }
 
-QWidget *RefundsTab::buildTextePanel()
+QWidget *RefundsTab::buildTextPanel()
 {
     auto *panel = new QGroupBox(QStringLiteral("Texte"), this);
     panel->setObjectName(QStringLiteral("PanelTexte"));
@@ -386,13 +384,13 @@ QWidget *RefundsTab::buildTextePanel()
     for (const auto &r : runs) {
         const TextRun run = r.run;
         connect(panelButton(panel, r.name, QString::fromUtf8(r.caption), QString::fromUtf8(r.hint)),
-                &QPushButton::clicked, this, [this, run] { runTexte(run); });
+                &QPushButton::clicked, this, [this, run] { runText(run); });
     }
     const struct {
         const char *name, *caption, *hint;
         TextDocumentFile file;
     } views[] = {
-        {"BoutonCopTexte", "Cop.", "Ouvre la copie des rembours dans l'éditeur de texte", TextDocumentFile::Copie},
+        {"BoutonCopTexte", "Cop.", "Ouvre la copie des rembours dans l'éditeur de texte", TextDocumentFile::Copy},
         {"BoutonArchTexte", "Arch.", "Ouvre les archives dans l'éditeur de texte", TextDocumentFile::Archives}};
     for (const auto &v : views) {
         const TextDocumentFile file = v.file;
@@ -405,18 +403,14 @@ QWidget *RefundsTab::buildTextePanel()
 void RefundsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) TabSheet7Show(); // the tab brought up, not the window restored
+    if (!event->spontaneous()) prepareOnFirstShow(); // the tab brought up, not the window restored
 }
 
-void RefundsTab::TabSheet7Show()
+void RefundsTab::prepareOnFirstShow()
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        try {
-            m_ledger->MiseAJourTotaux();
-        } catch (const StoreError &e) {
-            m_ws.services().dialogs.error(e.message());
-        }
+        runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->refreshTotals(); });
     }
     resetPickers();
     fillAccounts();
@@ -425,7 +419,7 @@ void RefundsTab::TabSheet7Show()
 void RefundsTab::resetPickers()
 {
     const QDate today = m_ws.services().clock.today();
-    for (QDateEdit *picker : {m_dateEnvoi, m_dateRembours}) {
+    for (QDateEdit *picker : {m_sentDate, m_refundDate}) {
         const QSignalBlocker quiet(picker);
         picker->setDate(today);
     }
@@ -435,72 +429,68 @@ void RefundsTab::fillAccounts()
 {
     QStringList names;
     try {
-        names = m_ledger->comptesGeres();
+        names = m_ledger->managedAccountNames();
     } catch (const StoreError &) {
         // the list stays as it was: the accounts table tells its own errors where it is edited
         return;
     }
-    const QString chosen = m_compte->currentText();
-    const QSignalBlocker quiet(m_compte);
-    m_compte->clear();
-    m_compte->addItems(names);
-    m_compte->setCurrentIndex(names.indexOf(chosen));
+    const QString chosen = m_account->currentText();
+    const QSignalBlocker quiet(m_account);
+    m_account->clear();
+    m_account->addItems(names);
+    m_account->setCurrentIndex(names.indexOf(chosen));
 }
 
 LedgerCriteria RefundsTab::criteria() const
 {
     LedgerCriteria c;
-    c.dateEnvoiOn = m_checkDate->isChecked();
-    c.dateEnvoi = m_dateEnvoi->date();
-    c.nomOn = m_checkNom->isChecked();
-    c.nom = m_compte->currentText();
-    c.tyOffreOn = m_checkType->isChecked();
-    c.tyOffre = m_type->currentText();
-    c.dateRemboursOn = m_checkDate2->isChecked();
-    c.dateRembours = m_dateRembours->date();
-    c.montantPrevuOn = m_checkPrevu->isChecked();
-    c.prevuMini = m_prevuMini->text();
-    c.prevuMaxi = m_prevuMaxi->text();
-    c.montantReelOn = m_checkReel->isChecked();
-    c.reelMini = m_reelMini->text();
-    c.reelMaxi = m_reelMaxi->text();
+    c.bySentDate = m_checkDate->isChecked();
+    c.sentDate = m_sentDate->date();
+    c.byAccount = m_checkAccount->isChecked();
+    c.accountName = m_account->currentText();
+    c.byOfferType = m_checkType->isChecked();
+    c.offerType = m_type->currentText();
+    c.byRefundDate = m_checkDate2->isChecked();
+    c.refundDate = m_refundDate->date();
+    c.byExpectedAmount = m_checkExpected->isChecked();
+    c.expectedMin = m_expectedMin->text();
+    c.expectedMax = m_expectedMax->text();
+    c.byReceivedAmount = m_checkReceived->isChecked();
+    c.receivedMin = m_receivedMin->text();
+    c.receivedMax = m_receivedMax->text();
     return c;
 }
 
-void RefundsTab::FiltrerRemboursements()
+void RefundsTab::applyFilter()
 {
     LedgerCriteria c = criteria();
-    try {
-        m_ledger->FiltrerRemboursements(c);
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->applyFilter(c); });
     showBounds(c);
 }
 
 void RefundsTab::showBounds(const LedgerCriteria &c)
 {
     // A bound that is no number has been dropped: its box is emptied.
-    m_prevuMini->setText(c.prevuMini);
-    m_prevuMaxi->setText(c.prevuMaxi);
-    m_reelMini->setText(c.reelMini);
-    m_reelMaxi->setText(c.reelMaxi);
+    m_expectedMin->setText(c.expectedMin);
+    m_expectedMax->setText(c.expectedMax);
+    m_receivedMin->setText(c.receivedMin);
+    m_receivedMax->setText(c.receivedMax);
 }
 
 void RefundsTab::showTotals()
 {
-    m_totalPrevu->setText(m_ledger->totalPrevuTexte());
-    m_totalReel->setText(m_ledger->totalReelTexte());
-    const auto prevu = m_ledger->totalPrevu(), reel = m_ledger->totalReel();
-    setBar(m_barPrevu, prevu);
-    setBar(m_barReel, reel);
-    const double high = std::max({0.0, prevu.value_or(0), reel.value_or(0)});
-    const double low = std::min({0.0, prevu.value_or(0), reel.value_or(0)});
+    m_expectedTotal->setText(m_ledger->expectedTotalText());
+    m_receivedTotal->setText(m_ledger->receivedTotalText());
+    const auto expected = m_ledger->expectedTotal(), received = m_ledger->receivedTotal();
+    setBar(m_expectedBar, expected);
+    setBar(m_receivedBar, received);
+    const double high = std::max({0.0, expected.value_or(0), received.value_or(0)});
+    const double low = std::min({0.0, expected.value_or(0), received.value_or(0)});
     // Room above the higher bar for its value.
     m_axis->setRange(low, high > 0 ? high * 1.4 : 1.0);
 }
 
-void RefundsTab::TailleGraphique()
+void RefundsTab::toggleChartSize()
 {
     m_chart->setGeometry(m_chart->height() == smallChart().height() ? largeChart() : smallChart());
     m_chart->raise();
@@ -542,7 +532,7 @@ void RefundsTab::gridClicked(const QModelIndex &index, bool inPlace)
 void RefundsTab::openWindow()
 {
     try {
-        if (!m_ledger->peutOuvrirRembours()) return;
+        if (!m_ledger->mayOpenClaim()) return;
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
         return;
@@ -551,39 +541,35 @@ void RefundsTab::openWindow()
     m_inlineEdit = false;
 }
 
-void RefundsTab::validerSaisie()
+void RefundsTab::storeGridEdit()
 {
     // The focus leaving the cell's editor stores what it holds; the row is then written.
     m_chart->setFocus();
-    try {
-        m_ledger->ValiderSaisie();
-    } catch (const StoreError &e) {
-        m_ws.services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ws.services().dialogs, [&] { m_ledger->storeGridEdit(); });
     m_chart->setFocus();
 }
 
-bool RefundsTab::archiveFromWindow(const RefundFields &fields, const QDate &dateRembours)
+bool RefundsTab::archiveFromWindow(const RefundFields &fields, const QDate &refundDate)
 {
     LedgerCriteria c = criteria();
-    const bool done = m_ledger->ArchiveRembours(fields, dateRembours, c);
+    const bool done = m_ledger->archiveClaim(fields, refundDate, c);
     showBounds(c);
     return done;
 }
 
-void RefundsTab::runTableur(WorkbookRun run)
+void RefundsTab::runWorkbook(WorkbookRun run)
 {
-    if (ArchiveVersTableur(m_ws, run) >= 0) FiltrerRemboursements();
+    if (archiveToWorkbook(m_ws, run) >= 0) applyFilter();
 }
 
-void RefundsTab::runTexte(TextRun run)
+void RefundsTab::runText(TextRun run)
 {
-    ArchiveVersTexte(*m_ledger, *m_editorPort, run);
+    archiveToText(*m_ledger, *m_editorPort, run);
 }
 
 void RefundsTab::openDocument(TextDocumentFile which)
 {
-    OuvreDocumentTexte(m_ws, *m_editorPort, which);
+    openTextDocument(m_ws, *m_editorPort, which);
 }
 
 } // namespace kerbo

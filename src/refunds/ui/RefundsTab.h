@@ -40,14 +40,14 @@ public:
 
     // Each showing of the tab: the totals the first time, the filter's dates back to today and
     // the account list read again, none of it ticking a criterion.
-    void TabSheet7Show();
+    void prepareOnFirstShow();
     // The filter panel as it stands.
     LedgerCriteria criteria() const;
     // "Filtrer": the claims in view, totals and bars from the panel; bounds that are no number
     // are emptied.
-    void FiltrerRemboursements();
+    void applyFilter();
     // A double click on the chart: its small and large geometries in turn.
-    void TailleGraphique();
+    void toggleChartSize();
     // A click on a grid cell (`index` invalid on an empty grid): the refunds window, or the cell
     // edited in place when Control was pressed before or during the click.
     void gridClicked(const QModelIndex &index, bool inPlace);
@@ -64,8 +64,8 @@ private:
     QWidget *buildSortPanel();
     QWidget *buildTotalsPanel();
     QWidget *buildChart();
-    QWidget *buildTableurPanel();
-    QWidget *buildTextePanel();
+    QWidget *buildWorkbookPanel();
+    QWidget *buildTextPanel();
     void buildGrid();
     void showColumns();
     void showTotals();
@@ -73,11 +73,11 @@ private:
     void fillAccounts();
     void resetPickers();
     void openWindow();
-    void validerSaisie();
-    void runTableur(WorkbookRun run);
-    void runTexte(TextRun run);
+    void storeGridEdit();
+    void runWorkbook(WorkbookRun run);
+    void runText(TextRun run);
     void openDocument(TextDocumentFile which);
-    bool archiveFromWindow(const RefundFields &fields, const QDate &dateRembours);
+    bool archiveFromWindow(const RefundFields &fields, const QDate &refundDate);
     QPushButton *panelButton(QGroupBox *panel, const char *name, const QString &caption, const QString &hint);
 
     Workspace &m_ws;
@@ -85,14 +85,14 @@ private:
     std::unique_ptr<ArchiveEditorPort> m_editorPort;
     TableGrid *m_grid = nullptr;
     RefundsWindow *m_window = nullptr;
-    QCheckBox *m_checkDate = nullptr, *m_checkNom = nullptr, *m_checkType = nullptr, *m_checkDate2 = nullptr,
-              *m_checkPrevu = nullptr, *m_checkReel = nullptr;
-    QDateEdit *m_dateEnvoi = nullptr, *m_dateRembours = nullptr;
-    QComboBox *m_compte = nullptr, *m_type = nullptr;
-    QLineEdit *m_prevuMini = nullptr, *m_prevuMaxi = nullptr, *m_reelMini = nullptr, *m_reelMaxi = nullptr;
-    QLabel *m_totalPrevu = nullptr, *m_totalReel = nullptr;
+    QCheckBox *m_checkDate = nullptr, *m_checkAccount = nullptr, *m_checkType = nullptr, *m_checkDate2 = nullptr,
+              *m_checkExpected = nullptr, *m_checkReceived = nullptr;
+    QDateEdit *m_sentDate = nullptr, *m_refundDate = nullptr;
+    QComboBox *m_account = nullptr, *m_type = nullptr;
+    QLineEdit *m_expectedMin = nullptr, *m_expectedMax = nullptr, *m_receivedMin = nullptr, *m_receivedMax = nullptr;
+    QLabel *m_expectedTotal = nullptr, *m_receivedTotal = nullptr;
     QWidget *m_chart = nullptr;
-    QBarSet *m_barPrevu = nullptr, *m_barReel = nullptr;
+    QBarSet *m_expectedBar = nullptr, *m_receivedBar = nullptr;
     QValueAxis *m_axis = nullptr;
     bool m_shownOnce = false;
     bool m_inlineEdit = false; // Control was pressed in the grid: a click edits in place

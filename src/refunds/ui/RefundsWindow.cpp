@@ -1,5 +1,7 @@
 #include "RefundsWindow.h"
 
+#include "store/Fields.h"
+#include "store/ReportErrors.h"
 #include "store/Table.h"
 #include "store/TableModel.h"
 #include "workspace/Workspace.h"
@@ -30,20 +32,20 @@ RefundsWindow::RefundsWindow(Ledger &ledger, TableModel &model, QWidget *parent)
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
     auto *form = new QFormLayout;
-    m_nomProduit = field("DBEditNomProduit", QStringLiteral("Produit :"), QStringLiteral("NomProduit"), form);
-    m_nomProduit->setMinimumWidth(360);
-    m_dateEnvoi = field("DBEditDateEnvoi", QStringLiteral("Date d'envoi"), QStringLiteral("DateEnvoi"), form);
-    m_nom = field("DBEditNom", QStringLiteral("Compte :"), QStringLiteral("Nom"), form);
-    m_tyOffre = field("DBEditTyOffre", QStringLiteral("Type d'offre :"), QStringLiteral("TyOffre"), form);
-    m_montantPrevu = field("DBEditMontantPrevu", QStringLiteral("Montant prévu :"), QStringLiteral("MontantPrevu"), form);
-    m_montantReel = field("DBEditMontantReel", QStringLiteral("Montant réel :"), QStringLiteral("MontantReel"), form);
-    m_dateRembours = new QDateEdit(this);
-    m_dateRembours->setObjectName(QStringLiteral("PickerRembours"));
-    m_dateRembours->setCalendarPopup(true);
-    m_dateRembours->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_productName = field("DBEditNomProduit", QStringLiteral("Produit :"), field::ProductName, form);
+    m_productName->setMinimumWidth(360);
+    m_sentDate = field("DBEditDateEnvoi", QStringLiteral("Date d'envoi"), field::SentDate, form);
+    m_accountName = field("DBEditNom", QStringLiteral("Compte :"), field::Name, form);
+    m_offerType = field("DBEditTyOffre", QStringLiteral("Type d'offre :"), field::OfferType, form);
+    m_expectedAmount = field("DBEditMontantPrevu", QStringLiteral("Montant prévu :"), field::ExpectedAmount, form);
+    m_receivedAmount = field("DBEditMontantReel", QStringLiteral("Montant réel :"), field::RefundedAmount, form);
+    m_refundDate = new QDateEdit(this);
+    m_refundDate->setObjectName(QStringLiteral("PickerRembours"));
+    m_refundDate->setCalendarPopup(true);
+    m_refundDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     auto *dateLabel = new QLabel(QStringLiteral("Date rembours :"), this);
-    dateLabel->setBuddy(m_dateRembours);
-    form->addRow(dateLabel, m_dateRembours);
+    dateLabel->setBuddy(m_refundDate);
+    form->addRow(dateLabel, m_refundDate);
 
     auto button = [this](const char *name, const QString &caption, void (RefundsWindow::*slot)()) {
         auto *b = new QPushButton(caption, this);
@@ -53,9 +55,9 @@ RefundsWindow::RefundsWindow(Ledger &ledger, TableModel &model, QWidget *parent)
         return b;
     };
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button("BoutonValider", QStringLiteral("Valider"), &RefundsWindow::valider));
+    buttons->addWidget(button("BoutonValider", QStringLiteral("Valider"), &RefundsWindow::storeFields));
     buttons->addWidget(button("BoutonAbandonner", QStringLiteral("Abandonner"), &QDialog::reject));
-    buttons->addWidget(button("BoutonSupprimeRembours", QStringLiteral("Suprime rembours"), &RefundsWindow::supprime));
+    buttons->addWidget(button("BoutonSupprimeRembours", QStringLiteral("Suprime rembours"), &RefundsWindow::deleteClaim));
     buttons->addWidget(button("BoutonArchiveRembours", QStringLiteral("Archive rembours"), &RefundsWindow::archive));
 
     auto *layout = new QVBoxLayout(this);
@@ -77,25 +79,25 @@ QLineEdit *RefundsWindow::field(const char *objectName, const QString &label, co
 
 RefundFields RefundsWindow::typed() const
 {
-    return {m_nomProduit->text(), m_dateEnvoi->text(), m_nom->text(),
-            m_tyOffre->text(),    m_montantPrevu->text(), m_montantReel->text()};
+    return {m_productName->text(), m_sentDate->text(), m_accountName->text(),
+            m_offerType->text(),    m_expectedAmount->text(), m_receivedAmount->text()};
 }
 
 void RefundsWindow::restore(const RefundFields &f)
 {
-    m_nomProduit->setText(f.nomProduit);
-    m_dateEnvoi->setText(f.dateEnvoi);
-    m_nom->setText(f.nom);
-    m_tyOffre->setText(f.tyOffre);
-    m_montantPrevu->setText(f.montantPrevu);
-    m_montantReel->setText(f.montantReel);
+    m_productName->setText(f.productName);
+    m_sentDate->setText(f.sentDate);
+    m_accountName->setText(f.accountName);
+    m_offerType->setText(f.offerType);
+    m_expectedAmount->setText(f.expectedAmount);
+    m_receivedAmount->setText(f.receivedAmount);
 }
 
 void RefundsWindow::prepare()
 {
     m_mapper->setCurrentIndex(m_model.currentRow());
-    m_dateRembours->setDate(m_ledger.workspace().services().clock.today());
-    m_montantReel->setFocus();
+    m_refundDate->setDate(m_ledger.workspace().services().clock.today());
+    m_receivedAmount->setFocus();
 }
 
 void RefundsWindow::showCurrent()
@@ -109,41 +111,37 @@ void RefundsWindow::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    m_montantReel->setFocus();
+    m_receivedAmount->setFocus();
 }
 
 void RefundsWindow::done(int result)
 {
     // However it closes, what is in view and its totals are read again; a change that was not
     // stored is dropped.
-    try {
-        m_ledger.MiseAJourTotaux();
-    } catch (const StoreError &e) {
-        m_ledger.workspace().services().dialogs.error(e.message());
-    }
+    runReportingErrors(m_ledger.workspace().services().dialogs, [&] { m_ledger.refreshTotals(); });
     QDialog::done(result);
 }
 
-void RefundsWindow::valider()
+void RefundsWindow::storeFields()
 {
     const RefundFields fields = typed();
-    if (m_ledger.ValiderRembours(fields, m_dateRembours->date())) {
+    if (m_ledger.storeClaimFields(fields, m_refundDate->date())) {
         accept();
         return;
     }
     restore(fields); // refused: the window stays with what was typed
 }
 
-void RefundsWindow::supprime()
+void RefundsWindow::deleteClaim()
 {
-    m_ledger.SupprimeRembours();
+    m_ledger.deleteClaim();
     accept();
 }
 
 void RefundsWindow::archive()
 {
     const RefundFields fields = typed();
-    if (m_archive && m_archive(fields, m_dateRembours->date())) {
+    if (m_archive && m_archive(fields, m_refundDate->date())) {
         accept();
         return;
     }

@@ -24,7 +24,7 @@ public:
 
     // "Archive rembours": hands what the window shows to the ledger with the tab's criteria;
     // true when the claim left the ledger.
-    using ArchiveFn = std::function<bool(const RefundFields &fields, const QDate &dateRembours)>;
+    using ArchiveFn = std::function<bool(const RefundFields &fields, const QDate &refundDate)>;
     void setArchive(ArchiveFn archive) { m_archive = std::move(archive); }
 
     // Shows the current claim modally; the totals are brought up to date however it closes.
@@ -42,17 +42,17 @@ protected:
 
 private:
     QLineEdit *field(const char *objectName, const QString &label, const QString &fieldName, QFormLayout *form);
-    void valider();
-    void supprime();
+    void storeFields();
+    void deleteClaim();
     void archive();
     void restore(const RefundFields &fields);
 
     Ledger &m_ledger;
     TableModel &m_model;
     QDataWidgetMapper *m_mapper = nullptr;
-    QLineEdit *m_nomProduit = nullptr, *m_dateEnvoi = nullptr, *m_nom = nullptr, *m_tyOffre = nullptr,
-              *m_montantPrevu = nullptr, *m_montantReel = nullptr;
-    QDateEdit *m_dateRembours = nullptr;
+    QLineEdit *m_productName = nullptr, *m_sentDate = nullptr, *m_accountName = nullptr, *m_offerType = nullptr,
+              *m_expectedAmount = nullptr, *m_receivedAmount = nullptr;
+    QDateEdit *m_refundDate = nullptr;
     ArchiveFn m_archive;
 };
 

@@ -21,7 +21,7 @@ WorkbookMaintenancePanel::WorkbookMaintenancePanel(Workspace &ws, QWidget *paren
         {WorkbookFile::Archives, "Voir archives", "BoutonVoirArchives", "Ouvrir le tableau archives.xls",
          "BoutonRestaurerArchives", "Restaurer la sauvegarde de archives.xls", "BoutonRazArchives",
          "Remise à zéro tableau archives.xls"},
-        {WorkbookFile::Copie, "Voir copie rembours", "BoutonVoirCopie", "Ouvrir le tableau copiearchives.xls",
+        {WorkbookFile::Copy, "Voir copie rembours", "BoutonVoirCopie", "Ouvrir le tableau copiearchives.xls",
          "BoutonRestaurerCopie", "Restaurer la sauvegarde de copiearchives.xls", "BoutonRazCopie",
          "Remise à zéro tableau copiearchives.xls"},
     };
@@ -36,9 +36,9 @@ WorkbookMaintenancePanel::WorkbookMaintenancePanel(Workspace &ws, QWidget *paren
         grid->addWidget(view, r, 0);
         grid->addWidget(restore, r, 1);
         grid->addWidget(reset, r, 2);
-        connect(view, &QPushButton::clicked, this, [this, which] { VoirClasseur(m_ws, which, true); });
-        connect(restore, &QPushButton::clicked, this, [this, which] { RestaureClasseur(m_ws, which); });
-        connect(reset, &QPushButton::clicked, this, [this, which] { RazClasseur(m_ws, which); });
+        connect(view, &QPushButton::clicked, this, [this, which] { showWorkbook(m_ws, which, true); });
+        connect(restore, &QPushButton::clicked, this, [this, which] { restoreWorkbook(m_ws, which); });
+        connect(reset, &QPushButton::clicked, this, [this, which] { resetWorkbook(m_ws, which); });
     }
 }
 
