@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     gmi::PartTables tables;
     for (gmi::PartTable &t : tables) t << gmi::PartRow{shelf, length, type};
-    QRandomGenerator random(quint32(size));
-    const QString text = gmi::generate(tables, {shelf, type, c}, random);
+    QRandomGenerator generator{quint32(size)};
+    const QString text = gmi::generate(tables, {shelf, type, c}, generator);
     fuzz::require(text.startsWith(shelf), "the first sentence opens the text");
     return 0;
 }
