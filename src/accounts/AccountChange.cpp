@@ -17,8 +17,8 @@ const QStringList &AccountChange::fields()
         field::address(2),    field::Town,           field::AccountNumber,  field::Bank,
         field::Bank2,         field::BankCode,       field::BranchCode,     field::BankAccount,
         field::RibKey,        field::BankAddress1,   field::BankAddress2,   field::Branch,
-        QStringLiteral("Iban1"), QStringLiteral("Iban2"), QStringLiteral("Iban3"), QStringLiteral("Iban4"),
-        QStringLiteral("Iban5"), QStringLiteral("Iban6"), QStringLiteral("Iban7"), field::Bic};
+        field::iban(1),       field::iban(2),        field::iban(3),        field::iban(4),
+        field::iban(5),       field::iban(6),        field::iban(7),        field::Bic};
     return list;
 }
 

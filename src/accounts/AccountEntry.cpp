@@ -167,7 +167,7 @@ void AccountEntry::writeRow(Table &t) const
     t.setValue(field::SpecialNumber, displayedAccountNumber(m_boxes[AccountNumber]));
     t.setValue(field::RibKey, m_boxes[Key]);
     if (!m_international) return;
-    for (int i = 0; i < 7; ++i) t.setValue(QStringLiteral("Iban%1").arg(i + 1), m_boxes[Iban1 + i]);
+    for (int i = 0; i < 7; ++i) t.setValue(field::iban(i + 1), m_boxes[Iban1 + i]);
     t.setValue(field::Bic, m_boxes[Bic]);
     t.setValue(field::BankAddress1, m_boxes[BankAddress1]);
     t.setValue(field::BankAddress2, m_boxes[BankAddress2]);

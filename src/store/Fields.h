@@ -50,6 +50,7 @@ inline const QString BankAccount = QStringLiteral("NumeroCompte");
 inline const QString RibKey = QStringLiteral("Cle");
 inline const QString Branch = QStringLiteral("Agence");
 inline const QString Bic = QStringLiteral("Bic");
+inline QString iban(int n) { return QStringLiteral("Iban%1").arg(n); } // 1 to 7, four characters each
 inline const QString SpecialNumber = QStringLiteral("NumSpe");
 inline const QString AccountCount = QStringLiteral("NbComptes");
 

@@ -92,7 +92,7 @@ TableSchema accountTable(const QString &name, const QString &file)
                       text(field::Bank2, 50),
                       text(field::address(2), 60),
                       text(field::SpecialNumber, 13)};
-    for (int i = 1; i <= 7; ++i) f << FieldDef{QStringLiteral("Iban%1").arg(i), FieldType::Text, 4};
+    for (int i = 1; i <= 7; ++i) f << FieldDef{field::iban(i), FieldType::Text, 4};
     f << text(field::Bic, 13) << text(field::BankAddress1, 60) << text(field::BankAddress2, 60)
       << text(field::Branch, 60);
     return {name,
