@@ -79,7 +79,7 @@ void MainWindow::buildTabs()
                          *findChild<QTimer *>(QStringLiteral("Timer5"))},
                         *m_products, this);
     m_editor = new LetterEditor(m_ws.services(), this);
-    m_letters = new LettersTab(m_ws, *m_selection, *m_editor, *findChild<QTimer *>(QStringLiteral("Timer1")));
+    m_letters = new LettersTab(m_ws, *m_selection, *m_editor);
     tab(3)->layout()->addWidget(m_letters);
     tab(6)->layout()->addWidget(new RefundsTab(m_ws, *m_editor));
     tab(7)->layout()->addWidget(new AccountsTab(m_ws));
@@ -126,8 +126,6 @@ void MainWindow::buildTimers()
         if (enabled) t->start();
         return t;
     };
-    QTimer *printerIcon = make("Timer1", 1000, false);
-    connect(printerIcon, &QTimer::timeout, printerIcon, &QTimer::stop);
     make("Timer3", 5000, false);
     make("Timer4", 1000, false);
     make("Timer5", 1000, true);
