@@ -48,9 +48,6 @@ public:
         QString dir;      // where sauvetables/ is written and read
         int exitMode = 0; // 0: ask at exit, 1: back up without asking
     } backup;
-    struct Session {
-        bool quietClose = false; // the exit cleans up instead of asking about the backup
-    } session;
     struct Accounts {
         QString ribParDefaut = QStringLiteral("RIB");
     } accounts;
