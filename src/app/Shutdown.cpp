@@ -42,10 +42,10 @@ void backUpTables(Workspace &ws, const Progress &progress)
     if (!error.isEmpty()) ws.services().dialogs.message(title::Warning, error, Dialogs::Icon::Warning);
 }
 
-void shutDown(Workspace &ws, const ExitHooks &hooks)
+void shutDown(Workspace &ws, const ExitHooks &hooks, ExitKind kind)
 {
     if (hooks.disconnect) isolated(hooks.disconnect);
-    if (ws.session.quietClose) {
+    if (kind == ExitKind::Quiet) {
         cleanupClose(ws, hooks);
         return;
     }

@@ -18,8 +18,13 @@ struct ExitHooks {
 // (the previous backup stays).
 void backUpTables(Workspace &ws, const Progress &progress);
 
+enum class ExitKind {
+    Ordinary, // the backup is asked about, or made without asking
+    Quiet,    // the updater was launched: the clean-up close, nothing asked
+};
+
 // The whole exit sequence, whatever closed the window.
-void shutDown(Workspace &ws, const ExitHooks &hooks);
+void shutDown(Workspace &ws, const ExitHooks &hooks, ExitKind kind = ExitKind::Ordinary);
 
 // After the updater was launched: every step on its own, a failing one never stops the next.
 void cleanupClose(Workspace &ws, const ExitHooks &hooks);

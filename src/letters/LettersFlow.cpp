@@ -24,9 +24,12 @@ void openIfClosed(Table &t)
 }
 } // namespace
 
-LettersFlow::LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor)
-    : m_ws(ws), m_selection(selection), m_view(view), m_editor(editor)
+LettersFlow::LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor,
+                         QObject *parent)
+    : QObject(parent), m_ws(ws), m_selection(selection), m_view(view), m_editor(editor)
 {
+    // Whatever list the sheet was picked in, it is the offer the letters tab is then for.
+    connect(&selection, &SheetSelection::sheetSelected, this, &LettersFlow::markOfferChosen);
 }
 
 void LettersFlow::warn(const QString &text)
@@ -42,8 +45,8 @@ void LettersFlow::prepareTab()
     QDir::setCurrent(m_ws.workDir());
     Table &produits = m_ws.produits();
     Table &comptes = m_ws.comptes();
-    m_ws.letters.offre.clear();
-    m_ws.letters.compte = -1;
+    m_offer.clear();
+    m_account.number = -1;
     bool emptyName = false;
     try {
         openIfClosed(produits);
@@ -85,7 +88,7 @@ void LettersFlow::prepareTab()
 
 void LettersFlow::enterLettersTab()
 {
-    m_ws.letters.offreChoisie = false;
+    m_offerChosen = false;
 }
 
 // ---- the offer -------------------------------------------------------------------------------
@@ -93,8 +96,8 @@ void LettersFlow::enterLettersTab()
 void LettersFlow::offerSelected()
 {
     Table &produits = m_ws.produits();
-    m_ws.letters.offre = produits.text(field::ProductName);
-    m_ws.letters.compte = -1;
+    m_offer = produits.text(field::ProductName);
+    m_account.number = -1;
     m_view.setAmountField(true, false);
     m_view.setUnmarkedList(false);
     m_directPrint = false;
@@ -129,18 +132,18 @@ bool LettersFlow::locateOffer()
     Table &produits = m_ws.produits();
     openIfClosed(produits);
     // An occasional letter may be written with no offer chosen: it takes the current sheet.
-    if (m_ws.letters.offre.isEmpty()) return !produits.isEmpty();
-    return produits.locate(field::ProductName, m_ws.letters.offre, Table::IgnoreCase);
+    if (m_offer.isEmpty()) return !produits.isEmpty();
+    return produits.locate(field::ProductName, m_offer, Table::IgnoreCase);
 }
 
 // ---- accounts --------------------------------------------------------------------------------
 
 void LettersFlow::refillAccountList()
 {
-    fillAccountList(m_ws.letters.offre);
+    fillAccountList(m_offer);
 }
 
-void LettersFlow::fillAccountList(const QString &offre)
+void LettersFlow::fillAccountList(const QString &offerName)
 {
     Table &comptes = m_ws.comptes();
     Table &rembours3 = m_ws.rembours3();
@@ -151,7 +154,7 @@ void LettersFlow::fillAccountList(const QString &offre)
     // steps of the tab expect.
     for (comptes.first(); !comptes.eof(); comptes.next()) {
         const ClaimAccount account{comptes.text(field::Name), comptes.text(field::Initials)};
-        const QString text = offre.isEmpty() ? account.name : accountListEntry(rembours3, offre, account);
+        const QString text = offerName.isEmpty() ? account.name : accountListEntry(rembours3, offerName, account);
         items << AccountItem{text, comptes.integer(field::AccountNumber)};
     }
     m_view.setAccounts(items);
@@ -165,22 +168,19 @@ void LettersFlow::fillAccountBlocks(bool occasional)
     m_view.setText(Box::EnvelopeSender, blocks.sender);
     m_view.setText(Box::BankDetails, blocks.bankDetails);
     m_view.setText(Box::DateLine, blocks.dateLine);
-    auto &letters = m_ws.letters;
-    letters.compteOccasionnel = occasional;
-    letters.compte = account.integer(field::AccountNumber);
-    letters.compteNom = account.text(field::Name);
-    letters.compteInitiales = account.text(field::Initials);
+    m_account = {occasional, account.integer(field::AccountNumber), account.text(field::Name),
+                 account.text(field::Initials)};
 }
 
 void LettersFlow::chooseManagedAccount()
 {
-    m_ws.letters.compteOccasionnel = false;
-    if (!m_ws.letters.offreChoisie) {
+    m_account.occasional = false;
+    if (!m_offerChosen) {
         m_ws.services().dialogs.message(title::WarningUnspaced, QStringLiteral("Il faut d'abord sélectionner une offre !"),
                                         Dialogs::Icon::Warning);
         return;
     }
-    m_view.setActionsEnabled(!m_ws.letters.offre.isEmpty());
+    m_view.setActionsEnabled(!m_offer.isEmpty());
     fillAccountBlocks(false);
 }
 
@@ -236,7 +236,7 @@ void LettersFlow::buildLetter()
 
 QString LettersFlow::letterPath()
 {
-    return letterFilePath(m_ws.workDir(), m_view.text(Box::ProductName), m_ws.letters.compteInitiales);
+    return letterFilePath(m_ws.workDir(), m_view.text(Box::ProductName), m_account.initials);
 }
 
 bool LettersFlow::amountIsZero()
@@ -250,7 +250,7 @@ bool LettersFlow::amountIsZero()
 void LettersFlow::editLetter()
 {
     m_editor.setCaption(editorCaption());
-    const bool occasional = m_ws.letters.compteOccasionnel;
+    const bool occasional = m_account.occasional;
     if (!occasional && m_view.text(Box::SenderAddress).trimmed().isEmpty()) {
         warn(QStringLiteral("Vous devez sélectionner un compte !"));
         m_directPrint = false;
@@ -301,8 +301,8 @@ bool LettersFlow::saveDirectLetter()
 
 void LettersFlow::recordClaim()
 {
-    const ClaimAccount account{m_ws.letters.compteNom, m_ws.letters.compteInitiales};
-    fileClaim(m_ws, m_ws.letters.offre, account, m_view.text(Box::ExpectedAmount));
+    const ClaimAccount account{m_account.name, m_account.initials};
+    fileClaim(m_ws, m_offer, account, m_view.text(Box::ExpectedAmount));
     afterClaim();
 }
 
@@ -311,8 +311,8 @@ void LettersFlow::afterClaim()
     Table &produits = m_ws.produits();
     if (locateOffer() && offerSheetDeletionAfterClaim(m_ws, produits.text(field::Remaining))) {
         // The offer is gone: nothing to write or record until another one is chosen.
-        m_ws.letters.offre.clear();
-        m_ws.letters.offreChoisie = false;
+        m_offer.clear();
+        m_offerChosen = false;
         m_view.setActionsEnabled(false);
     }
     refillAccountList();
@@ -321,7 +321,7 @@ void LettersFlow::afterClaim()
 void LettersFlow::recordClaimWithoutLetter()
 {
     runReportingErrors(m_ws.services().dialogs, [&] {
-        if (!mayRecordWithoutLetter(m_ws, m_ws.letters.offre, m_ws.letters.compteOccasionnel)) return;
+        if (!mayRecordWithoutLetter(m_ws, m_offer, m_account.occasional)) return;
         recordClaim();
     });
 }

@@ -7,6 +7,7 @@
 #include "letters/EditorSession.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QTextDocument;
@@ -20,6 +21,13 @@ class Workspace;
 struct AccountItem {
     QString text;
     int number = -1;
+};
+
+// The account whose blocks the tab shows: the one a letter and its claim are made for.
+struct ChosenAccount {
+    bool occasional = false; // from ComptesOcas, which a claim is never recorded for
+    int number = -1;         // its Numero, -1 when none is chosen
+    QString name, initials;
 };
 
 // What the workflow needs of the tab's controls.
@@ -68,9 +76,17 @@ public:
     virtual bool printDirect(const QString &jobName) = 0;
 };
 
-class LettersFlow {
+class LettersFlow : public QObject {
+    Q_OBJECT
 public:
-    LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor);
+    LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor,
+                QObject *parent = nullptr);
+
+    // An offer was picked in a list since the tab was entered: an account may be chosen for it.
+    bool offerChosen() const { return m_offerChosen; }
+    // NomProduit of the offer the tab shows, empty when none.
+    QString offer() const { return m_offer; }
+    const ChosenAccount &account() const { return m_account; }
 
     // The tab brought up: prepared, no offer chosen.
     void prepareTab();
@@ -110,10 +126,14 @@ public:
     // The title of the editor window for a letter, and the messages of the tab.
     static QString editorCaption() { return QStringLiteral("Editeur de courrier"); }
 
+public slots:
+    // A sheet was picked in one of the lists, whichever tab it is on.
+    void markOfferChosen() { m_offerChosen = true; }
+
 private:
     bool locateOffer();
-    // The managed accounts, marked when `offre` was claimed for them (none marked without one).
-    void fillAccountList(const QString &offre);
+    // The managed accounts, marked when `offerName` was claimed for them (none marked without one).
+    void fillAccountList(const QString &offerName);
     void fillOfferBlocks();
     void fillAccountBlocks(bool occasional);
     void chooseManagedAccount();
@@ -131,6 +151,9 @@ private:
     LettersView &m_view;
     LetterEditorPort &m_editor;
     bool m_directPrint = false;
+    bool m_offerChosen = false;
+    QString m_offer;
+    ChosenAccount m_account;
 };
 
 } // namespace kerbo

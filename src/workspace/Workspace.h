@@ -48,9 +48,6 @@ public:
         QString dir;      // where sauvetables/ is written and read
         int exitMode = 0; // 0: ask at exit, 1: back up without asking
     } backup;
-    struct Session {
-        bool quietClose = false; // the exit cleans up instead of asking about the backup
-    } session;
     struct Accounts {
         QString ribParDefaut = QStringLiteral("RIB");
     } accounts;
@@ -62,12 +59,9 @@ public:
         bool recoverEnabled = false;
     } sheets;
     struct Letters {
-        bool offreChoisie = false; // an offer was selected since the letters tab was entered
-        // The offer and account the letters tab shows: what a letter and its claim are made for.
-        QString offre;                  // NomProduit of the chosen offer, empty when none
-        bool compteOccasionnel = false; // the blocks hold an occasional account
-        int compte = -1;                // Numero of the account in the blocks, -1 when none
-        QString compteNom, compteInitiales;
+        // Still set by the sheet selection, read by nobody: the chosen offer is LettersFlow's,
+        // which learns of it from SheetSelection::sheetSelected. Goes with that write.
+        bool offreChoisie = false;
     } letters;
     struct Capture {
         bool popupBlock = false;

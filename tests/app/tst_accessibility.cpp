@@ -38,13 +38,13 @@ private slots:
     void addressBoxIsNamed()
     {
         Fixture f;
-        QCOMPARE(nameOf(f.window->tab(0), "Edit1"), QStringLiteral("Adresse"));
+        QCOMPARE(nameOf(f.window->tab(MainWindow::Tab::Web), "Edit1"), QStringLiteral("Adresse"));
     }
 
     void utilitiesTab()
     {
         Fixture f;
-        f.window->tabs()->setCurrentIndex(9);
+        f.window->showTab(MainWindow::Tab::Utilities);
         UtilitiesTab *tab = f.window->utilitiesTab();
         checkNames(tab);
         QCOMPARE(nameOf(tab, "Edit14"), QStringLiteral("Emplacement des sauvegardes"));
@@ -63,7 +63,7 @@ private slots:
     void utilitiesTabOrder()
     {
         Fixture f;
-        f.window->tabs()->setCurrentIndex(9);
+        f.window->showTab(MainWindow::Tab::Utilities);
         const QStringList order = test::tabOrder(f.window->utilitiesTab());
         // Panels are visited row by row, as they are laid out, each panel's boxes and buttons
         // from top to bottom.

@@ -136,9 +136,8 @@ private slots:
         ws.memoire().append();
         ws.memoire().setValue(QStringLiteral("NomProduit"), QStringLiteral("claimed"));
         ws.memoire().post();
-        ws.session.quietClose = true;
         bool disconnected = false;
-        shutDown(ws, {[&] { disconnected = true; }, {}, {}});
+        shutDown(ws, {[&] { disconnected = true; }, {}, {}}, ExitKind::Quiet);
         QVERIFY(disconnected);
         QVERIFY(r.fakes.dialogs.log().isEmpty());
         QVERIFY(!QFileInfo::exists(r.dir.file(QStringLiteral("tables/tableliste.db"))));

@@ -152,7 +152,7 @@ private slots:
 
         f.help->start();
         // Over a grid of the page that has no menu of its own, the click reaches the page.
-        f.window->tabs()->setCurrentIndex(7);
+        f.window->showTab(MainWindow::Tab::Accounts);
         auto *grid = comptes->findChild<QAbstractScrollArea *>("GridComptes");
         QVERIFY(grid);
         Fixture::rightClick(grid->viewport());
@@ -272,7 +272,7 @@ private slots:
         Fixture f;
         auto *browser = f.window->findChild<QWidget *>(QStringLiteral("WebBrowser1"));
         QVERIFY(browser);
-        f.window->tabs()->setCurrentIndex(0);
+        f.window->showTab(MainWindow::Tab::Web);
         QWidget *overlay = f.help->overlay();
         QVERIFY(overlay);
         QCOMPARE(overlay->objectName(), HelpTopics::overlayName);
@@ -304,7 +304,7 @@ private slots:
     void attachedLaterAreasJoinTheMode()
     {
         Fixture f;
-        auto *copy = new QPushButton("Copie visuel", f.window->tab(0));
+        auto *copy = new QPushButton("Copie visuel", f.window->tab(MainWindow::Tab::Web));
         copy->setObjectName("RbButton27");
         f.help->add("TabSheet9", {{"archives", "images%20kerbo/archives.htm"}});
         f.help->attach();

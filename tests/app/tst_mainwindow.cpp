@@ -39,28 +39,33 @@ private slots:
         Fixture f;
         MainWindow &w = *f.window;
         w.show();
-        const QStringList pages{"TabSheet1", "TabSheet3", "TabSheet2", "TabSheet6", "TabSheet4",
-                                "TabSheet5", "TabSheet7", "TabSheet8", "TabSheet9", "TabSheet10"};
-        for (int i = 0; i < pages.size(); ++i) QCOMPARE(w.tab(i)->objectName(), pages[i]);
+        using Tab = MainWindow::Tab;
+        const QList<std::pair<Tab, QString>> pages{
+            {Tab::Web, "TabSheet1"},        {Tab::Connect, "TabSheet3"},     {Tab::Products, "TabSheet2"},
+            {Tab::Letters, "TabSheet6"},    {Tab::MiniSheets, "TabSheet4"},  {Tab::MiniVisuals, "TabSheet5"},
+            {Tab::Refunds, "TabSheet7"},    {Tab::Accounts, "TabSheet8"},    {Tab::Archives, "TabSheet9"},
+            {Tab::Utilities, "TabSheet10"}};
+        QCOMPARE(w.tabs()->count(), int(pages.size()));
+        for (const auto &[which, name] : pages) QCOMPARE(w.tab(which)->objectName(), name);
         // A new folder: the empty table is told, and leaving the tab stores no row.
-        w.tabs()->setCurrentIndex(2);
+        w.showTab(Tab::Products);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"));
-        w.tabs()->setCurrentIndex(0);
+        w.showTab(Tab::Web);
         QCOMPARE(f.ws->produits().recordCount(), 0);
 
         // Two unnamed manual sheets: the second cannot be stored, so the tab stays.
-        w.tabs()->setCurrentIndex(2);
+        w.showTab(Tab::Products);
         auto *manual = f.find("BitBtn45");
         manual->click();
         manual->click();
         manual->click();
-        w.tabs()->setCurrentIndex(0);
+        w.showTab(Tab::Web);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
-        QTRY_COMPARE(w.tabs()->currentIndex(), 2);
+        QTRY_COMPARE(w.tabs()->currentWidget(), w.tab(Tab::Products));
         QCOMPARE(manual->text(), QStringLiteral("Valider fiche manuelle"));
-        w.tab(2)->findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->setText(QStringLiteral("Yaourt"));
-        w.tabs()->setCurrentIndex(0);
-        QCOMPARE(w.tabs()->currentIndex(), 0);
+        w.tab(Tab::Products)->findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->setText(QStringLiteral("Yaourt"));
+        w.showTab(Tab::Web);
+        QCOMPARE(w.tabs()->currentWidget(), w.tab(Tab::Web));
         QCOMPARE(f.ws->produits().recordCount(), 2);
     }
 
@@ -89,7 +94,7 @@ private slots:
         QVERIFY(f.find<QCheckBox>("CheckBox2")->isChecked());
         QCOMPARE(f.fakes.clipboard.clears, 1);
         // the tabs and panels of the other subsystems are in place
-        QVERIFY(w.tab(7)->findChild<QWidget *>(QStringLiteral("GridComptes")));
+        QVERIFY(w.tab(MainWindow::Tab::Accounts)->findChild<QWidget *>(QStringLiteral("GridComptes")));
         QVERIFY(w.utilitiesTab()->findChild<QWidget *>(QStringLiteral("PanelBanque")));
         QVERIFY(f.find<QRadioButton>("RadioButtonRib")->isChecked()); // first run without ribsav.txt
     }
@@ -134,7 +139,7 @@ private slots:
     {
         Fixture f;
         f.window->show();
-        f.window->tabs()->setCurrentIndex(9);
+        f.window->showTab(MainWindow::Tab::Utilities);
         Table &claims = f.ws->rembours3();
         claims.append();
         claims.setValue(QStringLiteral("NomRembours"), QStringLiteral("A"));
@@ -172,7 +177,7 @@ private slots:
     {
         Fixture f;
         f.window->show();
-        f.window->tabs()->setCurrentIndex(9);
+        f.window->showTab(MainWindow::Tab::Utilities);
         QPushButton *add = f.find("BitBtn9");
         QPushButton *remove = f.find("BitBtn19");
         QVERIFY(add->isVisible() && !remove->isVisible());

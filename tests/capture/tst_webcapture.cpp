@@ -74,7 +74,7 @@ struct Program {
     WebTab &tab() { return window->webPage()->tab(); }
     template <typename T = QPushButton> T *find(const char *name)
     {
-        T *w = window->tab(0)->findChild<T *>(QString::fromLatin1(name));
+        T *w = window->tab(MainWindow::Tab::Web)->findChild<T *>(QString::fromLatin1(name));
         if (!w) qWarning("no control %s", name);
         return w;
     }
@@ -153,21 +153,21 @@ private slots:
     void navigationButtonHasItsTwinOnTheProduitsTab()
     {
         Program p;
-        auto *twin = p.window->tab(2)->findChild<QPushButton *>(QStringLiteral("RbButton59"));
+        auto *twin = p.window->tab(MainWindow::Tab::Products)->findChild<QPushButton *>(QStringLiteral("RbButton59"));
         QVERIFY(twin);
         QCOMPARE(twin->text(), p.tab().navigationButton(1).caption);
         twin->click();
         QCOMPARE(p.fakes.desktop.urls, QStringList{p.tab().navigationButton(1).address});
 
         // The twin has the Web tab's menu: its panel shows on the Produits tab and sets both.
-        p.window->tabs()->setCurrentIndex(2);
+        p.window->showTab(MainWindow::Tab::Products);
         QCOMPARE(twin->actions().size(), 1);
         QAction *item = twin->actions().first();
         QCOMPARE(item->text(), QStringLiteral("Paramétrer le bouton de navigation"));
         item->trigger();
         auto *panel = p.window->findChild<QFrame *>(QStringLiteral("RbPanel44"));
         QVERIFY(panel->isVisible());
-        QVERIFY(p.window->tab(2)->isAncestorOf(panel));
+        QVERIFY(p.window->tab(MainWindow::Tab::Products)->isAncestorOf(panel));
         QCOMPARE(panel->pos(), QPoint(200, 300));
         auto *caption = panel->findChild<QLineEdit *>(QStringLiteral("RbPanel44Titre"));
         QCOMPARE(caption->text(), twin->text());
@@ -179,11 +179,11 @@ private slots:
         // Leaving the Produits tab hides it; the Web tab's own button shows it there again.
         item->trigger();
         QVERIFY(panel->isVisible());
-        p.window->tabs()->setCurrentIndex(0);
+        p.window->showTab(MainWindow::Tab::Web);
         QVERIFY(!panel->isVisible());
         p.find("BoutonForum")->actions().first()->trigger();
         QVERIFY(panel->isVisible());
-        QVERIFY(p.window->tab(0)->isAncestorOf(panel));
+        QVERIFY(p.window->tab(MainWindow::Tab::Web)->isAncestorOf(panel));
         QCOMPARE(panel->pos(), QPoint(200, 300));
     }
 

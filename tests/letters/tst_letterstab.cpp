@@ -55,13 +55,11 @@ struct Fixture {
         prepareWorkspace(*ws);
         selection = std::make_unique<SheetSelection>(*ws);
         editor = std::make_unique<LetterEditor>(fakes.services());
-        printerTimer.setInterval(1000);
-        QObject::connect(&printerTimer, &QTimer::timeout, &printerTimer, &QTimer::stop);
         auto *layout = new QVBoxLayout(&window);
         otherControl = new QLineEdit(&window);
         otherControl->setObjectName(QStringLiteral("AutreControle"));
         layout->addWidget(otherControl);
-        tab = std::make_unique<LettersTab>(*ws, *selection, *editor, printerTimer, &window);
+        tab = std::make_unique<LettersTab>(*ws, *selection, *editor, &window);
         layout->addWidget(tab.get());
         window.resize(1000, 740);
     }
@@ -200,7 +198,6 @@ struct Fixture {
     std::unique_ptr<Workspace> ws;
     std::unique_ptr<SheetSelection> selection;
     std::unique_ptr<LetterEditor> editor;
-    QTimer printerTimer;
     QWidget window;
     QLineEdit *otherControl = nullptr;
     std::unique_ptr<LettersTab> tab;
@@ -312,7 +309,7 @@ private slots:
         edit->click();
         QVERIFY(!f.editor->isVisible());
         QVERIFY(f.widget<QLabel>("ImageImprimante")->isVisible());
-        QVERIFY(f.printerTimer.isActive());
+        QVERIFY(f.tab->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
         QVERIFY(!f.tab->flow().directPrint());
         QCOMPARE(f.fakes.printer.outputs.size(), 1);
         QCOMPARE(f.questions(QStringLiteral("Voulez-vous enregistrer le courrier?")), 1);
@@ -340,13 +337,17 @@ private slots:
         f.show();
 
         // An account before any offer.
+        QVERIFY(!f.tab->flow().offerChosen());
         f.chooseAccount(QStringLiteral("MARTIN Anne"));
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention!"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Il faut d'abord sélectionner une offre !"));
         QVERIFY(!f.button("BitBtn20")->isEnabled());
+        QCOMPARE(f.tab->flow().account().number, -1);
 
         // No account in the blocks (the button itself waits for one).
         f.chooseOffer(QStringLiteral("Beurre doux"));
+        QVERIFY(f.tab->flow().offerChosen());
+        QCOMPARE(f.tab->flow().offer(), QStringLiteral("Beurre doux"));
         f.tab->flow().editLetter();
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Vous devez sélectionner un compte !"));
 
@@ -400,6 +401,8 @@ private slots:
         QVERIFY(!p.locate(QStringLiteral("NomProduit"), QStringLiteral("Yaourt nature x8")));
         QVERIFY(!f.button("BitBtn20")->isEnabled());
         QVERIFY(!f.button("BitBtn31")->isEnabled());
+        QVERIFY(!f.tab->flow().offerChosen());
+        QVERIFY(f.tab->flow().offer().isEmpty());
     }
 
     // Printed from the toolbar then not saved: the letter went out. Printed from the menu: not.
@@ -484,7 +487,10 @@ private slots:
         f.chooseOffer();
         f.chooseAccount(QStringLiteral("DUPONT Jean"));
         QCOMPARE(f.box("Memo5"), QStringLiteral("Lyon le 05/03/2008"));
-        QCOMPARE(f.ws->letters.compteInitiales, QStringLiteral("DN"));
+        const ChosenAccount &chosen = f.tab->flow().account();
+        QCOMPARE(chosen.number, 2);
+        QCOMPARE(chosen.initials, QStringLiteral("DN"));
+        QVERIFY(!chosen.occasional);
     }
 
     // Control pressed, then the focus elsewhere: the next click opens the editor.

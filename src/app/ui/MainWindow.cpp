@@ -62,7 +62,7 @@ void MainWindow::buildTabs()
                  {"Utilitaires", "TabSheet10"}};
     for (int i = 0; i < 10; ++i) {
         QWidget *page = nullptr;
-        if (i == 9) {
+        if (Tab(i) == Tab::Utilities) {
             m_utilities = new UtilitiesTab(m_ws);
             page = m_utilities;
         } else {
@@ -73,18 +73,18 @@ void MainWindow::buildTabs()
         m_tabs->addTab(page, QString::fromUtf8(pages[i].title));
     }
     m_products = new ProductsTab(m_ws, *m_selection);
-    tab(2)->layout()->addWidget(m_products);
-    m_web = new WebPage(m_ws, *m_selection, m_community, tab(0),
+    tab(Tab::Products)->layout()->addWidget(m_products);
+    m_web = new WebPage(m_ws, *m_selection, m_community, tab(Tab::Web),
                         {*findChild<QTimer *>(QStringLiteral("Timer3")), *findChild<QTimer *>(QStringLiteral("Timer4")),
                          *findChild<QTimer *>(QStringLiteral("Timer5"))},
                         *m_products, this);
     m_editor = new LetterEditor(m_ws.services(), this);
-    m_letters = new LettersTab(m_ws, *m_selection, *m_editor, *findChild<QTimer *>(QStringLiteral("Timer1")));
-    tab(3)->layout()->addWidget(m_letters);
-    tab(6)->layout()->addWidget(new RefundsTab(m_ws, *m_editor));
-    tab(7)->layout()->addWidget(new AccountsTab(m_ws));
+    m_letters = new LettersTab(m_ws, *m_selection, *m_editor);
+    tab(Tab::Letters)->layout()->addWidget(m_letters);
+    tab(Tab::Refunds)->layout()->addWidget(new RefundsTab(m_ws, *m_editor));
+    tab(Tab::Accounts)->layout()->addWidget(new AccountsTab(m_ws));
     m_archives = new ArchivesTab(m_ws, *m_selection);
-    tab(8)->layout()->addWidget(m_archives);
+    tab(Tab::Archives)->layout()->addWidget(m_archives);
     m_bankPanel = new BankDefaultPanel(m_ws);
     m_utilities->addPanel(m_bankPanel);
     m_utilities->addPanel(new StatementPanels(m_ws), true);
@@ -100,21 +100,20 @@ void MainWindow::buildTabs()
 
 void MainWindow::tabChanged(int index)
 {
-    constexpr int produits = 2;
-    constexpr int courriers = 3;
-    const int previous = m_currentTab;
-    m_currentTab = index;
-    if (!m_started || previous == index) return;
-    if (previous == produits && !m_products->tryLeaveProductsTab()) {
+    const Tab entered = Tab(index);
+    const Tab previous = m_currentTab;
+    m_currentTab = entered;
+    if (!m_started || previous == entered) return;
+    if (previous == Tab::Products && !m_products->tryLeaveProductsTab()) {
         // A sheet typed by hand that cannot be stored keeps the user on it, nothing lost.
-        m_currentTab = produits;
-        QMetaObject::invokeMethod(m_tabs, [this] { m_tabs->setCurrentIndex(produits); }, Qt::QueuedConnection);
+        m_currentTab = Tab::Products;
+        QMetaObject::invokeMethod(m_tabs, [this] { showTab(Tab::Products); }, Qt::QueuedConnection);
         return;
     }
-    if (previous == 0) m_web->left();
-    if (index == produits) m_products->enterProductsTab();
-    if (index == courriers) m_letters->prepareTab();
-    if (index == 0) m_web->entered();
+    if (previous == Tab::Web) m_web->left();
+    if (entered == Tab::Products) m_products->enterProductsTab();
+    if (entered == Tab::Letters) m_letters->prepareTab();
+    if (entered == Tab::Web) m_web->entered();
 }
 
 void MainWindow::buildTimers()
@@ -126,8 +125,6 @@ void MainWindow::buildTimers()
         if (enabled) t->start();
         return t;
     };
-    QTimer *printerIcon = make("Timer1", 1000, false);
-    connect(printerIcon, &QTimer::timeout, printerIcon, &QTimer::stop);
     make("Timer3", 5000, false);
     make("Timer4", 1000, false);
     make("Timer5", 1000, true);
@@ -136,9 +133,14 @@ void MainWindow::buildTimers()
     connect(quiet, &QTimer::timeout, this, &MainWindow::closeQuietly, Qt::QueuedConnection);
 }
 
-QWidget *MainWindow::tab(int index) const
+QWidget *MainWindow::tab(Tab which) const
 {
-    return m_tabs->widget(index);
+    return m_tabs->widget(int(which));
+}
+
+void MainWindow::showTab(Tab which)
+{
+    m_tabs->setCurrentIndex(int(which));
 }
 
 bool MainWindow::startUp()
@@ -168,7 +170,7 @@ bool MainWindow::startUp()
 
 void MainWindow::closeQuietly()
 {
-    m_ws.session.quietClose = true;
+    m_quietClose = true;
     close();
 }
 
@@ -187,7 +189,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_started && !m_closed) {
         m_closed = true;
         // What was typed in the sheet panel is stored before the tables are backed up and closed.
-        if (m_currentTab == 2) m_products->tryLeaveProductsTab();
+        if (m_currentTab == Tab::Products) m_products->tryLeaveProductsTab();
         QProgressDialog *progress = nullptr;
         ExitHooks hooks = m_exitHooks;
         hooks.progress = [&](int done, int total) {
@@ -202,7 +204,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             progress->setValue(done);
             if (m_exitHooks.progress) m_exitHooks.progress(done, total);
         };
-        kerbo::shutDown(m_ws, hooks);
+        kerbo::shutDown(m_ws, hooks, m_quietClose ? ExitKind::Quiet : ExitKind::Ordinary);
         delete progress;
         emit closed();
     }

@@ -36,8 +36,11 @@ public:
     // A second start of the program was refused: tell the user and come to the front.
     void answerSecondStart(const QStringList &arguments);
 
+    // The pages, in their order on the bar.
+    enum class Tab { Web, Connect, Products, Letters, MiniSheets, MiniVisuals, Refunds, Accounts, Archives, Utilities };
     QTabWidget *tabs() const { return m_tabs; }
-    QWidget *tab(int index) const; // 0 = "Web" ... 9 = "Utilitaires"
+    QWidget *tab(Tab which) const;
+    void showTab(Tab which);
     UtilitiesTab *utilitiesTab() const { return m_utilities; }
     ProductsTab *productsTab() const { return m_products; }
     ArchivesTab *archivesTab() const { return m_archives; }
@@ -69,7 +72,7 @@ private:
     LettersTab *m_letters = nullptr;
     LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
     HelpMode *m_help = nullptr;
-    int m_currentTab = 0;
+    Tab m_currentTab = Tab::Web;
     BankDefaultPanel *m_bankPanel = nullptr;
     NoCommunityLink m_community; // until the server exchanges exist
     WebPage *m_web = nullptr;
@@ -77,6 +80,7 @@ private:
     ExitHooks m_exitHooks;
     bool m_started = false;
     bool m_closed = false;
+    bool m_quietClose = false; // the exit cleans up instead of asking about the backup
 };
 
 } // namespace kerbo

@@ -68,13 +68,15 @@ QPixmap printerPicture(int size)
 }
 } // namespace
 
-LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QTimer &printerTimer,
-                       QWidget *parent)
-    : QWidget(parent), m_ws(ws), m_selection(selection), m_editor(editor), m_printerTimer(printerTimer),
+LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QWidget *parent)
+    : QWidget(parent), m_ws(ws), m_selection(selection), m_editor(editor), m_printerTimer(new QTimer(this)),
       m_flow(std::make_unique<LettersFlow>(ws, selection, *this, editor)),
       m_remaining(std::make_unique<FieldBinder>(ws.produits()))
 {
     setObjectName(QStringLiteral("LettersTab"));
+    m_printerTimer->setObjectName(QStringLiteral("Timer1"));
+    m_printerTimer->setInterval(1000);
+    m_printerTimer->setSingleShot(true);
     for (Table *t : {&ws.produits(), &ws.comptes(), &ws.comptesOcas(), &ws.phrase1(), &ws.phrase2()}) {
         try {
             if (!t->isOpen()) t->open();
@@ -92,7 +94,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     layout->addWidget(buildEnvelope());
 
     selection.refreshLettersTab = [this] { m_flow->offerSelected(); };
-    connect(&printerTimer, &QTimer::timeout, m_printerPicture, &QWidget::hide);
+    connect(m_printerTimer, &QTimer::timeout, m_printerPicture, &QWidget::hide);
     // Only a move from another control of the same window enters the tab: the focus handed back
     // when a window or a message closes, or when the user comes back from another program, comes
     // from no control of this window and keeps the chosen offer.
@@ -504,7 +506,7 @@ void LettersTab::setGmiEnabled(bool enabled)
 void LettersTab::showPrinterPicture()
 {
     m_printerPicture->show();
-    m_printerTimer.start();
+    m_printerTimer->start();
 }
 
 void LettersTab::focusOfferList()

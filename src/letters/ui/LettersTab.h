@@ -28,8 +28,7 @@ class Workspace;
 class LettersTab : public QWidget, public LettersView {
     Q_OBJECT
 public:
-    LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QTimer &printerTimer,
-               QWidget *parent = nullptr);
+    LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &editor, QWidget *parent = nullptr);
     ~LettersTab() override;
 
     LettersFlow &flow() { return *m_flow; }
@@ -66,7 +65,7 @@ private:
     Workspace &m_ws;
     SheetSelection &m_selection;
     LetterEditor &m_editor;
-    QTimer &m_printerTimer;
+    QTimer *m_printerTimer = nullptr; // hides the printer picture a second after a direct print
     std::unique_ptr<LettersFlow> m_flow;
     std::unique_ptr<FieldBinder> m_remaining;
 
