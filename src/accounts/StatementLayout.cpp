@@ -1,12 +1,9 @@
 #include "StatementLayout.h"
 
-#include "common/Fonts.h"
+#include "common/PagePlacement.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPagedPaintDevice>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -258,44 +255,22 @@ QString fillPlaceholders(const QString &text, const std::function<QString(const 
 void renderStatement(const StatementLayout &layout, const std::function<QString(const QString &)> &value,
                      QPainter &painter, QPagedPaintDevice &device)
 {
-    const double dotsPerMm = device.logicalDpiX() / 25.4;
-    auto px = [dotsPerMm](double mm) { return mm * dotsPerMm; };
-    painter.save();
-    // The painter starts at the printable area's corner; layouts count from the page's corner.
-    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
-    painter.translate(-paintRect.topLeft());
+    PagePlacement page(painter, device);
+    const QSizeF paper = page.pageMm();
     for (const LayoutItem &item : layout.items) {
         if (item.kind == LayoutItem::Kind::Text) {
-            QFont font(layoutFontFamily(item.family));
-            font.setPointSizeF(item.pointSize);
-            font.setBold(item.bold);
-            font.setItalic(item.italic);
-            painter.setFont(font);
-            painter.setPen(Qt::black);
-            const double width = item.width > 0 ? item.width : kPageWidth - item.from.x();
-            const QRectF box(px(item.from.x()), px(item.from.y()), px(width), px(kPageHeight - item.from.y()));
-            const QString text = fillPlaceholders(item.text, value);
-            // A long name or address is drawn smaller rather than over the next column.
-            if (item.width > 0) {
-                const double needed = painter.fontMetrics().horizontalAdvance(text);
-                if (needed > box.width()) {
-                    font.setPointSizeF(std::max(kSmallestPointSize, item.pointSize * box.width() / needed * 0.98));
-                    painter.setFont(font);
-                }
-            }
-            painter.drawText(box, int(item.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+            const double width = item.width > 0 ? item.width : paper.width() - item.from.x();
+            const QRectF box(item.from, QSizeF(width, paper.height() - item.from.y()));
+            // A long name or address in a column is drawn smaller rather than cut.
+            page.text(box, fillPlaceholders(item.text, value),
+                      PagePlacement::font(item.family, item.pointSize, item.bold, item.italic), item.align,
+                      item.width > 0 ? kSmallestPointSize : 0);
+        } else if (item.kind == LayoutItem::Kind::Line) {
+            page.line(item.from, item.to, item.pen);
         } else {
-            QPen pen(Qt::black);
-            pen.setWidthF(px(item.pen));
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            if (item.kind == LayoutItem::Kind::Line)
-                painter.drawLine(QPointF(px(item.from.x()), px(item.from.y())), QPointF(px(item.to.x()), px(item.to.y())));
-            else
-                painter.drawRect(QRectF(px(item.from.x()), px(item.from.y()), px(item.to.x()), px(item.to.y())));
+            page.frame(QRectF(item.from, QSizeF(item.to.x(), item.to.y())), item.pen);
         }
     }
-    painter.restore();
 }
 
 } // namespace kerbo

@@ -55,12 +55,13 @@ bool FakeDesktop::startProgram(const QString &program, const QStringList &argume
     return QFileInfo(program).isFile();
 }
 
-QString PdfPrinter::write(const QString &name, const Render &render)
+QString PdfPrinter::write(const QString &name, const Render &render, Orientation orientation)
 {
     QDir().mkpath(m_folder);
     const QString path = QDir(m_folder).filePath(QStringLiteral("job%1.pdf").arg(outputs.size() + 1));
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(orientation);
     writer.setResolution(300);
     writer.setTitle(name);
     QPainter painter(&writer);
@@ -68,24 +69,25 @@ QString PdfPrinter::write(const QString &name, const Render &render)
     painter.end();
     outputs << path;
     jobs << name;
+    orientations << orientation;
     return path;
 }
 
-bool PdfPrinter::print(const QString &jobName, const Render &render)
+bool PdfPrinter::print(const QString &jobName, const Render &render, Orientation orientation)
 {
     if (failNextPrint) {
         failNextPrint = false;
         return false;
     }
-    write(jobName, render);
+    write(jobName, render, orientation);
     printed << true;
     throughDialog << false;
     return true;
 }
 
-bool PdfPrinter::preview(const QString &title, const Render &render)
+bool PdfPrinter::preview(const QString &title, const Render &render, Orientation orientation)
 {
-    write(title, render);
+    write(title, render, orientation);
     printed << false;
     throughDialog << false;
     const bool closed = closeNextPreview;
@@ -93,14 +95,14 @@ bool PdfPrinter::preview(const QString &title, const Render &render)
     return !closed;
 }
 
-bool PdfPrinter::printWithDialog(const QString &jobName, const Render &render)
+bool PdfPrinter::printWithDialog(const QString &jobName, const Render &render, Orientation orientation)
 {
     ++printDialogs;
     if (cancelNextDialog) {
         cancelNextDialog = false;
         return false;
     }
-    write(jobName, render);
+    write(jobName, render, orientation);
     printed << true;
     throughDialog << true;
     return true;

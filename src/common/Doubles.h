@@ -79,16 +79,18 @@ public:
 class PdfPrinter : public Printer {
 public:
     explicit PdfPrinter(QString folder) : m_folder(std::move(folder)) {}
-    bool print(const QString &jobName, const Render &render) override;
+    bool print(const QString &jobName, const Render &render, Orientation orientation = QPageLayout::Portrait) override;
     // Writes what the preview shows; the user prints from it unless a close was scripted.
-    bool preview(const QString &title, const Render &render) override;
+    bool preview(const QString &title, const Render &render, Orientation orientation = QPageLayout::Portrait) override;
     // Prints like print(), unless a cancel was scripted: then nothing is written.
-    bool printWithDialog(const QString &jobName, const Render &render) override;
+    bool printWithDialog(const QString &jobName, const Render &render,
+                         Orientation orientation = QPageLayout::Portrait) override;
     void pageSetup() override { ++pageSetups; }
     QStringList outputs; // paths of the PDF files written, in order
     QStringList jobs;    // their job names or preview titles
     QList<bool> printed; // per job: true when printed directly, false when previewed
     QList<bool> throughDialog; // per job: true when the print dialog was shown first
+    QList<Orientation> orientations; // per job: how its A4 pages were turned
     bool cancelNextDialog = false; // the next print dialog is cancelled (then cleared)
     bool failNextPrint = false;    // the next direct print produces nothing (then cleared)
     bool closeNextPreview = false; // the next preview is closed without printing (then cleared)
@@ -96,7 +98,7 @@ public:
     int pageSetups = 0;
 
 private:
-    QString write(const QString &name, const Render &render);
+    QString write(const QString &name, const Render &render, Orientation orientation);
     QString m_folder;
 };
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -60,15 +61,24 @@ class Printer {
 public:
     // Draws every page; call device.newPage() between pages.
     using Render = std::function<void(QPainter &painter, QPagedPaintDevice &device)>;
+    using Orientation = QPageLayout::Orientation;
     virtual ~Printer() = default;
-    // Straight to the default printer; false when nothing was printed.
-    virtual bool print(const QString &jobName, const Render &render) = 0;
+    // Each job's pages are turned as `orientation` says (the vertical envelope prints landscape);
+    // the paper and margins stay those of the page set-up. An overriding printer repeats the
+    // portrait default so that callers through either type get the same page.
+    // Straight to the default printer, no dialog; false when nothing was printed (no printer).
+    virtual bool print(const QString &jobName, const Render &render, Orientation orientation = QPageLayout::Portrait) = 0;
     // Print preview from which the user may print; true when the user printed from it, false
-    // when it was closed without printing.
-    virtual bool preview(const QString &title, const Render &render) = 0;
+    // when it was closed without printing. It draws the pages again on every zoom and print:
+    // `render` works on values read before the call.
+    virtual bool preview(const QString &title, const Render &render, Orientation orientation = QPageLayout::Portrait) = 0;
     // The print dialog first (printer, copies, pages); false when it was cancelled or nothing
     // was printed. A printer that has no dialogs prints as print() does.
-    virtual bool printWithDialog(const QString &jobName, const Render &render) { return print(jobName, render); }
+    virtual bool printWithDialog(const QString &jobName, const Render &render,
+                                 Orientation orientation = QPageLayout::Portrait)
+    {
+        return print(jobName, render, orientation);
+    }
     // The page set-up dialog; what it sets is kept for the following prints.
     virtual void pageSetup() {}
 };

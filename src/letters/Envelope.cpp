@@ -220,4 +220,16 @@ void renderEnvelope(const QTextDocument &document, const EnvelopeGeometry &geome
     renderDocument(*copy, painter, device);
 }
 
+bool printEnvelope(const QTextDocument &document, const EnvelopeGeometry &geometry, Printer &printer,
+                   Dialogs &dialogs)
+{
+    const std::shared_ptr<const QTextDocument> copy(document.clone());
+    const bool printed = printer.print(
+        QStringLiteral("Enveloppe"),
+        [copy, geometry](QPainter &painter, QPagedPaintDevice &device) { renderEnvelope(*copy, geometry, painter, device); },
+        geometry.pageLayout().orientation());
+    if (!printed) dialogs.message(title::Warning, kNoPrinterMessage, Dialogs::Icon::Warning);
+    return printed;
+}
+
 } // namespace kerbo

@@ -12,6 +12,7 @@ class QTextDocument;
 namespace kerbo {
 
 class Dialogs;
+class Printer;
 class SettingsFiles;
 class Sound;
 
@@ -89,5 +90,12 @@ void fillEnvelope(QTextDocument &document, const EnvelopeBlocks &blocks, int hei
 // is; pageLayout() is what it should be set to.
 void renderEnvelope(const QTextDocument &document, const EnvelopeGeometry &geometry, QPainter &painter,
                     QPagedPaintDevice &device);
+
+inline const QString kNoPrinterMessage = QStringLiteral("Aucune imprimante n'est disponible : rien n'a été imprimé.");
+// " Imprimer enveloppe" and the envelope editor's print: one page straight to the default
+// printer, turned as the feed wants, with no dialog. A copy of the document is printed, so the
+// editor may change while the printer draws. When nothing could be printed the user is told.
+bool printEnvelope(const QTextDocument &document, const EnvelopeGeometry &geometry, Printer &printer,
+                   Dialogs &dialogs);
 
 } // namespace kerbo

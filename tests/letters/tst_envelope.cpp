@@ -7,7 +7,6 @@
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -331,17 +330,10 @@ private slots:
         const EnvelopeGeometry g = envelopeGeometry(envelope);
         QTextDocument doc;
         fillEnvelope(doc, blocks(true, recipient), envelope.height);
-        // The printer seam has no page layout of its own yet: the page is made as it should be.
-        const QString pdf = f.dir.file(QStringLiteral("landscape.pdf"));
-        {
-            QPdfWriter writer(pdf);
-            writer.setResolution(300);
-            writer.setPageLayout(g.pageLayout());
-            QPainter painter(&writer);
-            renderEnvelope(doc, g, painter, writer);
-        }
+        QVERIFY(printEnvelope(doc, g, f.fakes.printer, f.fakes.dialogs));
+        QCOMPARE(f.fakes.printer.orientations, QList<Printer::Orientation>{QPageLayout::Landscape});
         QList<QSizeF> pages;
-        const QList<Word> words = pdfWords(pdf, &pages);
+        const QList<Word> words = pdfWords(f.fakes.printer.outputs.value(0), &pages);
         QCOMPARE(pages.size(), 1);
         QVERIFY(pages.first().width() > pages.first().height());
         const Word exp = findWord(words, QStringLiteral("Exp:"));
@@ -350,6 +342,55 @@ private slots:
         const Word town = findWord(words, QStringLiteral("PARIS"));
         QCOMPARE(town.page, 1);
         QNEAR(town.xMax, (5 + 210) * kMmPt - 20, 2.0);
+        QVERIFY(f.fakes.dialogs.log().isEmpty());
+    }
+
+    // The feed decides how the page is turned, straight to the printer with no dialog.
+    void printedOrientation_data()
+    {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("verti") << kEnvelopeVertical << true;
+        QTest::newRow("hori") << kEnvelopeHorizontal << false;
+        QTest::newRow("anything else is horizontal") << QStringLiteral("Verti") << false;
+    }
+    void printedOrientation()
+    {
+        QFETCH(QString, feed);
+        QFETCH(bool, landscape);
+        Fixture f;
+        const EnvelopeSettings envelope{feed, 160, 100};
+        QTextDocument doc;
+        fillEnvelope(doc, blocks(true), envelope.height);
+        QVERIFY(printEnvelope(doc, envelopeGeometry(envelope), f.fakes.printer, f.fakes.dialogs));
+        QCOMPARE(f.fakes.printer.printed, QList<bool>{true});
+        QCOMPARE(f.fakes.printer.printDialogs, 0);
+        QCOMPARE(f.fakes.printer.jobs, QStringList{QStringLiteral("Enveloppe")});
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {f.fakes.printer.outputs.value(0)});
+        QVERIFY(info.waitForFinished(60000));
+        static const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+        const auto m = size.match(QString::fromUtf8(info.readAllStandardOutput()));
+        QVERIFY(m.hasMatch());
+        const double width = m.captured(1).toDouble(), height = m.captured(2).toDouble();
+        QNEAR(landscape ? width : height, 297 * kMmPt, 1.0);
+        QNEAR(landscape ? height : width, 210 * kMmPt, 1.0);
+        QVERIFY(f.fakes.dialogs.log().isEmpty());
+    }
+
+    // With no printer nothing is written and the user is told so.
+    void noPrinter()
+    {
+        Fixture f;
+        const EnvelopeSettings envelope{kEnvelopeVertical, 210, 110};
+        QTextDocument doc;
+        fillEnvelope(doc, blocks(true), envelope.height);
+        f.fakes.printer.failNextPrint = true;
+        QVERIFY(!printEnvelope(doc, envelopeGeometry(envelope), f.fakes.printer, f.fakes.dialogs));
+        QVERIFY(f.fakes.printer.outputs.isEmpty());
+        QCOMPARE(f.fakes.dialogs.texts(), QStringList{QStringLiteral("Aucune imprimante n'est disponible : rien n'a été imprimé.")});
+        QCOMPARE(f.fakes.dialogs.last().title, title::Warning);
+        QCOMPARE(f.fakes.dialogs.last().icon, Dialogs::Icon::Warning);
     }
 };
 

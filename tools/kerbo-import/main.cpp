@@ -79,8 +79,8 @@ public:
 };
 class NoPrinter : public Printer {
 public:
-    bool print(const QString &, const Render &) override { return false; }
-    bool preview(const QString &, const Render &) override { return false; }
+    bool print(const QString &, const Render &, Orientation = QPageLayout::Portrait) override { return false; }
+    bool preview(const QString &, const Render &, Orientation = QPageLayout::Portrait) override { return false; }
 };
 class NoSound : public Sound {
 public:

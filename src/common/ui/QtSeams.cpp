@@ -98,11 +98,14 @@ QtPrinter::QtPrinter(QWidget *parent) : m_parent(parent) {}
 QtPrinter::~QtPrinter() = default;
 
 namespace {
-void prepare(QPrinter &printer, const QString &jobName, const QPageLayout *layout)
+void prepare(QPrinter &printer, const QString &jobName, const QPageLayout *layout,
+             Printer::Orientation orientation = QPageLayout::Portrait)
 {
     printer.setDocName(jobName);
     if (layout) printer.setPageLayout(*layout);
     else printer.setPageSize(QPageSize(QPageSize::A4));
+    // Each document knows which way its page turns; the set-up keeps the paper and margins.
+    printer.setPageOrientation(orientation);
 }
 
 bool run(QPrinter &printer, const Printer::Render &render)
@@ -114,17 +117,17 @@ bool run(QPrinter &printer, const Printer::Render &render)
 }
 } // namespace
 
-bool QtPrinter::print(const QString &jobName, const Render &render)
+bool QtPrinter::print(const QString &jobName, const Render &render, Orientation orientation)
 {
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer, jobName, m_layout.get());
+    prepare(printer, jobName, m_layout.get(), orientation);
     return run(printer, render);
 }
 
-bool QtPrinter::preview(const QString &title, const Render &render)
+bool QtPrinter::preview(const QString &title, const Render &render, Orientation orientation)
 {
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer, title, m_layout.get());
+    prepare(printer, title, m_layout.get(), orientation);
     QPrintPreviewDialog dialog(&printer, m_parent);
     dialog.setWindowTitle(title);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) {
@@ -135,10 +138,10 @@ bool QtPrinter::preview(const QString &title, const Render &render)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtPrinter::printWithDialog(const QString &jobName, const Render &render)
+bool QtPrinter::printWithDialog(const QString &jobName, const Render &render, Orientation orientation)
 {
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer, jobName, m_layout.get());
+    prepare(printer, jobName, m_layout.get(), orientation);
     QPrintDialog dialog(&printer, m_parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     return run(printer, render);

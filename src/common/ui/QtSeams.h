@@ -46,9 +46,10 @@ class QtPrinter : public Printer {
 public:
     explicit QtPrinter(QWidget *parent = nullptr);
     ~QtPrinter() override;
-    bool print(const QString &jobName, const Render &render) override;
-    bool preview(const QString &title, const Render &render) override;
-    bool printWithDialog(const QString &jobName, const Render &render) override;
+    bool print(const QString &jobName, const Render &render, Orientation orientation = QPageLayout::Portrait) override;
+    bool preview(const QString &title, const Render &render, Orientation orientation = QPageLayout::Portrait) override;
+    bool printWithDialog(const QString &jobName, const Render &render,
+                         Orientation orientation = QPageLayout::Portrait) override;
     void pageSetup() override;
 
 private:
