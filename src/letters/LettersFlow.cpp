@@ -3,7 +3,6 @@
 #include "Claims.h"
 #include "common/Titles.h"
 #include "letters/Rtf.h"
-#include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Fields.h"
 #include "store/ReportErrors.h"
@@ -48,7 +47,7 @@ void LettersFlow::prepareTab()
     try {
         openIfClosed(produits);
         m_view.setText(Box::OfferAddress, QString());
-        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        if (!produits.locate(field::ProductName, m_selection.currentSheetName(), Table::IgnoreCase)) produits.first();
         emptyName = !produits.isEmpty() && produits.text(field::ProductName).isEmpty();
         if (emptyName) produits.remove(); // a row left nameless by an interrupted entry
     } catch (const StoreError &) {
@@ -92,7 +91,9 @@ void LettersFlow::enterLettersTab()
 
 void LettersFlow::offerSelected()
 {
+    m_ws.letters.offreChoisie = true;
     Table &produits = m_ws.produits();
+    if (produits.isEmpty()) return; // the selection told the user; the tab keeps what it shows
     m_ws.letters.offre = produits.text(field::ProductName);
     m_ws.letters.compte = -1;
     m_view.setAmountField(true, false);
@@ -309,7 +310,7 @@ void LettersFlow::recordClaim()
 void LettersFlow::afterClaim()
 {
     Table &produits = m_ws.produits();
-    if (locateOffer() && offerSheetDeletionAfterClaim(m_ws, produits.text(field::Remaining))) {
+    if (locateOffer() && m_selection.offerDeletionAfterClaim(produits.text(field::Remaining))) {
         // The offer is gone: nothing to write or record until another one is chosen.
         m_ws.letters.offre.clear();
         m_ws.letters.offreChoisie = false;

@@ -54,13 +54,6 @@ public:
     struct Accounts {
         QString ribParDefaut = QStringLiteral("RIB");
     } accounts;
-    struct Sheets {
-        QString currentSheetName;     // the sheet to come back to when a list is shown again
-        bool manualSheetOpen = false; // a sheet typed by hand is being entered
-        // The undo buttons: "Restaurer la fiche" (Produits) and "Récupérer fiche" (Courriers).
-        bool restoreEnabled = false;
-        bool recoverEnabled = false;
-    } sheets;
     struct Letters {
         bool offreChoisie = false; // an offer was selected since the letters tab was entered
         // The offer and account the letters tab shows: what a letter and its claim are made for.
