@@ -7,12 +7,13 @@
 #include "capture/ScriptedBrowser.h"
 #include "capture/SheetText.h"
 #include "community/CommunityLink.h"
+#include "sheets/SheetSelection.h"
 
 using namespace kerbo;
 
 namespace {
 struct Screen {
-    Screen() : browser(folder.fakes.clipboard), flow(folder.ws, browser, community)
+    Screen() : browser(folder.fakes.clipboard), selection(folder.ws), flow(folder.ws, selection, browser, community)
     {
         flow.addressText = [this] { return browser.address(); };
         flow.popupBoxTicked = [] { return true; };
@@ -25,6 +26,7 @@ struct Screen {
     fuzz::FuzzFolder folder;
     ScriptedBrowser browser;
     NoCommunityLink community;
+    SheetSelection selection;
     CaptureFlow flow;
 };
 } // namespace

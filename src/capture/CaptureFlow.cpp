@@ -8,6 +8,7 @@
 #include "VintoliaSheet.h"
 #include "community/CommunityLink.h"
 #include "community/Identif.h"
+#include "sheets/SheetSelection.h"
 #include "workspace/Workspace.h"
 #include "store/Fields.h"
 #include "common/Titles.h"
@@ -38,8 +39,9 @@ private:
 
 } // namespace
 
-CaptureFlow::CaptureFlow(Workspace &ws, Browser &browser, CommunityLink &community, QObject *parent)
-    : QObject(parent), m_ws(ws), m_browser(browser), m_community(community)
+CaptureFlow::CaptureFlow(Workspace &ws, SheetSelection &selection, Browser &browser, CommunityLink &community,
+                         QObject *parent)
+    : QObject(parent), m_ws(ws), m_selection(selection), m_browser(browser), m_community(community)
 {
 }
 
@@ -203,7 +205,7 @@ bool CaptureFlow::refuse(const ImportOutcome &outcome)
 void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
 {
     Table &produits = m_ws.produits();
-    m_ws.sheets.currentSheetName = outcome.name;
+    m_selection.rememberSheet(outcome.name);
     // A "bon plan" sheet has no picture.
     if (site == OfferSite::Maker && makerPicture && produits.locate(field::ProductName, outcome.name) &&
         produits.text(field::Offer1) != QLatin1String("Offre bon plan"))
@@ -408,7 +410,7 @@ void CaptureFlow::saveSheet()
     }
     if (!m_refused) readShutterSound();
     m_refused = false;
-    if (outcome.saved) m_ws.sheets.currentSheetName = outcome.name;
+    if (outcome.saved) m_selection.rememberSheet(outcome.name);
     m_view.nextToCheck = false;
     emit changed();
 }

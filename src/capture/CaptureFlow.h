@@ -13,6 +13,7 @@ namespace kerbo {
 
 class Browser;
 class CommunityLink;
+class SheetSelection;
 class Workspace;
 
 // What the capture controls show.
@@ -32,7 +33,9 @@ struct CaptureView {
 class CaptureFlow : public QObject {
     Q_OBJECT
 public:
-    CaptureFlow(Workspace &ws, Browser &browser, CommunityLink &community, QObject *parent = nullptr);
+    // A saved sheet becomes the one the lists of `selection` come back to.
+    CaptureFlow(Workspace &ws, SheetSelection &selection, Browser &browser, CommunityLink &community,
+                QObject *parent = nullptr);
 
     const CaptureView &view() const { return m_view; }
     // What the user typed in the sheet text and in the name box.
@@ -106,6 +109,7 @@ private:
     QString currentAddress() const;
 
     Workspace &m_ws;
+    SheetSelection &m_selection;
     Browser &m_browser;
     CommunityLink &m_community;
     CaptureView m_view;

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "sheets/SheetSelection.h"
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 #include "store/Fields.h"
@@ -55,8 +56,8 @@ QImage downloadPicture(QNetworkAccessManager &network, const QString &address, i
     return picture;
 }
 
-Pictures::Pictures(Workspace &ws, QObject *parent)
-    : SheetPicture(ws, parent), m_ws(ws), m_network(new QNetworkAccessManager(this))
+Pictures::Pictures(Workspace &ws, const SheetSelection &selection, QObject *parent)
+    : SheetPicture(ws, parent), m_ws(ws), m_selection(selection), m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -150,7 +151,7 @@ bool Pictures::pasteSheetPicture()
 bool Pictures::copyVisual()
 {
     Table &produits = m_ws.produits();
-    const QString name = m_ws.sheets.currentSheetName;
+    const QString name = m_selection.currentSheetName();
     bool found = false;
     try {
         if (!produits.isOpen()) produits.open();

@@ -12,6 +12,7 @@ class QNetworkAccessManager;
 
 namespace kerbo {
 
+class SheetSelection;
 class Workspace;
 
 // Where a sheet's picture is fetched from: the maker's scans by sheet number, the principal
@@ -31,7 +32,8 @@ class Pictures : public SheetPicture {
 public:
     static constexpr int defaultTimeoutMs = 10000;
 
-    explicit Pictures(Workspace &ws, QObject *parent = nullptr);
+    // `selection` names the sheet "Copie visuel" copies to.
+    Pictures(Workspace &ws, const SheetSelection &selection, QObject *parent = nullptr);
     ~Pictures() override;
 
     // "Bloquer les visuels" (blocked()): no download and no picture stored while set.
@@ -62,9 +64,8 @@ public:
     // As a sheet's picture does; the Web tab's preview is shown, or hidden while blocked.
     bool pasteSheetPicture() override;
 
-    // "Copie visuel" of the Web tab: `pasteSheetPicture` for the sheet named
-    // `ws.sheets.currentSheetName`, which becomes the current row; the new picture is shown in
-    // the preview too. "Produit non trouvé." when no sheet has that name.
+    // "Copie visuel" of the Web tab: `pasteSheetPicture` for the selection's remembered sheet,
+    // which becomes the current row; the new picture is shown in the preview too. "Produit non trouvé." when no sheet has that name.
     bool copyVisual();
 
 signals:
@@ -74,6 +75,7 @@ private:
     bool download(const QString &address);
 
     Workspace &m_ws;
+    const SheetSelection &m_selection;
     QNetworkAccessManager *m_network;
     bool m_downloading = false;
     int m_timeoutMs = defaultTimeoutMs;

@@ -3,7 +3,6 @@
 #include "Claims.h"
 #include "common/Titles.h"
 #include "letters/Rtf.h"
-#include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/Fields.h"
 #include "store/ReportErrors.h"
@@ -51,7 +50,7 @@ void LettersFlow::prepareTab()
     try {
         openIfClosed(produits);
         m_view.setText(Box::OfferAddress, QString());
-        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        if (!produits.locate(field::ProductName, m_selection.currentSheetName(), Table::IgnoreCase)) produits.first();
         emptyName = !produits.isEmpty() && produits.text(field::ProductName).isEmpty();
         if (emptyName) produits.remove(); // a row left nameless by an interrupted entry
     } catch (const StoreError &) {
@@ -96,6 +95,7 @@ void LettersFlow::enterLettersTab()
 void LettersFlow::offerSelected()
 {
     Table &produits = m_ws.produits();
+    if (produits.isEmpty()) return; // the selection told the user; the tab keeps what it shows
     m_offer = produits.text(field::ProductName);
     m_account.number = -1;
     m_view.setAmountField(true, false);
@@ -309,7 +309,7 @@ void LettersFlow::recordClaim()
 void LettersFlow::afterClaim()
 {
     Table &produits = m_ws.produits();
-    if (locateOffer() && offerSheetDeletionAfterClaim(m_ws, produits.text(field::Remaining))) {
+    if (locateOffer() && m_selection.offerDeletionAfterClaim(produits.text(field::Remaining))) {
         // The offer is gone: nothing to write or record until another one is chosen.
         m_offer.clear();
         m_offerChosen = false;

@@ -92,8 +92,8 @@ public:
     void prepareTab();
     // The focus entering the tab forgets the chosen offer.
     void enterLettersTab();
-    // The letters tab's part of the sheet selection, run for every sheet picked in any list:
-    // the current row of Produits becomes the chosen offer.
+    // The letters tab's part of the sheet selection, run for every sheet picked in any list
+    // (SheetSelection::sheetSelected): the current row of Produits becomes the chosen offer.
     void offerSelected();
 
     // The managed accounts, marked when the chosen offer was claimed for

@@ -97,7 +97,6 @@ bool deleteCurrentSheet(Workspace &ws)
         ws.services().dialogs.error(e.message());
         return false;
     }
-    ws.sheets.restoreEnabled = ws.sheets.recoverEnabled = true;
     return true;
 }
 
@@ -125,7 +124,6 @@ void restoreFromBuffers(Workspace &ws)
         // the sheet is back; only its picture is missing
     }
     if (!name.isEmpty()) produits.locate(field::ProductName, name);
-    ws.sheets.restoreEnabled = ws.sheets.recoverEnabled = false;
 }
 } // namespace
 
@@ -223,8 +221,6 @@ int purgeExpiredSheets(Workspace &ws)
     for (Table *t : {&produits, &visuels, &archives, &ws.produits2(), &ws.visuels2()})
         if (t->isOpen()) t->refresh();
     if (!expired.isEmpty()) produits.first();
-    if (count > 0) ws.sheets.recoverEnabled = true;
-    ws.sheets.restoreEnabled = false; // only the last sheet purged is in the buffer
     ws.services().dialogs.message(title::Done,
                                   QString::number(count) + QStringLiteral(" fiche(s) ont été supprimées."));
     return count;
@@ -252,7 +248,6 @@ bool offerSheetDeletionAfterClaim(Workspace &ws, const QString &remainingShown)
             title::Warning, QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?")))
         return false;
     bufferArchiveAndDeleteSheet(ws.produits(), ws.produits2(), ws.archives());
-    ws.sheets.restoreEnabled = ws.sheets.recoverEnabled = true;
     return true;
 }
 
@@ -287,17 +282,12 @@ void startManualSheet(Workspace &ws, const QString &proof, const QString &offerK
     set("Rayon", QStringLiteral("Rayon "));
     if (remaining >= 0) set("Reste", remaining);
     set("NumProduit", QStringLiteral("FM") + QString::number(last + 1));
-    ws.sheets.manualSheetOpen = true;
 }
 
 bool validateManualSheet(Workspace &ws)
 {
     Table &produits = ws.produits();
-    if (!ws.sheets.manualSheetOpen) return true;
-    if (produits.state() != Table::State::Insert) {
-        ws.sheets.manualSheetOpen = false;
-        return true;
-    }
+    if (produits.state() != Table::State::Insert) return true;
     if (produits.text(field::ProductName).trimmed().isEmpty()) produits.setValue(field::ProductName, QStringLiteral("XXXX"));
     try {
         // The rating box is not bounded while the row is new: it is, before the row is stored.
@@ -308,14 +298,11 @@ bool validateManualSheet(Workspace &ws)
         ws.services().dialogs.message(title::Warning, e.message(), Dialogs::Icon::Warning);
         return false;
     }
-    ws.sheets.manualSheetOpen = false;
     return true;
 }
 
 void abandonManualSheet(Workspace &ws)
 {
-    if (!ws.sheets.manualSheetOpen) return;
-    ws.sheets.manualSheetOpen = false;
     if (ws.produits().state() == Table::State::Insert) ws.produits().cancel();
 }
 

@@ -26,6 +26,7 @@ bool deleteSheetNamed(const QString &name, Table &produits, Table &visuels, Tabl
                          Table &archives);
 
 // ---- the user's actions on sheets (the current sheet of Produits unless said otherwise) ----
+// The tabs reach them through SheetSelection, which keeps the undo buttons' state they change.
 
 // "Supprimer la fiche" / "Supprimer fiche": asks "Supprimer la fiche <name> ?" and on Yes runs
 // the deletion pair. True when the sheet went; a sheet the engine refuses to delete stays and the
@@ -51,10 +52,10 @@ bool deleteCurrentPicture(Workspace &ws);
 // (its picture stays). True when it was deleted.
 bool offerSheetDeletionAfterClaim(Workspace &ws, const QString &remainingShown);
 
-// A sheet typed by hand. Starting inserts a new row filled with the usual values and the
-// pickers' choices; validating stores it ("XXXX" when unnamed, a typed rating brought within 1
-// to 20) and, when the engine refuses it (a name already used), shows why and keeps the entry
-// open. Abandoning drops the row.
+// A sheet typed by hand (SheetSelection knows whether one is open). Starting inserts a new row
+// filled with the usual values and the pickers' choices; validating stores it ("XXXX" when
+// unnamed, a typed rating brought within 1 to 20) and, when the engine refuses it (a name already
+// used), shows why and returns false: the entry stays open. Abandoning drops the row.
 void startManualSheet(Workspace &ws, const QString &proof, const QString &offerKind);
 bool validateManualSheet(Workspace &ws);
 void abandonManualSheet(Workspace &ws);

@@ -5,7 +5,6 @@
 #include "common/Seams.h"
 #include "store/Fields.h"
 #include "store/Table.h"
-#include "workspace/Workspace.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -222,17 +221,6 @@ bool SheetPrinting::printCurrentSheet(Table &produits, Printer &printer)
     if (!printed) return false;
     m_half = SheetHalf::Top;
     return true;
-}
-
-bool goToWorkingSheet(Workspace &ws)
-{
-    Table &produits = ws.produits();
-    if (!produits.isOpen()) produits.open();
-    if (produits.isEmpty()) return false;
-    const QString name = ws.sheets.currentSheetName;
-    // Before any sheet was picked the lists highlight the current row: that one is shown.
-    if (name.isEmpty()) return true;
-    return produits.locate(field::ProductName, name, Table::IgnoreCase);
 }
 
 } // namespace kerbo

@@ -17,7 +17,6 @@ namespace kerbo {
 
 class Printer;
 class Table;
-class Workspace;
 
 enum class SheetHalf { Top, Bottom };
 
@@ -83,10 +82,5 @@ private:
     SheetHalf m_half = SheetHalf::Top;
     bool m_direct = false;
 };
-
-// " Voir fiche": makes the sheet named by the working value the current row of `Produits`
-// (name compared ignoring case); before any sheet was named, the current row is the one shown.
-// False when Produits is empty or no sheet has that name.
-bool goToWorkingSheet(Workspace &ws);
 
 } // namespace kerbo

@@ -21,7 +21,6 @@ bool SheetSelection::selectSheet()
 {
     Table &produits = m_ws.produits();
     if (!produits.isOpen()) produits.open();
-    m_ws.letters.offreChoisie = true;
     rememberCurrentSheet();
     const bool any = !produits.isEmpty();
     if (!any) {
@@ -30,7 +29,6 @@ bool SheetSelection::selectSheet()
                                         Dialogs::Icon::Warning);
     } else {
         endManualEntry();
-        if (refreshLettersTab) refreshLettersTab();
     }
     rememberCurrentSheet();
     emit sheetSelected();
@@ -39,14 +37,31 @@ bool SheetSelection::selectSheet()
 
 void SheetSelection::rememberCurrentSheet()
 {
-    m_ws.sheets.currentSheetName = m_ws.produits().text(field::ProductName);
+    m_currentSheetName = m_ws.produits().text(field::ProductName);
+}
+
+bool SheetSelection::goToCurrentSheet()
+{
+    Table &produits = m_ws.produits();
+    if (!produits.isOpen()) produits.open();
+    if (produits.isEmpty()) return false;
+    // Before any sheet was picked the lists highlight the current row: that one is shown.
+    if (m_currentSheetName.isEmpty()) return true;
+    return produits.locate(field::ProductName, m_currentSheetName, Table::IgnoreCase);
 }
 
 void SheetSelection::endManualEntry()
 {
-    if (!m_ws.sheets.manualSheetOpen) return;
+    if (!m_manualSheetOpen) return;
     abandonManualSheet(m_ws);
-    emit manualEntryChanged(false);
+    setManualSheetOpen(false);
+}
+
+void SheetSelection::setManualSheetOpen(bool open)
+{
+    if (open == m_manualSheetOpen) return;
+    m_manualSheetOpen = open;
+    emit manualEntryChanged(open);
 }
 
 bool SheetSelection::choose(SheetListModel &list, int row)
@@ -83,7 +98,7 @@ void SheetSelection::enterProductsTab()
         // each step stands alone: showing the tab never stops on a table that cannot be read
     }
     try {
-        if (!produits.locate(field::ProductName, m_ws.sheets.currentSheetName, Table::IgnoreCase)) produits.first();
+        if (!produits.locate(field::ProductName, m_currentSheetName, Table::IgnoreCase)) produits.first();
     } catch (const StoreError &) {
         // the first row or the current one stays selected
     }
@@ -107,24 +122,104 @@ void SheetSelection::enterProductsTab()
 
 bool SheetSelection::tryLeaveProductsTab()
 {
-    if (m_ws.sheets.manualSheetOpen) {
+    if (m_manualSheetOpen) {
         if (!validateManualSheet(m_ws)) return false;
-        emit manualEntryChanged(false);
+        setManualSheetOpen(false);
     }
     return true;
 }
 
 void SheetSelection::toggleManualSheet(const QString &proof, const QString &offerKind)
 {
-    if (!m_ws.sheets.manualSheetOpen) {
+    if (!m_manualSheetOpen) {
         startManualSheet(m_ws, proof, offerKind);
-        emit manualEntryChanged(true);
+        setManualSheetOpen(true);
         return;
     }
     if (validateManualSheet(m_ws)) {
-        emit manualEntryChanged(false);
+        setManualSheetOpen(false);
         selectSheet();
     }
+}
+
+// ---- deleting and bringing back ---------------------------------------------------------------
+
+void SheetSelection::setUndoAvailable(bool restore, bool recover)
+{
+    if (restore == m_restoreAvailable && recover == m_recoverAvailable) return;
+    m_restoreAvailable = restore;
+    m_recoverAvailable = recover;
+    emit undoAvailabilityChanged();
+}
+
+bool SheetSelection::deleteSheet()
+{
+    selectSheet();
+    if (!deleteCurrentSheet(m_ws)) return false;
+    setUndoAvailable(true, true);
+    // The sheet that takes the deleted one's place in the list is the one named now.
+    rememberCurrentSheet();
+    emit sheetsChanged();
+    return true;
+}
+
+void SheetSelection::restoreDeletedSheet()
+{
+    restoreSheet(m_ws);
+    // The buffers hold the sheet just brought back: a second click would only double it.
+    setUndoAvailable(false, false);
+    emit sheetsChanged();
+    selectSheet();
+}
+
+void SheetSelection::recoverDeletedSheet()
+{
+    recoverSheet(m_ws);
+    setUndoAvailable(false, false);
+    emit sheetsChanged();
+    selectSheet();
+}
+
+int SheetSelection::purgeExpired()
+{
+    int count = 0;
+    try {
+        count = purgeExpiredSheets(m_ws);
+    } catch (const StoreError &) {
+        // Every table was put back; the lists still leave the search as after a purge.
+        m_products->endSearch();
+        emit sheetsChanged();
+        throw;
+    }
+    // Only the last sheet purged is in the buffers, and "Restaurer la fiche" would not find it.
+    setUndoAvailable(false, m_recoverAvailable || count > 0);
+    m_products->endSearch();
+    emit sheetsChanged();
+    return count;
+}
+
+bool SheetSelection::offerDeletionAfterClaim(const QString &remainingShown)
+{
+    if (!offerSheetDeletionAfterClaim(m_ws, remainingShown)) return false;
+    setUndoAvailable(true, true);
+    emit sheetsChanged();
+    return true;
+}
+
+bool SheetSelection::restoreArchivedSheet()
+{
+    if (!kerbo::restoreArchivedSheet(m_ws)) return false;
+    rememberCurrentSheet();
+    m_products->endSearch();
+    emit sheetsChanged();
+    return true;
+}
+
+bool SheetSelection::deleteArchivedSheet()
+{
+    if (!kerbo::deleteArchivedSheet(m_ws)) return false;
+    emit sheetsChanged();
+    return true;
 }
 
 } // namespace kerbo

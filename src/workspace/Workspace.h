@@ -51,18 +51,6 @@ public:
     struct Accounts {
         QString ribParDefaut = QStringLiteral("RIB");
     } accounts;
-    struct Sheets {
-        QString currentSheetName;     // the sheet to come back to when a list is shown again
-        bool manualSheetOpen = false; // a sheet typed by hand is being entered
-        // The undo buttons: "Restaurer la fiche" (Produits) and "Récupérer fiche" (Courriers).
-        bool restoreEnabled = false;
-        bool recoverEnabled = false;
-    } sheets;
-    struct Letters {
-        // Still set by the sheet selection, read by nobody: the chosen offer is LettersFlow's,
-        // which learns of it from SheetSelection::sheetSelected. Goes with that write.
-        bool offreChoisie = false;
-    } letters;
     struct Capture {
         bool popupBlock = false;
         QString makerSheetNumber;

@@ -5,6 +5,7 @@
 #include "capture/CaptureFlow.h"
 #include "capture/ScriptedBrowser.h"
 #include "community/CommunityLink.h"
+#include "sheets/SheetSelection.h"
 
 #include <QTest>
 
@@ -27,7 +28,8 @@ struct Capture {
     CaptureWorkspace cw;
     ScriptedBrowser browser{cw.fakes.clipboard};
     RecordingCommunityLink community;
-    CaptureFlow flow{cw.ws, browser, community};
+    SheetSelection selection{cw.ws};
+    CaptureFlow flow{cw.ws, selection, browser, community};
     QString address;
     QStringList calls;
     bool popupBox = true;
@@ -91,7 +93,7 @@ private slots:
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.cw.fakes.sound.played.first().endsWith(QStringLiteral("params/Appareil photo 16.wav")));
         QVERIFY(c.calls.contains(QStringLiteral("makerPicture 1 1234")));
-        QCOMPARE(c.cw.ws.sheets.currentSheetName, QStringLiteral("Biscuits au beurre"));
+        QCOMPARE(c.selection.currentSheetName(), QStringLiteral("Biscuits au beurre"));
         QCOMPARE(c.community.calls.last().section(QLatin1Char('|'), 1), QStringLiteral("Biscuits au beurre|ODR"));
         QVERIFY(!c.flow.view().namePanelShown && !c.flow.view().nextToCheck);
     }

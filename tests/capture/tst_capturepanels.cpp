@@ -6,6 +6,7 @@
 #include "capture/ScriptedBrowser.h"
 #include "capture/ui/CapturePanels.h"
 #include "community/CommunityLink.h"
+#include "sheets/SheetSelection.h"
 
 #include <QAction>
 #include <QFrame>
@@ -26,7 +27,8 @@ class TestCapturePanels : public QObject {
         test::CaptureWorkspace cw;
         ScriptedBrowser browser{cw.fakes.clipboard};
         NoCommunityLink community;
-        CaptureFlow flow{cw.ws, browser, community};
+        SheetSelection selection{cw.ws};
+        CaptureFlow flow{cw.ws, selection, browser, community};
         QWidget page;
         QTimer hideTimer, showTimer;
         CapturePanels panels{flow, &page, hideTimer, showTimer};

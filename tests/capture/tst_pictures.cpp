@@ -59,7 +59,8 @@ bool looksLike(const QImage &img, Qt::GlobalColor colour)
 struct PictureBench {
     SheetsFolder f;
     LoopbackHttpServer server;
-    Pictures pictures{f.ws};
+    SheetSelection selection{f.ws};
+    Pictures pictures{f.ws, selection};
     PictureBench()
     {
         f.ws.sites.makerHost = server.base();
@@ -208,7 +209,8 @@ private slots:
         LoopbackHttpServer server;
         server.serve(QStringLiteral("/Photo/Photo045.jpg"), jpeg(Qt::red), "image/jpeg");
         ws.sites.principalHost = server.base();
-        Pictures pictures(ws);
+        SheetSelection selection(ws);
+        Pictures pictures(ws, selection);
         pictures.network().setProxy(QNetworkProxy::NoProxy);
         QVERIFY(pictures.fetchPrincipalPhoto(QStringLiteral("045")));
 
@@ -296,7 +298,7 @@ private slots:
         b.f.addPicture(QStringLiteral("Jus d'orange"), Qt::green);
         b.f.addSheet(QStringLiteral("Autre"));
         const QByteArray before = b.rowsOf(QStringLiteral("Jus d'orange")).first().value(2).toByteArray();
-        b.f.ws.sheets.currentSheetName = current;
+        b.selection.rememberSheet(current);
         if (clipboardPicture) b.f.fakes.clipboard.setImage(plain(Qt::magenta));
         else b.f.fakes.clipboard.setText(QStringLiteral("du texte, pas une image"));
         QWidget page;

@@ -569,12 +569,29 @@ private slots:
         QCOMPARE(fileClaim(*f.ws, claimed, {QStringLiteral("MARTIN Anne"), QStringLiteral("MA")},
                                      shownAmount(2.5)),
                  ClaimResult::Recorded);
-        f.ws->sheets.currentSheetName = QStringLiteral("Yaourt nature x8");
+        f.selection->rememberSheet(QStringLiteral("Yaourt nature x8"));
         f.show();
         auto *offers = f.widget<QAbstractItemView>("DBLookupListBox3");
         QCOMPARE(offers->currentIndex().data().toString(), QStringLiteral("Beurre doux"));
         QCOMPARE(f.ws->produits().text(QStringLiteral("NomProduit")), QStringLiteral("Beurre doux"));
         QCOMPARE(f.accountTexts(), accounts);
+    }
+
+    // A selection on an empty table, said so by the selection, leaves the tab as it was.
+    void anEmptySelectionShowsNoOffer()
+    {
+        Fixture f;
+        f.show();
+        auto *amount = f.widget<QLineEdit>("DBEdit36");
+        QVERIFY(!amount->isVisible());
+        f.fakes.dialogs.clear();
+        QVERIFY(!f.selection->selectSheet());
+        QCOMPARE(f.fakes.dialogs.texts(),
+                 QStringList{QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web")});
+        QVERIFY(!amount->isVisible());
+        f.addOffer();
+        QVERIFY(f.selection->selectSheet());
+        QVERIFY(amount->isVisible());
     }
 
     // Control held at the click chooses the direct print, whether or not the button had the focus.

@@ -5,6 +5,7 @@
 #include "sheets/SheetList.h"
 #include "sheets/SheetSelection.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kerbo;
@@ -163,10 +164,11 @@ private slots:
         sel.sort(SheetSort::Alphabetical);
         sel.search(QStringLiteral("LAIT"));
         QCOMPARE(sel.products().rowCount(), 2);
+        QSignalSpy selected(&sel, &SheetSelection::sheetSelected);
         QVERIFY(sel.choose(sel.products(), 1));
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Petit lait"));
-        QCOMPARE(f.ws.sheets.currentSheetName, QStringLiteral("Petit lait"));
-        QVERIFY(f.ws.letters.offreChoisie);
+        QCOMPARE(sel.currentSheetName(), QStringLiteral("Petit lait"));
+        QCOMPARE(selected.count(), 1); // the panels and the letters tab follow
         QCOMPARE(sel.products().currentRow(), 1);
         // A sort ends the search.
         sel.sort(SheetSort::Newest);
@@ -178,12 +180,9 @@ private slots:
     {
         SheetsFolder f;
         SheetSelection sel(f.ws);
-        int letters = 0;
-        sel.refreshLettersTab = [&] { ++letters; };
         QVERIFY(!sel.selectSheet());
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("La table produits est vide, chargez des produits dans l'onglet Web"));
-        QCOMPARE(letters, 0);
         // Showing and leaving the tab of an empty table stores no row.
         sel.enterProductsTab();
         QVERIFY(sel.tryLeaveProductsTab());
@@ -197,13 +196,13 @@ private slots:
         f.addSheet(QStringLiteral("Lait"));
         SheetSelection sel(f.ws);
         sel.sort(SheetSort::Alphabetical);
-        f.ws.sheets.currentSheetName = QStringLiteral("LAIT");
+        sel.rememberSheet(QStringLiteral("LAIT"));
         sel.enterProductsTab();
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Lait"));
-        f.ws.sheets.currentSheetName = QStringLiteral("Gone");
+        sel.rememberSheet(QStringLiteral("Gone"));
         sel.enterProductsTab();
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Beurre"));
-        QCOMPARE(f.ws.sheets.currentSheetName, QStringLiteral("Beurre"));
+        QCOMPARE(sel.currentSheetName(), QStringLiteral("Beurre"));
     }
 
     void deleteThenRestoreBringsBackSheetAndPicture()
@@ -214,30 +213,41 @@ private slots:
         f.addPicture(QStringLiteral("Lait"), Qt::red);
         f.addPicture(QStringLiteral("Beurre"), Qt::blue);
         QVERIFY(f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Lait")));
+        SheetSelection sel(f.ws);
+        QSignalSpy undo(&sel, &SheetSelection::undoAvailabilityChanged);
+        QSignalSpy changed(&sel, &SheetSelection::sheetsChanged);
 
         f.fakes.dialogs.answer(false);
-        QVERIFY(!deleteCurrentSheet(f.ws));
+        QVERIFY(!sel.deleteSheet());
         QCOMPARE(f.p().recordCount(), 2);
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("Supprimer la fiche Lait ?"));
+        QVERIFY(!sel.restoreAvailable() && !sel.recoverAvailable());
+        QCOMPARE(undo.count() + changed.count(), 0);
 
         f.fakes.dialogs.answer(true);
-        QVERIFY(deleteCurrentSheet(f.ws));
+        QVERIFY(sel.deleteSheet());
         QCOMPARE(f.names(f.p()), QStringList{"Beurre"});
-        QVERIFY(f.ws.sheets.restoreEnabled && f.ws.sheets.recoverEnabled);
+        QVERIFY(sel.restoreAvailable() && sel.recoverAvailable());
+        QCOMPARE(undo.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(sel.currentSheetName(), QStringLiteral("Beurre")); // the one that took its place
         // A second deletion: only this one can come back.
         QVERIFY(f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Beurre")));
         f.fakes.dialogs.answer(true);
-        QVERIFY(deleteCurrentSheet(f.ws));
+        QVERIFY(sel.deleteSheet());
         QCOMPARE(f.p().recordCount(), 0);
 
-        restoreSheet(f.ws);
+        sel.restoreDeletedSheet();
         QCOMPARE(f.names(f.p()), QStringList{"Beurre"});
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Beurre"));
         QVERIFY(!f.p().text(QStringLiteral("Identif")).isEmpty());
         QCOMPARE(f.names(f.ws.visuels()), QStringList{"Beurre"});
         QCOMPARE(sheetPicture(f.p(), f.ws.visuels()).pixelColor(0, 0), QColor(Qt::blue));
         QCOMPARE(f.names(f.ws.archives()), (QStringList{"Beurre", "Lait"}));
-        QVERIFY(!f.ws.sheets.restoreEnabled && !f.ws.sheets.recoverEnabled);
+        QVERIFY(!sel.restoreAvailable() && !sel.recoverAvailable());
+        QCOMPARE(undo.count(), 2);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(sel.currentSheetName(), QStringLiteral("Beurre"));
     }
 
     void recoverEmptiesTheBuffers()
@@ -265,7 +275,8 @@ private slots:
         f.addSheet(QStringLiteral("Demain"), today.addDays(1));
         f.addSheet(QStringLiteral("Sans date"), QDate());
         f.addPicture(QStringLiteral("Hier"), Qt::green);
-        QCOMPARE(purgeExpiredSheets(f.ws), 1);
+        SheetSelection sel(f.ws);
+        QCOMPARE(sel.purgeExpired(), 1);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Terminé !"));
         QCOMPARE(f.fakes.dialogs.last().text, QStringLiteral("1 fiche(s) ont été supprimées."));
         QCOMPARE(f.names(f.p()), (QStringList{"Aujourd'hui", "Demain", "Sans date"}));
@@ -273,8 +284,12 @@ private slots:
         QCOMPARE(f.names(f.ws.produits2()), QStringList{"Hier"});
         QCOMPARE(f.names(f.ws.visuels2()), QStringList{"Hier"});
         QCOMPARE(f.ws.visuels().recordCount(), 0);
-        QVERIFY(!f.ws.sheets.restoreEnabled);
-        QVERIFY(f.ws.sheets.recoverEnabled);
+        QVERIFY(!sel.restoreAvailable());
+        QVERIFY(sel.recoverAvailable());
+        // Nothing more to purge: the buffers still hold the sheet for "Récupérer fiche".
+        QCOMPARE(sel.purgeExpired(), 0);
+        QVERIFY(!sel.restoreAvailable());
+        QVERIFY(sel.recoverAvailable());
     }
 
     void purgeKeepsTheLastSheetInTheBuffers()
@@ -309,9 +324,12 @@ private slots:
         c.setValue(QStringLiteral("NbComptes"), 3);
         c.post();
         f.p().setIndexName(QStringLiteral("idxNomProduit")); // the last row is not the newest
-        startManualSheet(f.ws, QStringLiteral("Aucune preuve d'achat spécifique n'est réclamée."),
-                            QStringLiteral("Satisfait ou remboursé"));
-        QVERIFY(f.ws.sheets.manualSheetOpen);
+        SheetSelection sel(f.ws);
+        QSignalSpy entry(&sel, &SheetSelection::manualEntryChanged);
+        sel.toggleManualSheet(QStringLiteral("Aucune preuve d'achat spécifique n'est réclamée."),
+                              QStringLiteral("Satisfait ou remboursé"));
+        QVERIFY(sel.manualSheetOpen());
+        QCOMPARE(entry.count(), 1);
         const auto t = [&](const char *field) { return f.p().text(QString::fromLatin1(field)); };
         QCOMPARE(t("Cree"), QStringLiteral("Fiche créé le : 13/12/2026"));
         QCOMPARE(f.p().money(QStringLiteral("PrixEuro")), 0.0);
@@ -329,18 +347,22 @@ private slots:
         QCOMPARE(t("Offre2"), QStringLiteral("Donnez vos motifs en :"));
 
         // Unnamed: stored as XXXX. A second unnamed one is refused, says why and stays open.
-        QVERIFY(validateManualSheet(f.ws));
-        QVERIFY(!f.ws.sheets.manualSheetOpen);
+        sel.toggleManualSheet(QString(), QString());
+        QVERIFY(!sel.manualSheetOpen());
+        QCOMPARE(entry.count(), 2);
         QVERIFY(f.names(f.p()).contains(QStringLiteral("XXXX")));
-        startManualSheet(f.ws, proofChoices().first(), offerKindChoices().first());
+        sel.toggleManualSheet(proofChoices().first(), offerKindChoices().first());
         f.fakes.dialogs.clear();
-        QVERIFY(!validateManualSheet(f.ws));
-        QVERIFY(f.ws.sheets.manualSheetOpen);
+        sel.toggleManualSheet(QString(), QString());
+        QVERIFY(sel.manualSheetOpen());
+        QCOMPARE(entry.count(), 3);
         QCOMPARE(f.p().state(), Table::State::Insert);
         QCOMPARE(f.fakes.dialogs.log().size(), 1);
         QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("Yaourt"));
-        QVERIFY(validateManualSheet(f.ws));
+        sel.toggleManualSheet(QString(), QString());
+        QVERIFY(!sel.manualSheetOpen());
+        QCOMPARE(sel.currentSheetName(), QStringLiteral("Yaourt")); // selected once stored
         QCOMPARE(f.names(f.p()), (QStringList{"Beurre", "Lait", "XXXX", "Yaourt"}));
     }
 
@@ -354,7 +376,7 @@ private slots:
         sel.toggleManualSheet(proofChoices().first(), offerKindChoices().first());
         f.p().setValue(QStringLiteral("NomProduit"), QStringLiteral("Typed"));
         QVERIFY(sel.choose(sel.products(), 1));
-        QVERIFY(!f.ws.sheets.manualSheetOpen);
+        QVERIFY(!sel.manualSheetOpen());
         QCOMPARE(f.names(f.p()), (QStringList{"Beurre", "Lait"}));
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Lait"));
     }
@@ -370,7 +392,9 @@ private slots:
         QCOMPARE(f.fakes.dialogs.last().text,
                  QStringLiteral("Reste vide, supprimer la fiche produit après l'impression de l'enveloppe ?"));
         f.fakes.dialogs.answer(true);
-        QVERIFY(offerSheetDeletionAfterClaim(f.ws, QString()));
+        SheetSelection sel(f.ws);
+        QVERIFY(sel.offerDeletionAfterClaim(QString()));
+        QVERIFY(sel.restoreAvailable() && sel.recoverAvailable());
         QCOMPARE(f.p().recordCount(), 0);
         QCOMPARE(f.names(f.ws.archives()), QStringList{"Lait"});
         QCOMPARE(f.ws.visuels().recordCount(), 1); // the picture stays
@@ -436,9 +460,13 @@ private slots:
         f.fakes.dialogs.answer(true);
         QVERIFY(deleteCurrentSheet(f.ws));
         f.ws.archives().first();
-        QVERIFY(restoreArchivedSheet(f.ws));
+        SheetSelection sel(f.ws);
+        QSignalSpy changed(&sel, &SheetSelection::sheetsChanged);
+        QVERIFY(sel.restoreArchivedSheet());
         QCOMPARE(f.names(f.p()), QStringList{"Lait"});
         QCOMPARE(f.ws.archives().recordCount(), 0);
+        QCOMPARE(sel.currentSheetName(), QStringLiteral("Lait"));
+        QCOMPARE(changed.count(), 1);
     }
 
     void restoringOverACurrentSheetAsksAndSwaps()

@@ -4,6 +4,7 @@
 #include "common/Doubles.h"
 #include "sheets/Ean13.h"
 #include "sheets/SheetPrint.h"
+#include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetPrintButton.h"
 #include "sheets/ui/SheetViewDialog.h"
 #include "store/StoreError.h"
@@ -405,12 +406,13 @@ private slots:
         addSheet(f.p(), true, QStringLiteral("Café moulu"));
         addSheet(f.p(), true);
         f.p().first();
-        SheetViewDialog view(f.ws);
+        SheetSelection selection(f.ws);
+        SheetViewDialog view(f.ws, selection);
         QCOMPARE(view.objectName(), QStringLiteral("TFicheProduit"));
         QCOMPARE(view.windowTitle(), QStringLiteral("Fiche produit"));
         QVERIFY(view.isModal());
 
-        f.ws.sheets.currentSheetName = QStringLiteral("LESSIVE soleil");
+        selection.rememberSheet(QStringLiteral("LESSIVE soleil"));
         QVERIFY(view.load());
         QCOMPARE(f.p().text(QStringLiteral("NomProduit")), QStringLiteral("Lessive Soleil"));
         const std::pair<const char *, const char *> shown[] = {
@@ -450,12 +452,12 @@ private slots:
         view.hide();
 
         // An unknown name shows nothing rather than another sheet.
-        f.ws.sheets.currentSheetName = QStringLiteral("Thé vert");
+        selection.rememberSheet(QStringLiteral("Thé vert"));
         QVERIFY(!view.load());
         QVERIFY(qobject_cast<QLineEdit *>(view.box(QStringLiteral("NomProduit")))->text().isEmpty());
         QVERIFY(!view.showCurrentSheet());
 
-        f.ws.sheets.currentSheetName = QStringLiteral("café MOULU");
+        selection.rememberSheet(QStringLiteral("café MOULU"));
         QTimer::singleShot(0, &view, [&view] { view.accept(); });
         QVERIFY(view.showCurrentSheet());
         QCOMPARE(qobject_cast<QLineEdit *>(view.box(QStringLiteral("NomProduit")))->text(), QStringLiteral("Café moulu"));

@@ -372,7 +372,7 @@ private slots:
         selection.sort(SheetSort::Alphabetical);
         f.p().locate(QStringLiteral("NomProduit"), QStringLiteral("Lait"));
         // At start nothing was picked yet: the highlighted sheet is shown.
-        QVERIFY(f.ws.sheets.currentSheetName.isEmpty());
+        QVERIFY(selection.currentSheetName().isEmpty());
         QCOMPARE(shownName(), QStringLiteral("Lait"));
         // Deleted from this tab: the sheet that takes its place is shown, not nothing.
         f.fakes.dialogs.answer(true);

@@ -26,8 +26,8 @@ WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &commun
     m_tab = new WebTab(ws, selection, community);
     page->layout()->setContentsMargins(0, 0, 0, 0); // the tab's geometry is absolute
     page->layout()->addWidget(m_tab);
-    m_flow = std::make_unique<CaptureFlow>(ws, m_tab->browser(), community);
-    m_pictures = new Pictures(ws, this);
+    m_flow = std::make_unique<CaptureFlow>(ws, selection, m_tab->browser(), community);
+    m_pictures = new Pictures(ws, selection, this);
     m_preview = new VisualPreview(*m_pictures, m_tab);
     m_preview->placeAt(0, 420);
     m_panels = new CapturePanels(*m_flow, m_tab, timers.blinkHide, timers.blinkShow);

@@ -93,7 +93,8 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     layout->addLayout(middle, 1);
     layout->addWidget(buildEnvelope());
 
-    selection.refreshLettersTab = [this] { m_flow->offerSelected(); };
+    connect(&selection, &SheetSelection::sheetSelected, this,
+            [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->offerSelected(); }); });
     connect(m_printerTimer, &QTimer::timeout, m_printerPicture, &QWidget::hide);
     // Only a move from another control of the same window enters the tab: the focus handed back
     // when a window or a message closes, or when the user comes back from another program, comes
@@ -109,7 +110,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
 
 LettersTab::~LettersTab()
 {
-    m_selection.refreshLettersTab = nullptr;
+    disconnect(&m_selection, nullptr, this, nullptr);
     // The boxes going away emit focus and editing signals that reach the workflow: they go
     // while it is still there.
     QObject::disconnect(qApp, nullptr, this, nullptr);

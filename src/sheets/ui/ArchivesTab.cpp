@@ -3,7 +3,6 @@
 #include "SheetListPane.h"
 #include "SheetListView.h"
 #include "SheetPanel.h"
-#include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/ReportErrors.h"
 #include "store/ui/TableGrid.h"
@@ -48,6 +47,8 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
         runReportingErrors(m_ws.services().dialogs, [&] { m_selection.archives().sortBy(sort); });
         m_pane->showSort(sort);
     });
+    // A sheet deleted on another tab lands in the archives, and one brought back leaves them.
+    connect(&selection, &SheetSelection::sheetsChanged, m_panel, &SheetPanel::load);
     QWidget *left = m_pane;
     QVBoxLayout *v = m_pane->column();
 
@@ -62,15 +63,11 @@ ArchivesTab::ArchivesTab(Workspace &ws, SheetSelection &selection, QWidget *pare
     connect(m_toggle, &QPushButton::clicked, this, &ArchivesTab::toggleGrid);
     connect(remove, &QPushButton::clicked, this, [this] {
         if (!m_panel->store()) return;
-        runReportingErrors(m_ws.services().dialogs, [this] { deleteArchivedSheet(m_ws); });
+        runReportingErrors(m_ws.services().dialogs, [this] { m_selection.deleteArchivedSheet(); });
     });
     connect(restore, &QPushButton::clicked, this, [this] {
         if (!m_panel->store()) return;
-        runReportingErrors(m_ws.services().dialogs, [this] {
-            if (!restoreArchivedSheet(m_ws)) return;
-            m_selection.rememberCurrentSheet();
-            m_selection.products().endSearch();
-        });
+        runReportingErrors(m_ws.services().dialogs, [this] { m_selection.restoreArchivedSheet(); });
     });
 
     m_views = new QStackedWidget(this);

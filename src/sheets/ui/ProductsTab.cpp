@@ -7,7 +7,6 @@
 #include "SheetPrintButton.h"
 #include "sheets/SheetPicture.h"
 #include "common/ui/PanelDrag.h"
-#include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/ReportErrors.h"
 #include "store/Table.h"
@@ -79,6 +78,8 @@ ProductsTab::ProductsTab(Workspace &ws, SheetSelection &selection, QWidget *pare
         if (searching) disableSheetButtons();
     });
     connect(&selection.products(), &SheetListModel::sortChanged, m_pane, &SheetListPane::showSort);
+    connect(&selection, &SheetSelection::undoAvailabilityChanged, this, &ProductsTab::showUndo);
+    connect(&selection, &SheetSelection::sheetsChanged, m_panel, &SheetPanel::load);
     connect(m_panel, &SheetPanel::pictureDeleted, this, [this] { m_panel->load(); });
     m_panel->load();
     showUndo();
@@ -126,31 +127,21 @@ QWidget *ProductsTab::buildLeft()
 
     connect(m_purge, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
-        runReportingErrors(m_ws.services().dialogs, [this] { purgeExpiredSheets(m_ws); });
-        m_selection.products().endSearch();
-        showUndo();
-        m_panel->load();
+        runReportingErrors(m_ws.services().dialogs, [this] { m_selection.purgeExpired(); });
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!storeTyped()) return;
         runReportingErrors(m_ws.services().dialogs, [this] {
-            m_selection.selectSheet();
-            if (!deleteCurrentSheet(m_ws)) return;
+            if (!m_selection.deleteSheet()) return;
             showManualEntry(false);
             m_restore->show();
             m_delete->hide();
-            m_selection.rememberCurrentSheet();
         });
-        showUndo();
     });
     connect(m_restore, &QPushButton::clicked, this, [this] {
         m_restore->hide();
         m_delete->show();
-        runReportingErrors(m_ws.services().dialogs, [this] {
-            restoreSheet(m_ws);
-            m_selection.selectSheet();
-        });
-        showUndo();
+        runReportingErrors(m_ws.services().dialogs, [this] { m_selection.restoreDeletedSheet(); });
     });
     connect(m_capturedButton, &QPushButton::clicked, this, &ProductsTab::toggleCapturedText);
     connect(m_copyPicture, &QPushButton::clicked, this, &ProductsTab::pastePicture);
@@ -159,8 +150,8 @@ QWidget *ProductsTab::buildLeft()
         m_alert->exec();
     });
     connect(m_manual, &QPushButton::clicked, this, [this] {
-        if (!m_ws.sheets.manualSheetOpen && !storeTyped()) return;
-        if (m_ws.sheets.manualSheetOpen && !m_panel->store()) return;
+        if (!m_selection.manualSheetOpen() && !storeTyped()) return;
+        if (m_selection.manualSheetOpen() && !m_panel->store()) return;
         m_selection.products().endSearch();
         runReportingErrors(m_ws.services().dialogs, [this] {
             m_selection.toggleManualSheet(m_panel->proofPicker()->currentText(), m_panel->kindPicker()->currentText());
@@ -212,7 +203,7 @@ void ProductsTab::enableSheetButtons()
 
 void ProductsTab::showSelection()
 {
-    m_panel->showPickers(m_ws.sheets.manualSheetOpen);
+    m_panel->showPickers(m_selection.manualSheetOpen());
     m_panel->load();
     m_delete->show();
     m_restore->hide();
@@ -234,7 +225,7 @@ void ProductsTab::showManualEntry(bool open)
 
 void ProductsTab::showUndo()
 {
-    m_restore->setEnabled(m_ws.sheets.restoreEnabled);
+    m_restore->setEnabled(m_selection.restoreAvailable());
 }
 
 void ProductsTab::toggleCapturedText()
@@ -283,7 +274,6 @@ void ProductsTab::enterProductsTab()
     m_panel->shrinkPicture();
     m_selection.enterProductsTab();
     m_panel->setEditable(!m_selection.searching());
-    showUndo();
     showManualEntry(false);
     m_panel->load();
 }

@@ -3,7 +3,6 @@
 #include "SheetListPane.h"
 #include "SheetListView.h"
 #include "SheetViewDialog.h"
-#include "sheets/SheetLifecycle.h"
 #include "sheets/SheetSelection.h"
 #include "store/ReportErrors.h"
 #include "workspace/Workspace.h"
@@ -45,7 +44,7 @@ WebSheetList::WebSheetList(Workspace &ws, SheetSelection &selection, QWidget *pa
 }
 
 LettersSheetButtons::LettersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent)
-    : QWidget(parent), m_ws(ws), m_selection(selection), m_view(new SheetViewDialog(ws, this))
+    : QWidget(parent), m_ws(ws), m_selection(selection), m_view(new SheetViewDialog(ws, selection, this))
 {
     setObjectName(QStringLiteral("CourriersSheetButtons"));
     // Two rows: the three captions whole under a list column of the letters tab.
@@ -64,35 +63,20 @@ LettersSheetButtons::LettersSheetButtons(Workspace &ws, SheetSelection &selectio
     h->addWidget(m_recover, 0, 1);
     h->addWidget(m_show, 1, 0);
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        runReportingErrors(m_ws.services().dialogs, [this] {
-            m_selection.selectSheet();
-            // The sheet that takes the deleted one's place in the list is the one named now.
-            if (!m_ws.produits().isEmpty() && deleteCurrentSheet(m_ws))
-                m_selection.rememberCurrentSheet();
-        });
+        runReportingErrors(m_ws.services().dialogs, [this] { m_selection.deleteSheet(); });
         m_ws.services().sound.beep();
-        refresh();
     });
     connect(m_recover, &QPushButton::clicked, this, [this] {
-        runReportingErrors(m_ws.services().dialogs, [this] {
-            recoverSheet(m_ws);
-            m_selection.selectSheet();
-        });
-        refresh();
+        runReportingErrors(m_ws.services().dialogs, [this] { m_selection.recoverDeletedSheet(); });
     });
     connect(m_show, &QPushButton::clicked, this, [this] { m_view->showCurrentSheet(); });
-    refresh();
+    connect(&selection, &SheetSelection::undoAvailabilityChanged, this, &LettersSheetButtons::showUndo);
+    showUndo();
 }
 
-void LettersSheetButtons::showEvent(QShowEvent *event)
+void LettersSheetButtons::showUndo()
 {
-    refresh();
-    QWidget::showEvent(event);
-}
-
-void LettersSheetButtons::refresh()
-{
-    m_recover->setEnabled(m_ws.sheets.recoverEnabled);
+    m_recover->setEnabled(m_selection.recoverAvailable());
 }
 
 } // namespace kerbo

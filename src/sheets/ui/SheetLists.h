@@ -33,11 +33,8 @@ public:
     LettersSheetButtons(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
     SheetViewDialog *viewDialog() const { return m_view; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void refresh();
+    void showUndo();
     Workspace &m_ws;
     SheetSelection &m_selection;
     QPushButton *m_delete = nullptr;

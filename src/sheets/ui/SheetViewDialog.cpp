@@ -3,6 +3,7 @@
 #include "common/Titles.h"
 #include "sheets/Ean13.h"
 #include "sheets/SheetPrint.h"
+#include "sheets/SheetSelection.h"
 #include "store/Fields.h"
 #include "store/StoreError.h"
 #include "workspace/Workspace.h"
@@ -20,7 +21,8 @@
 
 namespace kerbo {
 
-SheetViewDialog::SheetViewDialog(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws(ws)
+SheetViewDialog::SheetViewDialog(Workspace &ws, SheetSelection &selection, QWidget *parent)
+    : QDialog(parent), m_ws(ws), m_selection(selection)
 {
     setObjectName(QStringLiteral("TFicheProduit"));
     setWindowTitle(QStringLiteral("Fiche produit"));
@@ -140,7 +142,7 @@ void SheetViewDialog::clear()
 bool SheetViewDialog::load()
 {
     clear();
-    if (!goToWorkingSheet(m_ws)) return false;
+    if (!m_selection.goToCurrentSheet()) return false;
     const SheetValues sheet = readSheetValues(m_ws.produits());
     for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it) {
         it.value()->setText(sheet.text(it.key()));

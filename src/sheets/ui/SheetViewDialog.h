@@ -9,6 +9,7 @@ class QPlainTextEdit;
 
 namespace kerbo {
 
+class SheetSelection;
 class Workspace;
 
 inline const QString kNoSheetToShow = QStringLiteral("Aucune fiche à afficher : choisissez une fiche dans la liste des produits.");
@@ -16,9 +17,9 @@ inline const QString kNoSheetToShow = QStringLiteral("Aucune fiche à afficher :
 class SheetViewDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SheetViewDialog(Workspace &ws, QWidget *parent = nullptr);
+    SheetViewDialog(Workspace &ws, SheetSelection &selection, QWidget *parent = nullptr);
 
-    // Makes the sheet named by the working value current and shows its fields; false (boxes
+    // Makes the selection's remembered sheet current and shows its fields; false (boxes
     // emptied) when Produits holds no sheet of that name. Raises StoreError.
     bool load();
     // " Voir fiche": load() then the window, modally. False when there was nothing to show,
@@ -34,6 +35,7 @@ private:
     void clear();
 
     Workspace &m_ws;
+    SheetSelection &m_selection;
     QMap<QString, QLineEdit *> m_lines;
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_barcode = nullptr;
