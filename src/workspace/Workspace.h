@@ -69,11 +69,6 @@ public:
         int compte = -1;                // Numero of the account in the blocks, -1 when none
         QString compteNom, compteInitiales;
     } letters;
-    struct Capture {
-        bool popupBlock = false;
-        QString makerSheetNumber;
-        QString capturedText; // a copy of the last captured offer text, shown on the "Produits" tab
-    } capture;
     // The sites the program recognises and fetches from; a copy so that tests can point them at
     // a server on loopback.
     struct Sites {
