@@ -13,16 +13,7 @@ using namespace kerbo;
 
 namespace {
 struct Screen {
-    Screen() : browser(folder.fakes.clipboard), selection(folder.ws), flow(folder.ws, selection, browser, community)
-    {
-        flow.addressText = [this] { return browser.address(); };
-        flow.popupBoxTicked = [] { return true; };
-        flow.selectAlphabetical = [] {};
-        flow.clearPreview = [] {};
-        flow.makerPicture = [](bool) {};
-        flow.fetchPrincipalPicture = [](const QString &) {};
-        flow.startPopupTimer = [] {};
-    }
+    Screen() : browser(folder.fakes.clipboard), selection(folder.ws), flow(folder.ws, selection, browser, community) {}
     fuzz::FuzzFolder folder;
     ScriptedBrowser browser;
     NoCommunityLink community;
@@ -45,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto part = [&](int i) { return decodeSheetBytes(parts.value(i)); };
     ScriptedBrowser &b = screen->browser;
     b.setAddress(addresses[data[0] % 4]);
+    screen->flow.setAddressText(b.address());
     b.selection = part(0);
     b.texts.clear();
     b.markups.clear();

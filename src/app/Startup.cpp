@@ -223,7 +223,6 @@ StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIden
     state.forum = loadNavigationButton(ws, QStringLiteral("Params/forum.txt"),
                                   {QStringLiteral("Ouvrir ") + sites::productName, sites::productUrl});
     state.forum2 = loadNavigationButton(ws, QStringLiteral("Params/forum2.txt"), {sites::productName, sites::productUrl});
-    ws.capture.popupBlock = true;
     state.startAddress = loadStartAddress(ws);
     loadCommunityIdentity(ws);
     launchCompanion(ws, state, QCoreApplication::applicationDirPath());

@@ -13,6 +13,8 @@
 #include "store/Fields.h"
 #include "common/Titles.h"
 
+#include <QTimer>
+
 namespace kerbo {
 
 namespace {
@@ -43,6 +45,40 @@ CaptureFlow::CaptureFlow(Workspace &ws, SheetSelection &selection, Browser &brow
                          QObject *parent)
     : QObject(parent), m_ws(ws), m_selection(selection), m_browser(browser), m_community(community)
 {
+    m_popupTimer = new QTimer(this);
+    m_popupTimer->setObjectName(QStringLiteral("Timer3"));
+    m_popupTimer->setInterval(5000);
+    connect(m_popupTimer, &QTimer::timeout, this, &CaptureFlow::blockPopupsIfAsked);
+}
+
+void CaptureFlow::setPopupBlock(bool blocked)
+{
+    if (m_popupBlock == blocked) return;
+    m_popupBlock = blocked;
+    emit popupBlockChanged(blocked);
+}
+
+void CaptureFlow::blockPopupsIfAsked()
+{
+    if (m_popupBoxTicked) setPopupBlock(true);
+}
+
+bool CaptureFlow::togglePopupBlocking()
+{
+    setPopupBlock(!m_popupBlock);
+    return m_popupBlock;
+}
+
+void CaptureFlow::setCapturedText(const QString &text)
+{
+    if (m_capturedText == text) return;
+    m_capturedText = text;
+    emit capturedTextChanged(text);
+}
+
+void CaptureFlow::keepSheetTextAsCaptured()
+{
+    setCapturedText(m_view.sheetText);
 }
 
 QStringList CaptureFlow::lines() const
@@ -53,11 +89,6 @@ QStringList CaptureFlow::lines() const
 void CaptureFlow::setLines(const QStringList &lines)
 {
     m_view.sheetText = lines.join(QLatin1Char('\n'));
-}
-
-QString CaptureFlow::currentAddress() const
-{
-    return addressText ? addressText() : m_browser.address();
 }
 
 bool CaptureFlow::addressHas(const QString &address, const QString &word) const
@@ -88,8 +119,8 @@ void CaptureFlow::captureOffer()
 {
     if (m_busy) return;
     m_busy = true;
-    const QString address = currentAddress();
-    if (clearPreview) clearPreview();
+    const QString address = m_address;
+    emit previewOutdated();
     try {
         if (!m_ws.archives().isOpen()) m_ws.archives().open();
     } catch (const StoreError &) {
@@ -136,7 +167,7 @@ void CaptureFlow::captureOffer()
                 copySelectionInto([this, next](bool) {
                     // The text and its copy are the selection again, for another look.
                     m_view.sheetText = m_ws.services().clipboard.text();
-                    m_ws.capture.capturedText = m_view.sheetText;
+                    setCapturedText(m_view.sheetText);
                     next();
                 });
             });
@@ -144,9 +175,9 @@ void CaptureFlow::captureOffer()
     if (addressHas(address, sites.secondaryWord))
         steps << Step{[this](auto next) {
             partnerCapture(OfferSite::Secondary, [this, next] {
-                if (popupBoxTicked && popupBoxTicked()) {
-                    m_ws.capture.popupBlock = false;
-                    if (startPopupTimer) startPopupTimer();
+                if (m_popupBoxTicked) {
+                    setPopupBlock(false);
+                    m_popupTimer->start();
                 }
                 next();
             });
@@ -156,10 +187,10 @@ void CaptureFlow::captureOffer()
 
 void CaptureFlow::partnerCapture(OfferSite site, std::function<void()> then)
 {
-    if (clearPreview) clearPreview();
+    emit previewOutdated();
     m_view.sheetText.clear();
-    m_ws.capture.capturedText.clear();
-    if (selectAlphabetical) selectAlphabetical();
+    setCapturedText(QString());
+    emit partnerCaptureStarting();
     // The selection is copied first: the steps below read it from the clipboard at once.
     m_browser.copySelection([this, site, then](bool) {
         capturePartnerText(site, m_ws.services().clipboard.text());
@@ -170,7 +201,7 @@ void CaptureFlow::partnerCapture(OfferSite site, std::function<void()> then)
 void CaptureFlow::capturePartnerText(OfferSite site, const QString &text)
 {
     m_view.sheetText = text;
-    if (site == OfferSite::Secondary) m_ws.capture.capturedText = text;
+    if (site == OfferSite::Secondary) setCapturedText(text);
     m_refused = false;
     if (!m_ws.memoire().exists()) {
         // A history that had to be made again: nothing is saved by this click.
@@ -207,12 +238,11 @@ void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
     Table &produits = m_ws.produits();
     m_selection.rememberSheet(outcome.name);
     // A "bon plan" sheet has no picture.
-    if (site == OfferSite::Maker && makerPicture && produits.locate(field::ProductName, outcome.name) &&
+    if (site == OfferSite::Maker && produits.locate(field::ProductName, outcome.name) &&
         produits.text(field::Offer1) != QLatin1String("Offre bon plan"))
-        makerPicture(addressHas(currentAddress(), m_ws.sites.makerWord));
-    if (site == OfferSite::Principal && fetchPrincipalPicture &&
-        !isDailyDeal(splitSheetLines(m_view.sheetText)))
-        fetchPrincipalPicture(vintoliaPhotoNumber(produits.text(field::ProductId)));
+        emit makerPictureWanted(addressHas(m_address, m_ws.sites.makerWord), m_makerSheetNumber);
+    if (site == OfferSite::Principal && !isDailyDeal(splitSheetLines(m_view.sheetText)))
+        emit principalPictureWanted(vintoliaPhotoNumber(produits.text(field::ProductId)));
     try {
         if (produits.locate(field::ProductName, outcome.name)) {
             storeSheetIdentif(produits);
@@ -238,7 +268,7 @@ void CaptureFlow::toggleSheetPanel(std::function<void()> done)
         dropLeadingStubLines(l);
         removeBlankLines(l);
         setLines(l);
-        m_ws.capture.capturedText = m_view.sheetText;
+        setCapturedText(m_view.sheetText);
         emit changed();
         if (done) done();
     };
@@ -248,7 +278,7 @@ void CaptureFlow::toggleSheetPanel(std::function<void()> done)
         finish();
         return;
     }
-    if (clearPreview) clearPreview();
+    emit previewOutdated();
     m_view.sheetText.clear();
     m_browser.copySelection([this, finish](bool) {
         m_view.sheetText = m_ws.services().clipboard.text();
@@ -276,8 +306,8 @@ void CaptureFlow::enterSheetPanel()
 void CaptureFlow::openNamePanelWithProposal()
 {
     const QStringList l = lines();
-    if (addressHas(currentAddress(), m_ws.sites.makerWord))
-        m_view.name = findMakerPageName(l, m_markup, m_ws.capture.makerSheetNumber);
+    if (addressHas(m_address, m_ws.sites.makerWord))
+        m_view.name = findMakerPageName(l, m_markup, m_makerSheetNumber);
     else
         m_view.name = proposeMakerName(l);
     m_view.nameButtonCaption = kNameCaption; // the name button opens the panel
@@ -298,7 +328,7 @@ void CaptureFlow::toggleNamePanel()
         if (!proposed.isEmpty()) m_view.name = proposed;
     }
     m_nameBeforeEdit = m_view.name;
-    const QString page = currentAddress();
+    const QString page = m_address;
     const bool principal = addressHas(page, m_ws.sites.principalWord);
     const bool secondary = addressHas(page, m_ws.sites.secondaryWord);
     const auto toggle = [this] {
@@ -345,7 +375,7 @@ void CaptureFlow::showName(const QString &name)
 void CaptureFlow::showPageText(const QString &text)
 {
     m_view.sheetText = text;
-    m_ws.capture.capturedText = text;
+    setCapturedText(text);
     emit changed();
 }
 
@@ -362,15 +392,15 @@ void CaptureFlow::clear()
 {
     m_view.sheetText.clear();
     m_markup.clear();
-    m_ws.capture.capturedText.clear();
+    setCapturedText(QString());
     emit changed();
 }
 
 void CaptureFlow::enterNamePanel()
 {
     m_view.name = trimLeftBlanks(m_view.name);
-    if (m_view.name.isEmpty() && addressHas(currentAddress(), m_ws.sites.makerWord))
-        m_view.name = findMakerPageName(lines(), m_markup, m_ws.capture.makerSheetNumber);
+    if (m_view.name.isEmpty() && addressHas(m_address, m_ws.sites.makerWord))
+        m_view.name = findMakerPageName(lines(), m_markup, m_makerSheetNumber);
     emit blinking(true);
     emit changed();
 }
@@ -391,7 +421,7 @@ void CaptureFlow::saveSheet()
     emit blinking(false);
     QStringList l = lines();
     if (sheetLine(l, 1).contains(QLatin1String("GestProdRemb")))
-        m_ws.capture.makerSheetNumber = sheetNumberDigits(sheetLine(l, 1));
+        m_makerSheetNumber = sheetNumberDigits(sheetLine(l, 1));
     m_refused = false;
     ImportOutcome outcome;
     if (!isMakerSheet(l)) {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+class QTimer;
+
 namespace kerbo {
 
 class Browser;
@@ -43,17 +45,25 @@ public:
     void setName(const QString &name) { m_view.name = name; }
     bool busy() const { return m_busy; }
 
-    // What the Web tab provides: the address bar's text, the pop-up box, and the steps owned by
-    // others (the sheet list's alphabetical order, the picture preview and downloads, the
-    // five-second timer that blocks pop-ups again).
-    std::function<QString()> addressText;
-    std::function<bool()> popupBoxTicked;
-    std::function<void()> selectAlphabetical;
-    std::function<void()> clearPreview;
-    // After a maker's or pasted sheet is saved: its picture, downloaded first on the maker's site.
-    std::function<void(bool download)> makerPicture;
-    std::function<void(const QString &photo)> fetchPrincipalPicture; // after a partner offer is saved
-    std::function<void()> startPopupTimer;
+    // What the Web tab pushes in as it changes: the address bar's text and the pop-up box.
+    void setAddressText(const QString &address) { m_address = address; }
+    void setPopupBoxTicked(bool ticked) { m_popupBoxTicked = ticked; }
+
+    // Pages may not open windows while this is set. It is set from the start, and again whenever
+    // the box is ticked and a site opens, the browser gets the focus or a picture is copied; a
+    // capture on the secondary site lifts it, and the five-second timer ("Timer3", which then
+    // never stops) sets it again at each tick while the box stays ticked.
+    bool popupBlock() const { return m_popupBlock; }
+    void blockPopupsIfAsked();
+    // The pop-up box clicked: the blocking is turned over; returns the new state for the box.
+    bool togglePopupBlocking();
+    // The number of the maker's sheet last read from its first line or page, the name of its
+    // picture on the maker's site.
+    QString makerSheetNumber() const { return m_makerSheetNumber; }
+    // A copy of the last captured offer text, shown on the "Produits" tab.
+    QString capturedText() const { return m_capturedText; }
+    // "Copie visuel" finished: the sheet text becomes the captured text.
+    void keepSheetTextAsCaptured();
 
     // The capture button ("BoutonFiche"). Reads from the browser are answered later: a click
     // while one waits is ignored.
@@ -92,6 +102,17 @@ signals:
     void sheetSaved(const QString &name);
     void nameBoxFocus();     // the name panel opened for the user to correct the name
     void blinking(bool on);  // Label70
+    void popupBlockChanged(bool blocked);
+    void capturedTextChanged(const QString &text);
+    // A capture starts: the picture preview shows nothing older.
+    void previewOutdated();
+    // A partner's offer is being captured: the sheet list shows the alphabetical order.
+    void partnerCaptureStarting();
+    // A maker's or pasted sheet was saved and wants its picture, downloaded first when it was
+    // captured on the maker's site.
+    void makerPictureWanted(bool download, const QString &sheetNumber);
+    // A principal partner's offer was saved: its photo is fetched.
+    void principalPictureWanted(const QString &photo);
 
 private:
     struct Step {
@@ -106,7 +127,8 @@ private:
     void afterSave(const ImportOutcome &outcome, OfferSite site);
     bool refuse(const ImportOutcome &outcome);
     void copySelectionInto(std::function<void(bool)> done);
-    QString currentAddress() const;
+    void setPopupBlock(bool blocked);
+    void setCapturedText(const QString &text);
 
     Workspace &m_ws;
     SheetSelection &m_selection;
@@ -117,6 +139,12 @@ private:
     QString m_nameBeforeEdit;
     bool m_refused = false; // `CaptureRefused`: no shutter sound for this capture
     bool m_busy = false;
+    QString m_address;
+    bool m_popupBoxTicked = true; // the box starts ticked
+    bool m_popupBlock = true;
+    QTimer *m_popupTimer = nullptr; // Timer3
+    QString m_makerSheetNumber;
+    QString m_capturedText;
 };
 
 } // namespace kerbo

@@ -91,10 +91,10 @@ bool Pictures::download(const QString &address)
     return !picture.isNull();
 }
 
-bool Pictures::fetchMakerPicture()
+bool Pictures::fetchMakerPicture(const QString &sheetNumber)
 {
     if (blocked()) return false;
-    const bool ok = download(makerPictureAddress(m_ws.sites.makerHost, m_ws.capture.makerSheetNumber));
+    const bool ok = download(makerPictureAddress(m_ws.sites.makerHost, sheetNumber));
     if (ok) setPreviewShown(true);
     return ok;
 }

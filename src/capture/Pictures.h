@@ -49,10 +49,9 @@ public:
     // Forgets the preview's picture and mark (a capture starts).
     void clearPreview();
 
-    // The maker's sheet picture of `ws.capture.makerSheetNumber`.
-    // The principal partner's photo. Both true when a picture arrived;
-    // nothing is fetched while blocked.
-    bool fetchMakerPicture();
+    // The maker's picture of sheet number `sheetNumber`, and the principal partner's photo.
+    // Both true when a picture arrived; nothing is fetched while blocked.
+    bool fetchMakerPicture(const QString &sheetNumber);
     bool fetchPrincipalPhoto(const QString &photoNumber);
 
     // The preview becomes the picture of the current row of `Produits`,

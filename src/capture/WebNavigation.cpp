@@ -158,12 +158,6 @@ SizeButtonState toggleBrowserSize(int buttonLeft)
     return {true, 0, {20, 999}, QStringLiteral("Réduire le navigateur")};
 }
 
-bool togglePopupBlocking(Workspace &ws)
-{
-    ws.capture.popupBlock = !ws.capture.popupBlock;
-    return ws.capture.popupBlock;
-}
-
 AdvertClosingPlan advertClosingPlan()
 {
     AdvertClosingPlan plan{{980, 484}, {{975, 408}, {1000, 408}, {1035, 408}, {1111, 603}, {1111, 616}, {1111, 614}, {1111, 602}}};

@@ -92,9 +92,6 @@ SizeButtonState normalSize();
 // From the button's left: 184 enlarges, anything else goes back to the normal size.
 SizeButtonState toggleBrowserSize(int buttonLeft);
 
-// Pop-up blocking is toggled; the box shows the new value.
-bool togglePopupBlocking(Workspace &ws);
-
 // The pointer moves that close the portal's advertising: where the pointer rests, then the clicks, as offsets from the main
 // window's client origin.
 struct AdvertClosingPlan {

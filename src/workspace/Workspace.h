@@ -51,11 +51,6 @@ public:
     struct Accounts {
         QString ribParDefaut = QStringLiteral("RIB");
     } accounts;
-    struct Capture {
-        bool popupBlock = false;
-        QString makerSheetNumber;
-        QString capturedText; // a copy of the last captured offer text, shown on the "Produits" tab
-    } capture;
     // The sites the program recognises and fetches from; a copy so that tests can point them at
     // a server on loopback.
     struct Sites {

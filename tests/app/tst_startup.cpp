@@ -73,7 +73,6 @@ private slots:
         QVERIFY(st.askBackupAtExit);
         QVERIFY(st.companionActive);
         QVERIFY(fakes.desktop.starts.isEmpty()); // not on the very first start
-        QVERIFY(ws.capture.popupBlock);
     }
 
     void secondStartAddsNothingTwiceAndLaunchesTheCompanion()

@@ -7,7 +7,9 @@
 #include "community/CommunityLink.h"
 #include "sheets/SheetSelection.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace kerbo;
 using test::CaptureWorkspace;
@@ -30,24 +32,21 @@ struct Capture {
     RecordingCommunityLink community;
     SheetSelection selection{cw.ws};
     CaptureFlow flow{cw.ws, selection, browser, community};
-    QString address;
     QStringList calls;
-    bool popupBox = true;
     Capture()
     {
         cw.dir.mkdir(QStringLiteral("params"));
         test::addManagedAccounts(cw.ws, 2);
         cw.ws.accounts.ribParDefaut = QStringLiteral("RIP");
-        flow.addressText = [this] { return address; };
-        flow.popupBoxTicked = [this] { return popupBox; };
-        flow.selectAlphabetical = [this] { calls << QStringLiteral("alphabetical"); };
-        flow.clearPreview = [this] { calls << QStringLiteral("clearPreview"); };
-        flow.makerPicture = [this](bool download) {
-            calls << QStringLiteral("makerPicture %1 %2").arg(download).arg(cw.ws.capture.makerSheetNumber);
-        };
-        flow.fetchPrincipalPicture = [this](const QString &photo) { calls << QStringLiteral("principalPicture ") + photo; };
-        flow.startPopupTimer = [this] { calls << QStringLiteral("popupTimer"); };
+        QObject::connect(&flow, &CaptureFlow::partnerCaptureStarting, [this] { calls << QStringLiteral("alphabetical"); });
+        QObject::connect(&flow, &CaptureFlow::previewOutdated, [this] { calls << QStringLiteral("clearPreview"); });
+        QObject::connect(&flow, &CaptureFlow::makerPictureWanted, [this](bool download, const QString &sheetNumber) {
+            calls << QStringLiteral("makerPicture %1 %2").arg(download).arg(sheetNumber);
+        });
+        QObject::connect(&flow, &CaptureFlow::principalPictureWanted,
+                         [this](const QString &photo) { calls << QStringLiteral("principalPicture ") + photo; });
     }
+    QTimer *popupTimer() { return flow.findChild<QTimer *>(QStringLiteral("Timer3")); }
     FakeDialogs &dialogs() { return cw.fakes.dialogs; }
     int sounds() const { return int(cw.fakes.sound.played.size()); }
     QStringList sheetNames()
@@ -68,7 +67,7 @@ private slots:
     void makerSheetFromItsFrames()
     {
         Capture c;
-        c.address = kMakerSite;
+        c.flow.setAddressText(kMakerSite);
         QString withBlanks = fixtureText("maker_worked_example.txt");
         withBlanks.replace(QStringLiteral("Voir produit"), QStringLiteral("\n\n   \nVoir produit"));
         c.browser.texts[1] = withBlanks;
@@ -93,6 +92,7 @@ private slots:
         QCOMPARE(c.sounds(), 1);
         QVERIFY(c.cw.fakes.sound.played.first().endsWith(QStringLiteral("params/Appareil photo 16.wav")));
         QVERIFY(c.calls.contains(QStringLiteral("makerPicture 1 1234")));
+        QCOMPARE(c.flow.makerSheetNumber(), QStringLiteral("1234"));
         QCOMPARE(c.selection.currentSheetName(), QStringLiteral("Biscuits au beurre"));
         QCOMPARE(c.community.calls.last().section(QLatin1Char('|'), 1), QStringLiteral("Biscuits au beurre|ODR"));
         QVERIFY(!c.flow.view().namePanelShown && !c.flow.view().nextToCheck);
@@ -119,13 +119,13 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, firstLines);
         Capture c;
-        c.address = address;
+        c.flow.setAddressText(address);
         c.browser.selection = clipboard;
         c.flow.captureOffer();
         QVERIFY(c.flow.view().sheetPanelShown);
         QVERIFY(c.flow.view().nextToName);
         QVERIFY2(c.flow.view().sheetText.startsWith(firstLines), qPrintable(c.flow.view().sheetText));
-        QCOMPARE(c.cw.ws.capture.capturedText.isEmpty(), false);
+        QCOMPARE(c.flow.capturedText().isEmpty(), false);
     }
 
     void editedTextIsStoredAndQuestionsAreAsked()
@@ -177,7 +177,7 @@ private slots:
     void bonPlanSheetHasNoPicture()
     {
         Capture c;
-        c.address = kMakerSite;
+        c.flow.setAddressText(kMakerSite);
         c.browser.texts[1] = fixtureText("maker_bon_plan.txt");
         c.flow.captureOffer();
         c.flow.setName(QStringLiteral("Bon plan lessive"));
@@ -190,7 +190,7 @@ private slots:
     {
         Capture c;
         c.browser.selection = QStringLiteral("Une offre sans en-tête\nBiscuits");
-        c.address = QStringLiteral("about:blank");
+        c.flow.setAddressText(QStringLiteral("about:blank"));
         c.flow.captureOffer();
         c.flow.setSheetText(QStringLiteral("Texte corrigé\nBiscuits"));
         c.flow.saveSheet();
@@ -220,7 +220,7 @@ private slots:
     void principalOfferInOneClick()
     {
         Capture c;
-        c.address = kPrincipalSite;
+        c.flow.setAddressText(kPrincipalSite);
         c.browser.selection = fixtureText("vintolia_offer.txt");
         c.flow.captureOffer();
         QCOMPARE(c.sheetNames().size(), 1);
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(c.calls.contains(QStringLiteral("alphabetical")));
         QCOMPARE(c.sounds(), 1);
         QCOMPARE(c.flow.view().sheetText, c.browser.selection);
-        QCOMPARE(c.cw.ws.capture.capturedText, c.browser.selection);
+        QCOMPARE(c.flow.capturedText(), c.browser.selection);
         QVERIFY(!c.flow.view().namePanelShown);
 
         // An incomplete selection is refused with its message.
@@ -239,18 +239,55 @@ private slots:
         QCOMPARE(c.sounds(), 1);
     }
 
+    void popupBlockingFollowsTheBox()
+    {
+        Capture c;
+        QVERIFY(c.flow.popupBlock()); // from the start
+        QVERIFY(!c.popupTimer()->isActive());
+        QSignalSpy changes(&c.flow, &CaptureFlow::popupBlockChanged);
+        QVERIFY(!c.flow.togglePopupBlocking());
+        QVERIFY(!c.flow.popupBlock());
+        // A site opening or the browser's focus blocks them again only while the box is ticked.
+        c.flow.setPopupBoxTicked(false);
+        c.flow.blockPopupsIfAsked();
+        QVERIFY(!c.flow.popupBlock());
+        c.flow.setPopupBoxTicked(true);
+        c.flow.blockPopupsIfAsked();
+        QVERIFY(c.flow.popupBlock());
+        c.flow.blockPopupsIfAsked(); // already blocked: nothing to announce
+        QVERIFY(!c.flow.togglePopupBlocking());
+        QVERIFY(c.flow.togglePopupBlocking());
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(changes.at(0).first().toBool(), false);
+        QCOMPARE(changes.at(1).first().toBool(), true);
+        QCOMPARE(changes.at(3).first().toBool(), true);
+    }
+
     void secondaryOfferSuspendsPopupBlocking()
     {
         Capture c;
-        c.address = kSecondarySite;
-        c.cw.ws.capture.popupBlock = true;
+        c.flow.setAddressText(kSecondarySite);
+        QVERIFY(c.flow.popupBlock());
+        QSignalSpy captured(&c.flow, &CaptureFlow::capturedTextChanged);
         c.browser.selection = fixtureText("quarmel_offer.txt");
         c.flow.captureOffer();
         QCOMPARE(c.sheetNames().size(), 1);
         QVERIFY(!c.flow.view().namePanelShown);
         QCOMPARE(c.sounds(), 1);
-        QVERIFY(!c.cw.ws.capture.popupBlock);
-        QVERIFY(c.calls.contains(QStringLiteral("popupTimer")));
+        QVERIFY(!c.flow.popupBlock());
+        QCOMPARE(c.flow.capturedText(), c.browser.selection);
+        QCOMPARE(captured.last().first().toString(), c.browser.selection);
+        QTimer *timer = c.popupTimer();
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 5000);
+        // Each tick blocks them again, but only while the box is ticked; the timer goes on.
+        c.flow.setPopupBoxTicked(false);
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        QVERIFY(!c.flow.popupBlock());
+        c.flow.setPopupBoxTicked(true);
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        QVERIFY(c.flow.popupBlock());
+        QVERIFY(timer->isActive());
 
         QStringList sixteen;
         for (int i = 0; i < 16; ++i) sixteen << QStringLiteral("ligne %1").arg(i);
@@ -284,7 +321,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, refused);
         Capture c;
-        c.address = kSecondarySite;
+        c.flow.setAddressText(kSecondarySite);
         c.community.proposedName = QString();
         c.flow.setSheetText(QStringLiteral("texte précédent"));
         c.flow.setName(QStringLiteral("Nom tapé"));

@@ -30,14 +30,14 @@ class TestCapturePanels : public QObject {
         SheetSelection selection{cw.ws};
         CaptureFlow flow{cw.ws, selection, browser, community};
         QWidget page;
-        QTimer hideTimer, showTimer;
-        CapturePanels panels{flow, &page, hideTimer, showTimer};
+        CapturePanels panels{flow, &page};
+        // The label's blinking: hidden by one, shown again by the other.
+        QTimer &hideTimer = *page.findChild<QTimer *>(QStringLiteral("Timer4"));
+        QTimer &showTimer = *page.findChild<QTimer *>(QStringLiteral("Timer5"));
         Screen()
         {
             cw.dir.mkdir(QStringLiteral("params"));
-            flow.addressText = [] { return QStringLiteral("about:blank"); };
-            hideTimer.setInterval(1000);
-            showTimer.setInterval(1000);
+            flow.setAddressText(QStringLiteral("about:blank"));
             page.resize(1017, 660);
             page.show();
         }
@@ -118,8 +118,6 @@ private slots:
     void nameLabelBlinksEverySecondWhileThePanelIsOpen()
     {
         Screen s;
-        // As the main window makes them: the hide timer repeats, the show timer does not.
-        s.hideTimer.setSingleShot(false);
         s.browser.selection = QStringLiteral("Fiche créée le : 01/01/2026\nx");
         s.find<QPushButton>("BoutonNomProduit")->click();
         auto *label = s.find<QLabel>("Label70");

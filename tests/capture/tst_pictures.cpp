@@ -130,8 +130,7 @@ private slots:
         PictureBench b;
         b.server.serve(path, jpeg(Qt::red), "image/jpeg");
         b.capture(QStringLiteral("Café Noir"));
-        b.f.ws.capture.makerSheetNumber = QStringLiteral("1234");
-        const bool fetched = maker ? b.pictures.fetchMakerPicture()
+        const bool fetched = maker ? b.pictures.fetchMakerPicture(QStringLiteral("1234"))
                                    : b.pictures.fetchPrincipalPhoto(photoNumberOfOffer(QStringLiteral("12045")));
         QVERIFY(fetched);
         QCOMPARE(b.server.requests(), QStringList{path});
@@ -243,8 +242,7 @@ private slots:
         preview.blockBox()->click();
         QVERIFY(b.pictures.blocked());
         b.capture(QStringLiteral("Biscuits"));
-        b.f.ws.capture.makerSheetNumber = QStringLiteral("77");
-        QVERIFY(!b.pictures.fetchMakerPicture());
+        QVERIFY(!b.pictures.fetchMakerPicture(QStringLiteral("77")));
         QVERIFY(!b.pictures.fetchPrincipalPhoto(QStringLiteral("045")));
         QVERIFY(!b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
         QVERIFY(!b.pictures.storePreviewAsSheetPicture());
@@ -253,7 +251,7 @@ private slots:
 
         // Unticked, the next capture fetches again.
         preview.blockBox()->click();
-        QVERIFY(b.pictures.fetchMakerPicture());
+        QVERIFY(b.pictures.fetchMakerPicture(QStringLiteral("77")));
         QCOMPARE(b.server.requests(), QStringList{QStringLiteral("/odr/scans/77A.jpg")});
     }
 
@@ -261,16 +259,15 @@ private slots:
     {
         PictureBench b;
         b.capture(QStringLiteral("Yaourt Nature"));
-        b.f.ws.capture.makerSheetNumber = QStringLiteral("5");
         b.server.serve(QStringLiteral("/odr/scans/5A.jpg"), jpeg(Qt::red), "image/jpeg");
-        QVERIFY(b.pictures.fetchMakerPicture());
+        QVERIFY(b.pictures.fetchMakerPicture(QStringLiteral("5")));
         QVERIFY(b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
         // The sheet is captured again under the same name written otherwise.
         b.f.p().edit();
         b.f.p().setValue(field::ProductName, QStringLiteral("YAOURT NATURE"));
         b.f.p().post();
         b.server.serve(QStringLiteral("/odr/scans/5A.jpg"), jpeg(Qt::blue), "image/jpeg");
-        QVERIFY(b.pictures.fetchMakerPicture());
+        QVERIFY(b.pictures.fetchMakerPicture(QStringLiteral("5")));
         QVERIFY(b.pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet));
         const auto rows = b.rowsOf(QStringLiteral("Yaourt Nature"));
         QCOMPARE(rows.size(), 1);
@@ -332,13 +329,12 @@ private slots:
     {
         PictureBench b;
         b.server.serve(QStringLiteral("/odr/scans/1A.jpg"), jpeg(Qt::red, 90, 100), "image/jpeg");
-        b.f.ws.capture.makerSheetNumber = QStringLiteral("1");
         QWidget page;
         page.resize(1017, 700);
         VisualPreview preview(b.pictures, &page);
         preview.placeAt(0, 400);
         page.show();
-        QVERIFY(b.pictures.fetchMakerPicture());
+        QVERIFY(b.pictures.fetchMakerPicture(QStringLiteral("1")));
         QCOMPARE(preview.previewFrame()->geometry(), QRect(0, 400, 182, 202));
         QVERIFY(preview.blockBox()->y() >= 602);
         QVERIFY(preview.copyButton()->y() > preview.blockBox()->geometry().bottom());

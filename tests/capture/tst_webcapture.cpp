@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/WebPage.h"
 #include "capture/Browser.h"
+#include "capture/CaptureFlow.h"
 #include "capture/ui/WebEngineBrowser.h"
 #include "capture/ui/WebTab.h"
 #include "common/ui/QtSeams.h"
@@ -211,16 +212,17 @@ private slots:
         p.ws->sites.secondaryWord = QStringLiteral("/quarmel/");
         p.server.serve(QStringLiteral("/quarmel/offre.html"), page(test::captureFixtureLines(QStringLiteral("quarmel_offer.txt"))));
         QVERIFY(p.load(QStringLiteral("/quarmel/offre.html")));
-        p.ws->capture.popupBlock = true;
+        CaptureFlow &flow = p.window->webPage()->flow();
+        QVERIFY(flow.popupBlock());
         p.selectAll();
         p.find("BoutonFiche")->click();
         QTRY_COMPARE_WITH_TIMEOUT(p.ws->produits().recordCount(), 1, 20000);
         QVERIFY(!p.find<QFrame>("PanelNomProduit")->isVisible());
-        QVERIFY(!p.ws->capture.popupBlock);
+        QVERIFY(!flow.popupBlock());
         auto *timer = p.window->findChild<QTimer *>(QStringLiteral("Timer3"));
         QVERIFY(timer->isActive());
         QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
-        QVERIFY(p.ws->capture.popupBlock); // the pop-up box is ticked
+        QVERIFY(flow.popupBlock()); // the pop-up box is ticked
     }
 };
 

@@ -283,16 +283,6 @@ private slots:
         QCOMPARE(back.hint, QStringLiteral("Agrandir le navigateur"));
     }
 
-    void popupBoxFollowsTheFlag()
-    {
-        Folder f;
-        f.ws->capture.popupBlock = true;
-        QVERIFY(!togglePopupBlocking(*f.ws));
-        QVERIFY(!f.ws->capture.popupBlock);
-        QVERIFY(togglePopupBlocking(*f.ws));
-        QVERIFY(f.ws->capture.popupBlock);
-    }
-
     void advertClosingPoints()
     {
         const AdvertClosingPlan plan = advertClosingPlan();

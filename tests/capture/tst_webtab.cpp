@@ -6,6 +6,7 @@
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Startup.h"
+#include "capture/CaptureFlow.h"
 #include "capture/ui/LinksDialog.h"
 #include "capture/ui/WebEngineBrowser.h"
 #include "capture/ui/WebTab.h"
@@ -47,6 +48,7 @@ struct WebFixture {
     std::unique_ptr<Workspace> ws;
     std::unique_ptr<SheetSelection> selection;
     std::unique_ptr<WebTab> tab;
+    std::unique_ptr<CaptureFlow> flow; // for the pop-up blocking the tab feeds and follows
     StartupState state;
 
     explicit WebFixture(const QStringList &links = {})
@@ -59,12 +61,15 @@ struct WebFixture {
         if (!links.isEmpty()) setLinks(links);
         selection = std::make_unique<SheetSelection>(*ws);
         tab = std::make_unique<WebTab>(*ws, *selection, community);
+        flow = std::make_unique<CaptureFlow>(*ws, tab->browser(), community);
+        tab->connectCapture(*flow);
         tab->show();
         tab->startup(state);
         QTRY_COMPARE(tab->browser().address(), QStringLiteral("about:blank"));
     }
     ~WebFixture()
     {
+        flow.reset();
         tab.reset();
         selection.reset();
     }
@@ -246,7 +251,7 @@ private slots:
         WebFixture f;
         auto *box = f.find<QCheckBox>("CheckBox3");
         QVERIFY(box->isChecked());
-        QVERIFY(f.ws->capture.popupBlock);
+        QVERIFY(f.flow->popupBlock());
         f.server.serve(QStringLiteral("/opener1.html"), page("<p>ouvre</p><script>window.open('/pub1.html');</script>"));
         f.server.serve(QStringLiteral("/pub1.html"), page("<p>pub</p>"));
         f.server.serve(QStringLiteral("/after.html"), page("<p>suite</p>"));
@@ -257,7 +262,7 @@ private slots:
 
         box->click();
         QVERIFY(!box->isChecked());
-        QVERIFY(!f.ws->capture.popupBlock);
+        QVERIFY(!f.flow->popupBlock());
         f.server.serve(QStringLiteral("/opener2.html"), page("<p>ouvre</p><script>window.open('/pub2.html');</script>"));
         f.server.serve(QStringLiteral("/pub2.html"), page("<p>pub</p>"));
         QVERIFY(f.load(QStringLiteral("/opener2.html")));
@@ -269,7 +274,7 @@ private slots:
 
         // The pop-up's own pages obey the same rule.
         box->click();
-        QVERIFY(f.ws->capture.popupBlock);
+        QVERIFY(f.flow->popupBlock());
         f.server.serve(QStringLiteral("/pub3.html"), page("<p>pub</p>"));
         bool ran = false;
         popup->page()->runJavaScript(QStringLiteral("window.open('/pub3.html'); 1"), [&](const QVariant &) { ran = true; });
@@ -445,11 +450,11 @@ private slots:
         t.post();
         f.state.siteLink = f.server.url(path);
         f.tab->startup(f.state);
-        f.ws->capture.popupBlock = false;
+        QVERIFY(!f.flow->togglePopupBlocking());
         QSignalSpy capture(f.tab.get(), &WebTab::captureEnabled);
         f.find("BoutonWebOn")->click();
         QCOMPARE(f.community.calls, (QStringList{"checkVersion", "connectChat"}));
-        QVERIFY(f.ws->capture.popupBlock);
+        QVERIFY(f.flow->popupBlock());
         QCOMPARE(f.find<QLineEdit>("Edit1")->text(), f.server.url(path));
         QVERIFY(f.find("BoutonWebOn")->isHidden());
         QCOMPARE(f.find("BoutonWebOff")->text(), QStringLiteral("Fermer Site"));
@@ -590,11 +595,11 @@ private slots:
         f.tab->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.tab.get()));
         f.find<QLineEdit>("Edit1")->setFocus();
-        f.ws->capture.popupBlock = false; // as after a capture on the secondary site
+        QVERIFY(!f.flow->togglePopupBlocking()); // as after a capture on the secondary site
         QSignalSpy entered(f.tab.get(), &WebTab::browserEntered);
         f.view()->setFocus();
         QTRY_COMPARE(entered.count(), 1);
-        QVERIFY(f.ws->capture.popupBlock);
+        QVERIFY(f.flow->popupBlock());
     }
 
     void showingTheTabRefreshesItsButtons()

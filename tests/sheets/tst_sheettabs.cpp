@@ -304,7 +304,8 @@ private slots:
     void capturedTextPanelOpensAtTheCornerAndMoves()
     {
         ProductsScreen s;
-        s.f.ws.capture.capturedText = QStringLiteral("Fiche créée le : 01/01/2027\nLait");
+        const QString captured = QStringLiteral("Fiche créée le : 01/01/2027\nLait");
+        s.tab->setCapturedText(captured);
         s.open();
         QPushButton *toggle = s.button("RbButton32");
         auto *panel = child<QWidget>(s.tab.get(), QStringLiteral("Panel2"));
@@ -313,7 +314,7 @@ private slots:
             toggle->click();
             QVERIFY(panel->isVisible());
             QCOMPARE(panel->pos(), QPoint(1, 1));
-            QCOMPARE(child<QPlainTextEdit>(s.tab.get(), QStringLiteral("Memo8"))->toPlainText(), s.f.ws.capture.capturedText);
+            QCOMPARE(child<QPlainTextEdit>(s.tab.get(), QStringLiteral("Memo8"))->toPlainText(), captured);
             QCOMPARE(toggle->text(), QStringLiteral("Fermer fiche"));
             QCOMPARE(toggle->toolTip(), QStringLiteral("Fermer fiche"));
             QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));

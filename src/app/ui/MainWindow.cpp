@@ -74,10 +74,7 @@ void MainWindow::buildTabs()
     }
     m_products = new ProductsTab(m_ws, *m_selection);
     tab(Tab::Products)->layout()->addWidget(m_products);
-    m_web = new WebPage(m_ws, *m_selection, m_community, tab(Tab::Web),
-                        {*findChild<QTimer *>(QStringLiteral("Timer3")), *findChild<QTimer *>(QStringLiteral("Timer4")),
-                         *findChild<QTimer *>(QStringLiteral("Timer5"))},
-                        *m_products, this);
+    m_web = new WebPage(m_ws, *m_selection, m_community, tab(Tab::Web), *m_products, this);
     m_editor = new LetterEditor(m_ws.services(), this);
     m_letters = new LettersTab(m_ws, *m_selection, *m_editor);
     tab(Tab::Letters)->layout()->addWidget(m_letters);
@@ -125,9 +122,6 @@ void MainWindow::buildTimers()
         if (enabled) t->start();
         return t;
     };
-    make("Timer3", 5000, false);
-    make("Timer4", 1000, false);
-    make("Timer5", 1000, true);
     QTimer *quiet = make("Timer6", 3000, false);
     // Posted: the exit sequence it starts may show a message, never from inside a timer's handler.
     connect(quiet, &QTimer::timeout, this, &MainWindow::closeQuietly, Qt::QueuedConnection);

@@ -14,23 +14,22 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 namespace kerbo {
 
-WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *page, Timers timers,
+WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *page,
                  ProductsTab &products, QObject *parent)
     : QObject(parent), m_ws(ws)
 {
     m_tab = new WebTab(ws, selection, community);
     page->layout()->setContentsMargins(0, 0, 0, 0); // the tab's geometry is absolute
     page->layout()->addWidget(m_tab);
-    m_flow = std::make_unique<CaptureFlow>(ws, selection, m_tab->browser(), community);
+    m_flow = new CaptureFlow(ws, selection, m_tab->browser(), community, this);
     m_pictures = new Pictures(ws, selection, this);
     m_preview = new VisualPreview(*m_pictures, m_tab);
     m_preview->placeAt(0, 420);
-    m_panels = new CapturePanels(*m_flow, m_tab, timers.blinkHide, timers.blinkShow);
+    m_panels = new CapturePanels(*m_flow, m_tab);
     products.setPictures(*m_pictures);
     // The first navigation button has a twin on the Produits tab.
     m_forumTwin = new QPushButton;
@@ -43,33 +42,27 @@ WebPage::WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &commun
     connect(m_tab, &WebTab::navigationButtonChanged, this, [this](int button, const NavigationButton &values) {
         if (button == 1) m_forumTwin->setText(values.caption);
     });
-    wire(selection, timers);
+    wire(selection, products);
 }
 
 WebPage::~WebPage() = default;
 
-void WebPage::wire(SheetSelection &selection, Timers timers)
+void WebPage::wire(SheetSelection &selection, ProductsTab &products)
 {
     CaptureFlow &flow = *m_flow;
     Pictures &pictures = *m_pictures;
-    flow.addressText = [this] { return m_tab->addressBar()->text(); };
-    flow.popupBoxTicked = [this] { return m_tab->popupBoxTicked(); };
-    flow.selectAlphabetical = [&selection] { selection.sort(SheetSort::Alphabetical); };
-    flow.clearPreview = [&pictures] { pictures.clearPreview(); };
-    flow.makerPicture = [&pictures](bool download) {
-        if (download) pictures.fetchMakerPicture();
+    m_tab->connectCapture(flow);
+    connect(&flow, &CaptureFlow::partnerCaptureStarting, &selection, [&selection] { selection.sort(SheetSort::Alphabetical); });
+    connect(&flow, &CaptureFlow::previewOutdated, &pictures, &Pictures::clearPreview);
+    connect(&flow, &CaptureFlow::makerPictureWanted, &pictures, [&pictures](bool download, const QString &sheetNumber) {
+        if (download) pictures.fetchMakerPicture(sheetNumber);
         pictures.storePreviewAsSheetPicture(Pictures::Messages::Quiet);
-    };
-    flow.fetchPrincipalPicture = [&pictures](const QString &photo) {
+    });
+    connect(&flow, &CaptureFlow::principalPictureWanted, &pictures, [&pictures](const QString &photo) {
         pictures.fetchPrincipalPhoto(photo);
         pictures.storePreviewAsSheetPicture();
-    };
-    QTimer &popupTimer = timers.popup;
-    flow.startPopupTimer = [&popupTimer] { popupTimer.start(); };
-    // Every tick blocks pop-ups again while the box asks for it; the timer is never stopped.
-    connect(&popupTimer, &QTimer::timeout, this, [this] {
-        if (m_tab->popupBoxTicked()) m_ws.capture.popupBlock = true;
     });
+    connect(&flow, &CaptureFlow::capturedTextChanged, &products, &ProductsTab::setCapturedText);
 
     connect(m_tab, &WebTab::captureEnabled, this, [this] { m_panels->captureButton()->setEnabled(true); });
     connect(m_tab, &WebTab::productNameFound, &flow, &CaptureFlow::showName);
@@ -79,11 +72,8 @@ void WebPage::wire(SheetSelection &selection, Timers timers)
         if (m_flow->view().namePanelShown) m_flow->cancelName();
     });
     connect(m_tab, &WebTab::captureButtonsEnabled, this, &WebPage::enableCaptureButtons);
-    connect(m_preview, &VisualPreview::copyVisualStarting, this, [this] {
-        if (m_tab->popupBoxTicked()) m_ws.capture.popupBlock = true;
-    });
-    connect(m_preview, &VisualPreview::copyVisualFinished, this,
-            [this](bool) { m_ws.capture.capturedText = m_flow->view().sheetText; });
+    connect(m_preview, &VisualPreview::copyVisualStarting, &flow, &CaptureFlow::blockPopupsIfAsked);
+    connect(m_preview, &VisualPreview::copyVisualFinished, &flow, [&flow](bool) { flow.keepSheetTextAsCaptured(); });
 }
 
 void WebPage::enableCaptureButtons(bool enabled)

@@ -1,11 +1,10 @@
 #pragma once
 // The "Web" tab put together: the browser and its surroundings, the capture controls and the
-// picture preview, each from its subsystem, joined here by their signals and hooks.
+// picture preview, each from its subsystem, joined here by their signals.
 #include <QObject>
 #include <memory>
 
 class QPushButton;
-class QTimer;
 class QWidget;
 
 namespace kerbo {
@@ -24,13 +23,10 @@ struct StartupState;
 class WebPage : public QObject {
     Q_OBJECT
 public:
-    struct Timers {
-        QTimer &popup; // Timer3: pop-ups blocked again a while after a capture
-        QTimer &blinkHide, &blinkShow; // Timer4, Timer5: the name panel's label
-    };
-    // The tab's widgets go into `page`; the Produits tab shares the pictures.
-    WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *page, Timers timers,
-            ProductsTab &products, QObject *parent = nullptr);
+    // The tab's widgets go into `page`; the Produits tab shares the pictures and shows the
+    // captured text.
+    WebPage(Workspace &ws, SheetSelection &selection, CommunityLink &community, QWidget *page, ProductsTab &products,
+            QObject *parent = nullptr);
     ~WebPage() override;
 
     WebTab &tab() { return *m_tab; }
@@ -48,11 +44,11 @@ public:
     void left();
 
 private:
-    void wire(SheetSelection &selection, Timers timers);
+    void wire(SheetSelection &selection, ProductsTab &products);
     void enableCaptureButtons(bool enabled);
     Workspace &m_ws;
     WebTab *m_tab = nullptr;
-    std::unique_ptr<CaptureFlow> m_flow;
+    CaptureFlow *m_flow = nullptr;
     Pictures *m_pictures = nullptr;
     VisualPreview *m_preview = nullptr;
     CapturePanels *m_panels = nullptr;

@@ -31,8 +31,7 @@ QToolButton *imageButton(QWidget *parent, const char *name, const QString &text,
 }
 } // namespace
 
-CapturePanels::CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer, QTimer &showTimer)
-    : QObject(page), m_flow(flow), m_hideTimer(hideTimer), m_showTimer(showTimer)
+CapturePanels::CapturePanels(CaptureFlow &flow, QWidget *page) : QObject(page), m_flow(flow)
 {
     m_capture = new QPushButton(QStringLiteral("   Saisie fiche"), page);
     m_capture->setObjectName(QStringLiteral("BoutonFiche"));
@@ -73,23 +72,30 @@ CapturePanels::CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer
     buildNamePanel(page);
 
     // The label is shown a second, hidden a second, and so on: each timer stops itself and
-    // starts the other, so that they never tick together, whether or not the owner made them
-    // repeat.
-    m_showTimer.setSingleShot(true);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        m_hideTimer.stop();
+    // starts the other, so that they never tick together. The show timer runs from the start,
+    // its first tick hiding the label of a closed panel.
+    m_hideTimer = new QTimer(this);
+    m_hideTimer->setObjectName(QStringLiteral("Timer4"));
+    m_hideTimer->setInterval(1000);
+    m_showTimer = new QTimer(this);
+    m_showTimer->setObjectName(QStringLiteral("Timer5"));
+    m_showTimer->setInterval(1000);
+    m_showTimer->setSingleShot(true);
+    m_showTimer->start();
+    connect(m_hideTimer, &QTimer::timeout, this, [this] {
+        m_hideTimer->stop();
         m_blinking->setVisible(false);
-        m_showTimer.start();
+        m_showTimer->start();
     });
-    connect(&m_showTimer, &QTimer::timeout, this, [this] {
-        m_showTimer.stop();
+    connect(m_showTimer, &QTimer::timeout, this, [this] {
+        m_showTimer->stop();
         const bool open = !m_namePanel->isHidden();
         m_blinking->setVisible(open);
-        if (open) m_hideTimer.start();
+        if (open) m_hideTimer->start();
     });
     connect(&flow, &CaptureFlow::blinking, this, [this](bool on) {
         stopBlinking();
-        if (on) m_hideTimer.start();
+        if (on) m_hideTimer->start();
         m_blinking->setVisible(on);
     });
     connect(&flow, &CaptureFlow::nameBoxFocus, this, [this] { m_name->setFocus(); });
@@ -184,8 +190,8 @@ void CapturePanels::show()
 
 void CapturePanels::stopBlinking()
 {
-    m_hideTimer.stop();
-    m_showTimer.stop();
+    m_hideTimer->stop();
+    m_showTimer->stop();
 }
 
 void CapturePanels::hidePanels()

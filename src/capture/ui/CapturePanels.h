@@ -21,9 +21,8 @@ class CaptureFlow;
 class CapturePanels : public QObject {
     Q_OBJECT
 public:
-    // The controls are made children of `page` (the Web tab); `hideTimer` and `showTimer` make
-    // the name panel's label blink.
-    CapturePanels(CaptureFlow &flow, QWidget *page, QTimer &hideTimer, QTimer &showTimer);
+    // The controls are made children of `page` (the Web tab).
+    CapturePanels(CaptureFlow &flow, QWidget *page);
     ~CapturePanels() override;
 
     QPushButton *captureButton() const { return m_capture; }
@@ -44,8 +43,9 @@ private:
     void stopBlinking();
 
     CaptureFlow &m_flow;
-    QTimer &m_hideTimer;
-    QTimer &m_showTimer;
+    // The name panel's label blinks: hidden by "Timer4", shown again by "Timer5".
+    QTimer *m_hideTimer = nullptr;
+    QTimer *m_showTimer = nullptr;
     QPushButton *m_capture = nullptr;
     QAction *m_soundOn = nullptr;
     QAction *m_soundOff = nullptr;

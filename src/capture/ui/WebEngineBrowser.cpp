@@ -1,7 +1,5 @@
 #include "WebEngineBrowser.h"
 
-#include "workspace/Workspace.h"
-
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -47,7 +45,7 @@ protected:
     }
     QWebEnginePage *createWindow(WebWindowType) override
     {
-        if (m_browser.m_ws.capture.popupBlock) return nullptr;
+        if (m_browser.m_popupsBlocked) return nullptr;
         return m_browser.makePopup()->page();
     }
 
@@ -114,8 +112,8 @@ void post(QObject *context, std::function<void()> answer)
 
 } // namespace
 
-WebEngineBrowser::WebEngineBrowser(Workspace &ws, QWidget *viewParent, QWebEngineProfile *profile, QObject *parent)
-    : Browser(parent), m_ws(ws), m_profile(profile ? profile : QWebEngineProfile::defaultProfile())
+WebEngineBrowser::WebEngineBrowser(QWidget *viewParent, QWebEngineProfile *profile, QObject *parent)
+    : Browser(parent), m_profile(profile ? profile : QWebEngineProfile::defaultProfile())
 {
     m_view = new KerboWebView(viewParent);
     m_view->setObjectName(QStringLiteral("WebBrowser1"));

@@ -12,8 +12,6 @@ class QWebEngineProfile;
 
 namespace kerbo {
 
-class Workspace;
-
 class WebEngineBrowser : public Browser {
     Q_OBJECT
 public:
@@ -21,12 +19,14 @@ public:
     static constexpr int kReplyTimeoutMs = 5000;
 
     // The view is made a child of `viewParent`; `profile` defaults to the shared default one.
-    WebEngineBrowser(Workspace &ws, QWidget *viewParent, QWebEngineProfile *profile = nullptr, QObject *parent = nullptr);
+    WebEngineBrowser(QWidget *viewParent, QWebEngineProfile *profile = nullptr, QObject *parent = nullptr);
     ~WebEngineBrowser() override;
 
     QWebEngineView *view() const { return m_view; }
     // Windows opened by pages and still open.
     QList<QWebEngineView *> popups() const;
+    // Follows the capture's pop-up blocking; blocked until told otherwise.
+    void setPopupsBlocked(bool blocked) { m_popupsBlocked = blocked; }
 
     void open(const QString &address) override;
     void back() override;
@@ -39,7 +39,7 @@ private:
     friend class KerboWebPage;
     QWebEngineView *makePopup();
 
-    Workspace &m_ws;
+    bool m_popupsBlocked = true;
     QWebEngineProfile *m_profile = nullptr;
     QPointer<QWebEngineView> m_view; // owned by its parent widget
     QList<QPointer<QWebEngineView>> m_popups;

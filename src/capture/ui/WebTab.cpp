@@ -2,6 +2,7 @@
 
 #include "LinksDialog.h"
 #include "WebEngineBrowser.h"
+#include "capture/CaptureFlow.h"
 #include "community/CommunityLink.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/SheetLists.h"
@@ -65,7 +66,7 @@ WebTab::WebTab(Workspace &ws, SheetSelection &selection, CommunityLink &communit
     m_sheetList = new WebSheetList(ws, selection, this);
     m_sheetList->setGeometry(0, 0, kSheetListWidth, kSheetListHeight);
     buildTopRows();
-    m_browser = new WebEngineBrowser(ws, this, nullptr, this);
+    m_browser = new WebEngineBrowser(this, nullptr, this);
     buildNavigationPanels();
     applySize(normalSize());
     setTabOrders();
@@ -95,6 +96,20 @@ QWidget *WebTab::browserView() const
 bool WebTab::popupBoxTicked() const
 {
     return m_popupBox->isChecked();
+}
+
+void WebTab::connectCapture(CaptureFlow &flow)
+{
+    flow.setAddressText(m_address->text());
+    connect(m_address, &QLineEdit::textChanged, &flow, &CaptureFlow::setAddressText);
+    flow.setPopupBoxTicked(m_popupBox->isChecked());
+    connect(m_popupBox, &QCheckBox::toggled, &flow, &CaptureFlow::setPopupBoxTicked);
+    // After a capture on the secondary site the box stays ticked while pop-ups pass: a click
+    // then blocks them again, and the box stays ticked.
+    connect(m_popupBox, &QCheckBox::clicked, &flow, [this, &flow] { m_popupBox->setChecked(flow.togglePopupBlocking()); });
+    connect(this, &WebTab::popupBlockingDue, &flow, &CaptureFlow::blockPopupsIfAsked);
+    m_browser->setPopupsBlocked(flow.popupBlock());
+    connect(&flow, &CaptureFlow::popupBlockChanged, m_browser, &WebEngineBrowser::setPopupsBlocked);
 }
 
 void WebTab::buildTopRows()
@@ -178,7 +193,6 @@ void WebTab::buildTopRows()
     m_popupLabel->setObjectName(QStringLiteral("LabelPopup"));
     m_popupLabel->setBuddy(m_popupBox);
     m_popupBox->setAccessibleName(m_popupLabel->text().trimmed());
-    connect(m_popupBox, &QCheckBox::clicked, this, &WebTab::togglePopupBlocking);
 
     m_forum2Button = button(this, "RbButton26", QString(), QString(), QRect(860, kAddressRow, 72, 26));
     m_forumButton = button(this, "BoutonForum", QString(), QString(), QRect(936, kAddressRow, 81, 26));
@@ -320,7 +334,7 @@ void WebTab::openSite()
 {
     m_community.checkVersion();
     m_community.connectChat();
-    if (popupBoxTicked()) m_ws.capture.popupBlock = true;
+    emit popupBlockingDue();
     m_address->setText(m_site.link);
     emit namePanelHideRequested();
     m_webOff->setText(webOffCaption(m_site));
@@ -430,11 +444,6 @@ void WebTab::toggleBrowserSize()
     applySize(kerbo::toggleBrowserSize(m_sizeButton->x()));
 }
 
-void WebTab::togglePopupBlocking()
-{
-    m_popupBox->setChecked(kerbo::togglePopupBlocking(m_ws));
-}
-
 bool WebTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && watched != this)
@@ -534,7 +543,7 @@ void WebTab::focusMoved(QWidget *old, QWidget *now)
     QWidget *view = m_browser->view();
     auto inside = [view](QWidget *w) { return w && (w == view || view->isAncestorOf(w)); };
     if (!inside(now) || inside(old)) return;
-    if (popupBoxTicked()) m_ws.capture.popupBlock = true;
+    emit popupBlockingDue();
     emit browserEntered();
 }
 

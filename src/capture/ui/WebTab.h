@@ -21,6 +21,7 @@ class QToolButton;
 namespace kerbo {
 
 class Browser;
+class CaptureFlow;
 class CommunityLink;
 class LinksDialog;
 class SheetSelection;
@@ -42,6 +43,9 @@ public:
     SiteLink currentSite() const { return m_site; }
     NavigationButton navigationButton(int button) const { return button == 1 ? m_forum : m_forum2; }
     bool popupBoxTicked() const;
+    // The capture follows the address bar and the pop-up box; the browser follows the
+    // capture's pop-up blocking.
+    void connectCapture(CaptureFlow &flow);
 
     // Start-up: start address, navigation buttons and the site button from what was read.
     void startup(const WebStartState &state);
@@ -56,7 +60,6 @@ public:
     void nextSite();
     void editLinks(); // the links window, modal; its OK changes the site button
     void toggleBrowserSize();
-    void togglePopupBlocking();
     // "Paramétrer le bouton de navigation": the parameter panel of navigation button 1 or 2,
     // over `page` (this tab by default).
     void showNavigationPanel(int button, QWidget *page = nullptr);
@@ -77,6 +80,8 @@ signals:
     void makerPageCopied(const QString &text); // a maker's sheet copied for the sheet text
     void browserEntered();                      // the focus moved into the browser
     void navigationButtonChanged(int button, const NavigationButton &values);
+    // A site opens or the browser gets the focus: pop-ups are blocked again if the box asks.
+    void popupBlockingDue();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -228,11 +228,16 @@ void ProductsTab::showUndo()
     m_restore->setEnabled(m_selection.restoreAvailable());
 }
 
+void ProductsTab::setCapturedText(const QString &text)
+{
+    m_capturedCopy = text;
+}
+
 void ProductsTab::toggleCapturedText()
 {
     const bool open = m_capturedPanel->isHidden();
     if (open) {
-        m_capturedText->setPlainText(m_ws.capture.capturedText);
+        m_capturedText->setPlainText(m_capturedCopy);
         m_capturedPanel->move(1, 1); // wherever it was dragged last time
         m_capturedPanel->show();
         m_capturedPanel->raise();

@@ -43,6 +43,8 @@ public:
     void addButton(QPushButton *button);
     // "Copie visuel": the clipboard's picture replaces the current sheet's.
     void pastePicture();
+    // The last captured offer text, shown in its panel ("Memo8") when the panel opens.
+    void setCapturedText(const QString &text);
 
     SheetPanel *panel() const { return m_panel; }
     ProductAlertDialog *alertDialog() const { return m_alert; }
@@ -77,6 +79,7 @@ private:
     SheetPicture *m_pictures = nullptr;
     QWidget *m_capturedPanel = nullptr;
     QPlainTextEdit *m_capturedText = nullptr;
+    QString m_capturedCopy;
     ProductAlertDialog *m_alert = nullptr;
 };
 
