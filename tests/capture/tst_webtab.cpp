@@ -61,7 +61,7 @@ struct WebFixture {
         if (!links.isEmpty()) setLinks(links);
         selection = std::make_unique<SheetSelection>(*ws);
         tab = std::make_unique<WebTab>(*ws, *selection, community);
-        flow = std::make_unique<CaptureFlow>(*ws, tab->browser(), community);
+        flow = std::make_unique<CaptureFlow>(*ws, *selection, tab->browser(), community);
         tab->connectCapture(*flow);
         tab->show();
         tab->startup(state);
