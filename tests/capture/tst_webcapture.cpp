@@ -223,6 +223,10 @@ private slots:
         QVERIFY(timer->isActive());
         QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
         QVERIFY(flow.popupBlock()); // the pop-up box is ticked
+        // The Produits tab's panel shows the captured offer.
+        QVERIFY(!flow.capturedText().isEmpty());
+        p.window->tab(MainWindow::Tab::Products)->findChild<QPushButton *>(QStringLiteral("RbButton32"))->click();
+        QCOMPARE(p.window->tab(MainWindow::Tab::Products)->findChild<QPlainTextEdit *>(QStringLiteral("Memo8"))->toPlainText(), flow.capturedText());
     }
 };
 

@@ -305,8 +305,8 @@ private slots:
     {
         ProductsScreen s;
         const QString captured = QStringLiteral("Fiche créée le : 01/01/2027\nLait");
-        s.tab->setCapturedText(captured);
         s.open();
+        s.tab->setCapturedText(captured);
         QPushButton *toggle = s.button("RbButton32");
         auto *panel = child<QWidget>(s.tab.get(), QStringLiteral("Panel2"));
         QCOMPARE(toggle->toolTip(), QStringLiteral("Edite la fiche contenue dans le presse-papier"));

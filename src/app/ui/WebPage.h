@@ -2,7 +2,6 @@
 // The "Web" tab put together: the browser and its surroundings, the capture controls and the
 // picture preview, each from its subsystem, joined here by their signals.
 #include <QObject>
-#include <memory>
 
 class QPushButton;
 class QWidget;
