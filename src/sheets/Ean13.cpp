@@ -24,8 +24,6 @@ const char *const kSetC[10] = {"nnnbbnb", "nnbbnnb", "nnbnnbb", "nbbbbnb", "nbnn
 const char *const kParity[10] = {"aaaaaa", "aababb", "aabbab", "aabbba", "abaabb",
                                  "abbaab", "abbbaa", "ababab", "ababba", "abbaba"};
 
-const QString kNoBarcode = QStringLiteral("0000000000000");
-
 // Positions (from 0) of the thirteen digits in the 17-character form; 1, 5, 9 and 13 are
 // separators and are never read.
 constexpr int kDigitPositions[13] = {0, 2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16};
@@ -95,9 +93,9 @@ QString ean13Modules(const QString &digits13)
 
 QImage barcodeImage(const QString &defaultCode)
 {
-    if (defaultCode == kNoBarcode) return QImage();
+    if (defaultCode == kNoBarcodeText) return QImage();
     const QString digits = defaultCodeDigits(defaultCode);
-    if (digits.isEmpty() || digits == kNoBarcode) return QImage();
+    if (digits.isEmpty() || digits == kNoBarcodeText) return QImage();
     const QString modules = ean13Modules(digits);
 
     // Black, white and the grey edges of the digits: a grey picture is smaller to store and
@@ -112,7 +110,7 @@ QImage barcodeImage(const QString &defaultCode)
 
 void storeBarcodePicture(Table &sheets)
 {
-    QString code = kNoBarcode;
+    QString code = kNoBarcodeText;
     try {
         if (!sheets.isNull(field::DefaultBarcode)) code = sheets.text(field::DefaultBarcode);
     } catch (const StoreError &) {
@@ -126,7 +124,7 @@ void storeBarcodePicture(Table &sheets)
 void setDefaultBarcode(Table &sheets, const QString &line, const CodeLineReducer &reduce)
 {
     QString code = reduce ? reduce(line) : findBarcode(line);
-    if (code.isEmpty()) code = kNoBarcode;
+    if (code.isEmpty()) code = kNoBarcodeText;
     sheets.edit();
     sheets.setValue(field::DefaultBarcode, code);
     sheets.post();
