@@ -36,6 +36,15 @@ PACKAGES=(
   desktop-file-utils appstream
   # the Debian package: dpkg-shlibdeps computes its run-time dependencies, lintian judges it
   dpkg-dev lintian
+  # community link: the reference server (Qt HttpServer; its CMake package needs WebSockets),
+  # mail over SMTP, the mail password in the desktop keyring (libsecret is loaded at run time)
+  qt6-httpserver-dev qt6-websockets-dev libcurl4-openssl-dev qtkeychain-qt6-dev libsecret-1-0
+  # mail and keyring tests: a real SMTP server, a certificate for STARTTLS, a keyring of their own
+  python3-aiosmtpd openssl gnome-keyring
+  # scanned letters: SANE (its test backend in the tests), scanimage and identify as judges
+  libsane-dev sane-utils imagemagick
+  # the calendar of closing dates and expected refunds, and its independent reader
+  libical-dev python3-icalendar
   # screenshots of the real program under a virtual display; the icon's PNGs drawn from its SVG
   xvfb xauth librsvg2-bin
 )
