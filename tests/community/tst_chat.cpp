@@ -15,6 +15,16 @@ namespace {
 
 const QDateTime At0905(QDate(2026, 3, 2), QTime(9, 5, 41));
 
+ChatConfig quickConfig(quint16 peerPort = 0)
+{
+    ChatConfig c;
+    c.port = 0; // the system chooses: never the real chat port in a test
+    c.peerPort = peerPort;
+    c.silenceMs = 300;
+    c.refreshSpacingMs = 0;
+    return c;
+}
+
 // One program: its seams, its presence list and its chat.
 struct Program {
     explicit Program(const QString &pseudo, QList<ChatPeer> peers = {}, ChatConfig config = quickConfig())
@@ -22,22 +32,13 @@ struct Program {
     {
         fakes.clock.set(At0905);
     }
-    static ChatConfig quickConfig(quint16 peerPort = 0)
-    {
-        ChatConfig c;
-        c.port = 0; // the system chooses: never the real chat port in a test
-        c.peerPort = peerPort;
-        c.silenceMs = 300;
-        c.refreshSpacingMs = 0;
-        return c;
-    }
     FakeServices fakes;
     ListDirectory directory;
     Chat chat;
 };
 
 // Lucie's program, ready to send to a listener on `port`.
-ChatConfig sendingTo(quint16 port) { return Program::quickConfig(port); }
+ChatConfig sendingTo(quint16 port) { return quickConfig(port); }
 
 } // namespace
 
@@ -270,7 +271,7 @@ private slots:
     // and a message gets through again once they are gone.
     void connectionsAreBounded()
     {
-        ChatConfig config = Program::quickConfig();
+        ChatConfig config = quickConfig();
         config.silenceMs = 60000;
         Program bob(QStringLiteral("Bob"), {peer("Lucie", "127.0.0.1")}, config);
         QVERIFY(bob.chat.listen());
@@ -331,7 +332,7 @@ private slots:
     {
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::Any, 0));
-        ChatConfig config = Program::quickConfig();
+        ChatConfig config = quickConfig();
         config.port = taken.serverPort();
         Program bob(QStringLiteral("Bob"), {}, config);
         QSignalSpy notices(&bob.chat, &Chat::receptionNotice);
@@ -352,7 +353,7 @@ private slots:
     void unlistedSenderWhileARecipientIsChosen()
     {
         RawReceiver paul;
-        ChatConfig config = Program::quickConfig(paul.port());
+        ChatConfig config = quickConfig(paul.port());
         Program bob(QStringLiteral("Bob"), {peer("Paul", "127.0.0.1")}, config);
         QVERIFY(bob.chat.listen());
         const quint16 port = bob.chat.listeningPort();

@@ -73,9 +73,9 @@ private slots:
         PanelFixture f(bob.port());
         f.panel.show();
         QVERIFY(QTest::qWaitForWindowActive(&f.panel));
-        QTest::keyClicks(f.input(), QStringLiteral("ignoré")); // Enter does nothing before a recipient
+        QTest::keyClicks(f.input(), QStringLiteral("ignore")); // Enter does nothing before a recipient
         QTest::keyClick(f.input(), Qt::Key_Return);
-        QCOMPARE(f.input()->text(), QStringLiteral("ignoré"));
+        QCOMPARE(f.input()->text(), QStringLiteral("ignore"));
         f.input()->clear();
         QSignalSpy connected(&f.chat, &Chat::connectionStatus);
         f.panel.chooseRecipient(QStringLiteral("Bob"), QStringLiteral("127.0.0.1"));
