@@ -33,7 +33,9 @@ bool codePageHolds(const QString &text)
 
 QByteArray scramble(const QString &password)
 {
-    return exclusiveOr(codePageHolds(password) ? cp1252::encode(password) : kUtf8Mark + password.toUtf8());
+    // A password that itself begins with the mark's three characters takes the UTF-8 form too.
+    const bool codePage = codePageHolds(password) && !cp1252::encode(password).startsWith(kUtf8Mark);
+    return exclusiveOr(codePage ? cp1252::encode(password) : kUtf8Mark + password.toUtf8());
 }
 
 QString unscramble(const QByteArray &line)

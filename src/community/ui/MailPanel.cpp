@@ -30,11 +30,13 @@ QLineEdit *lineEdit(const char *objectName, QWidget *parent)
     return edit;
 }
 
-// A form row whose label names its box for screen readers.
+// A form row whose label names its box for screen readers. A box sharing its row with a button
+// sits a level below the label, where readers do not look for a buddy: it is named outright.
 void addRow(QFormLayout *form, const QString &label, QWidget *field, QWidget *buddy = nullptr)
 {
     auto *text = new QLabel(label);
     text->setBuddy(buddy ? buddy : field);
+    if (buddy) buddy->setAccessibleName(label);
     form->addRow(text, field);
 }
 

@@ -16,6 +16,7 @@ import email.policy
 import email.utils
 import json
 import os
+import logging
 import ssl
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -70,6 +71,9 @@ class Handler:
 
 
 def main():
+    # aiosmtpd logs a warning about its own use of a deprecated attribute at every login, and the
+    # refused handshake of the untrusted-certificate case as an error: both expected here.
+    logging.getLogger('mail.log').setLevel(logging.CRITICAL)
     parser = argparse.ArgumentParser()
     parser.add_argument('out')
     parser.add_argument('--login')
@@ -84,7 +88,8 @@ def main():
               and auth_data.password == args.password.encode('utf-8'))
         with open(os.path.join(args.out, 'auth.jsonl'), 'a', encoding='utf-8') as f:
             f.write(json.dumps({'mechanism': mechanism, 'tls': session.ssl is not None, 'ok': ok}) + '\n')
-        return AuthResult(success=ok)
+        # handled=False: the server itself answers 535 to a refused login.
+        return AuthResult(success=ok, handled=False)
 
     tls = None
     if args.cert:
