@@ -53,16 +53,16 @@ bool MailFlow::send(const MailDraft &draft)
         }
     }
 
-    m_cancelled = false;
     setBusy(true);
     emit statusChanged(mailtext::Connecting);
     const QDateTime when = m_ws.services().clock.now();
-    // The password is read for this mail only and forgotten with it.
-    m_password.read([this, mail, when](const QString &password) {
-        if (m_cancelled) {
-            finish({MailResult::Outcome::Cancelled, {}});
-            return;
-        }
+    // The password is read for this mail only and forgotten with it. A keyring may take its time
+    // (it may ask to be unlocked): a sending abandoned meanwhile ignores its late answer.
+    const int sending = ++m_sending;
+    m_waitingForPassword = true;
+    m_password.read([this, mail, when, sending](const QString &password) {
+        if (sending != m_sending || !m_waitingForPassword) return;
+        m_waitingForPassword = false;
         m_sender.send(mail, SmtpAccount{server(), login(), password, trustedCertificates()}, when);
     });
     return true;
@@ -71,7 +71,11 @@ bool MailFlow::send(const MailDraft &draft)
 void MailFlow::cancel()
 {
     if (!m_busy) return;
-    m_cancelled = true;
+    if (m_waitingForPassword) {
+        m_waitingForPassword = false;
+        finish({MailResult::Outcome::Cancelled, {}});
+        return;
+    }
     m_sender.cancel();
 }
 

@@ -60,7 +60,8 @@ private:
     MailPassword m_password;
     MailSender m_sender;
     bool m_busy = false;
-    bool m_cancelled = false;
+    bool m_waitingForPassword = false;
+    int m_sending = 0; // numbers each sending, so that a late password answer finds its own
 };
 
 } // namespace kerbo

@@ -16,7 +16,8 @@ namespace mailpassword {
 // Reversible scramble of Mdp.txt: every byte of the password's Windows-1252 form is exclusive-ored
 // with the high byte of a fixed 16-bit constant. That byte is below 0x20, so a typable character
 // (0x20 and above) never turns into a line end and the file keeps one line. A password the code
-// page cannot hold is written as the UTF-8 byte order mark and its UTF-8 bytes, scrambled alike.
+// page cannot hold (or one beginning with the mark's own three characters) is written as the
+// UTF-8 byte order mark and its UTF-8 bytes, scrambled alike.
 QByteArray scramble(const QString &password);
 // The password of a line of Mdp.txt (its line end already cut). Any bytes give some text.
 QString unscramble(const QByteArray &line);

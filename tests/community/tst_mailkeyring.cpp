@@ -28,7 +28,9 @@ QString readBack(MailPassword &password)
 class MailKeyringTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
+    // Skipped function by function: a skipped initTestCase would leave Qt Test skipping the
+    // classes that follow in this program.
+    void init()
     {
         if (!test::inPrivateKeyringSession()) QSKIP("runs under tests/keyring-session.sh only (CTest: community_keyring)");
     }
