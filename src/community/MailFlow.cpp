@@ -108,10 +108,10 @@ void MailFlow::finish(const MailResult &result)
 
 void MailFlow::readPassword(MailPassword::ReadDone done) { m_password.read(std::move(done)); }
 
-bool MailFlow::storeSettings(const QString &server, const QString &login, const QString &password,
+bool MailFlow::storeSettings(const QString &server, const QString &login, const std::optional<QString> &password,
                              std::function<void()> done)
 {
-    if (!mailpassword::isStorable(password)) {
+    if (password && !mailpassword::isStorable(*password)) {
         m_ws.services().dialogs.message(title::Warning, mailtext::BadPassword, Dialogs::Icon::Warning);
         return false;
     }
@@ -121,7 +121,11 @@ bool MailFlow::storeSettings(const QString &server, const QString &login, const 
     settings.write(loginFile, {login});
     m_ws.community.smtp = SettingsFiles::line(settings.readOrLeave(serverFile), 0);
     m_ws.community.login = SettingsFiles::line(settings.readOrLeave(loginFile), 0);
-    m_password.store(password, [done = std::move(done)](bool) {
+    if (!password) {
+        if (done) QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+        return true;
+    }
+    m_password.store(*password, [done = std::move(done)](bool) {
         if (done) done();
     });
     return true;

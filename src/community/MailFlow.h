@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace kerbo {
 
@@ -37,9 +38,10 @@ public:
     // The stored password, for the settings panel's field (from the event loop).
     void readPassword(MailPassword::ReadDone done);
     // Validate picture of the settings panel: stores the three, then reloads the login and the
-    // server from their files. `done` runs once the password is stored (false: the password
-    // holds a control character, refused with a message, nothing stored).
-    bool storeSettings(const QString &server, const QString &login, const QString &password,
+    // server from their files. No password (the field was not touched, and may not even be
+    // filled yet) keeps the stored one. `done` runs once the password is stored. False: the
+    // password holds a control character, refused with a message, nothing stored.
+    bool storeSettings(const QString &server, const QString &login, const std::optional<QString> &password,
                        std::function<void()> done = {});
 
     MailPassword &password() { return m_password; }

@@ -142,6 +142,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page.edit("EditMotDePasse")->text(), QStringLiteral("mot de passe"), 30000);
     }
 
+    // Validated at once, before the stored password even fills its field: the password stays.
+    void untouchedPasswordStays()
+    {
+        Page page;
+        MailPasswordFile(page.dir->path()).write(QStringLiteral("gardé"));
+        page.panel->show();
+        QVERIFY(page.settings()->isVisible());
+        page.edit("EditLogin")->setText(QStringLiteral("lucie"));
+        QTest::mouseClick(page.child<QToolButton>("ImageValiderParametres"), Qt::LeftButton);
+        QVERIFY(!page.settings()->isVisible());
+        QTest::qWait(200);
+        QCOMPARE(MailPasswordFile(page.dir->path()).read(), QStringLiteral("gardé"));
+        QCOMPARE(page.ws->community.login, QStringLiteral("lucie"));
+        // "Paramètres" again while the panel is open keeps what is being typed.
+        QTest::mouseClick(page.child<QPushButton>("BoutonParametres"), Qt::LeftButton);
+        page.edit("EditServeurSmtp")->setText(QStringLiteral("en cours"));
+        QTest::mouseClick(page.child<QPushButton>("BoutonParametres"), Qt::LeftButton);
+        QCOMPARE(page.edit("EditServeurSmtp")->text(), QStringLiteral("en cours"));
+    }
+
     void helpButtons_data()
     {
         QTest::addColumn<QString>("button");

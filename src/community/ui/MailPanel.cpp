@@ -212,20 +212,23 @@ void MailPanel::enterPage()
 
 void MailPanel::showSettings()
 {
+    if (m_settings->isVisible()) { // what is being typed there stays
+        m_settings->raise();
+        m_server->setFocus();
+        return;
+    }
     m_server->setText(m_flow->server());
     m_login->setText(m_flow->login());
     m_settings->adjustSize();
     m_settings->move(settingsLeft, m_settings->y() > 0 ? m_settings->y() : 8);
     m_settings->raise();
-    if (!m_settings->isVisible()) {
-        m_password->clear();
-        m_password->setModified(false);
-        // The field may have been typed in, or the panel closed, before the keyring answers.
-        m_flow->readPassword([this](const QString &password) {
-            if (m_settings->isVisible() && m_password->text().isEmpty() && !m_password->isModified())
-                m_password->setText(password);
-        });
-    }
+    m_password->clear();
+    m_password->setModified(false);
+    // The field may have been typed in, or the panel closed, before the keyring answers.
+    m_flow->readPassword([this](const QString &password) {
+        if (m_settings->isVisible() && m_password->text().isEmpty() && !m_password->isModified())
+            m_password->setText(password);
+    });
     m_settings->show();
     m_server->setFocus();
 }
@@ -240,7 +243,11 @@ void MailPanel::hideSettings()
 
 void MailPanel::validateSettings()
 {
-    if (!m_flow->storeSettings(m_server->text(), m_login->text(), m_password->text())) {
+    // An untouched password field stores nothing: the stored password stays, even when the
+    // keyring has not yet answered to fill the field.
+    const std::optional<QString> password =
+        m_password->isModified() ? std::optional<QString>(m_password->text()) : std::nullopt;
+    if (!m_flow->storeSettings(m_server->text(), m_login->text(), password)) {
         m_password->setFocus();
         return;
     }
