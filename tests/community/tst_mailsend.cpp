@@ -220,6 +220,21 @@ private slots:
         QCOMPARE(MailPasswordFile(s->dir->path()).read(), password);
     }
 
+    // Connected and logged in, but the server refuses the recipient: told with its own words.
+    void refusedAfterConnecting()
+    {
+        auto s = setup(m_plain->address());
+        MailDraft mail = draft();
+        mail.recipient = QStringLiteral("inconnu@exemple.fr");
+        const int before = m_plain->count();
+        QCOMPARE(sendAndWait(*s->flow, mail), MailResult::Outcome::SendFailed);
+        QCOMPARE(s->fakes.dialogs.log().size(), 1);
+        QVERIFY(s->fakes.dialogs.last().text.startsWith(mailtext::SendFailed));
+        QVERIFY2(s->fakes.dialogs.last().text.contains(QLatin1String("550")), qPrintable(s->fakes.dialogs.last().text));
+        QCOMPARE(m_plain->count(), before);
+        QVERIFY(!s->flow->busy());
+    }
+
     // "Annuler" while the server says nothing: the sending stops at once.
     void cancelStopsAWaitingSending()
     {

@@ -31,6 +31,13 @@ class Handler:
         self.out = out
         self.count = 0
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        # A mailbox that does not exist, for the failure after a good connection.
+        if address.startswith('inconnu@'):
+            return '550 5.1.1 Destinataire inconnu'
+        envelope.rcpt_tos.append(address)
+        return '250 OK'
+
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
         raw = envelope.original_content or envelope.content
