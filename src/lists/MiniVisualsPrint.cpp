@@ -1,5 +1,7 @@
 #include "MiniVisualsPrint.h"
 
+#include "MiniVisuals.h"
+
 #include "common/PagePlacement.h"
 #include "common/Seams.h"
 #include "store/Fields.h"

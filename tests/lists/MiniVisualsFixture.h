@@ -25,7 +25,7 @@ struct MiniVisualsFolder {
     }
 
     // A colour told apart from its neighbours, for picture k.
-    static QColor colour(int k) { return QColor::fromHsv((k * 47) % 360, 255, 200); }
+    static QColor colour(int k) { return QColor(QColor::fromHsv((k * 47) % 360, 255, 200).rgb()); }
     static QString name(int k) { return QStringLiteral("Produit %1").arg(k, 2, 10, QLatin1Char('0')); }
 
     // Pictures 1..count, named so that the store's order is theirs.
