@@ -151,6 +151,31 @@ private slots:
         QCOMPARE(f.visuals->pool().text(QStringLiteral("NumProduit")), QStringLiteral("3"));
     }
 
+    // The page keeps its table's order (by product name): its list, its thumbnails and its printed
+    // slots agree whatever order the pictures were added in.
+    void pageOrderIsTheListsOrder()
+    {
+        MiniVisualsFolder f;
+        f.fillStore(3);
+        f.visuals->reloadPool();
+        f.visuals->pool().last();
+        f.visuals->addToPage(); // Produit 03
+        f.visuals->pool().first();
+        f.visuals->addToPage(); // Produit 01
+        const QStringList order{MiniVisualsFolder::name(1), MiniVisualsFolder::name(3)};
+        QCOMPARE(f.names(f.visuals->page()), order);
+        const QList<QImage> thumbs = f.visuals->thumbnails();
+        QCOMPARE(thumbs.size(), 2);
+        QCOMPARE(centre(thumbs[0]), MiniVisualsFolder::colour(1));
+        QCOMPARE(centre(thumbs[1]), MiniVisualsFolder::colour(3));
+        const QList<minivisuals::PrintedVisual> printed = minivisuals::readPrintedVisuals(f.visuals->page());
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed[0].name, order[0]);
+        QCOMPARE(printed[1].name, order[1]);
+        QCOMPARE(printed[1].picture.size(), QSize(170, 128));
+        QCOMPARE(centre(printed[1].picture), MiniVisualsFolder::colour(3));
+    }
+
     // A pool reloaded while a picture is on the page holds that product: taking it off drops the
     // page's row and keeps the pool's.
     void takeOffKeepsThePoolsRow()
