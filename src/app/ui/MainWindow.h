@@ -18,6 +18,7 @@ class BankDefaultPanel;
 class HelpMode;
 class LetterEditor;
 class LettersTab;
+class MiniVisualsTab;
 class WebPage;
 class ProductsTab;
 class SheetSelection;
@@ -46,6 +47,7 @@ public:
     ArchivesTab *archivesTab() const { return m_archives; }
     LettersTab *lettersTab() const { return m_letters; }
     LetterEditor *letterEditor() const { return m_editor; }
+    MiniVisualsTab *miniVisualsTab() const { return m_miniVisuals; }
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
     WebPage *webPage() const { return m_web; }
@@ -70,6 +72,7 @@ private:
     ProductsTab *m_products = nullptr;
     ArchivesTab *m_archives = nullptr;
     LettersTab *m_letters = nullptr;
+    MiniVisualsTab *m_miniVisuals = nullptr;
     LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
     HelpMode *m_help = nullptr;
     Tab m_currentTab = Tab::Web;
