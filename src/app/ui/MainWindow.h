@@ -18,6 +18,7 @@ class BankDefaultPanel;
 class HelpMode;
 class LetterEditor;
 class LettersTab;
+class MiniSheetsTab;
 class WebPage;
 class ProductsTab;
 class SheetSelection;
@@ -46,6 +47,7 @@ public:
     ArchivesTab *archivesTab() const { return m_archives; }
     LettersTab *lettersTab() const { return m_letters; }
     LetterEditor *letterEditor() const { return m_editor; }
+    MiniSheetsTab *miniSheetsTab() const { return m_miniSheets; }
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
     WebPage *webPage() const { return m_web; }
@@ -71,6 +73,7 @@ private:
     ArchivesTab *m_archives = nullptr;
     LettersTab *m_letters = nullptr;
     LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
+    MiniSheetsTab *m_miniSheets = nullptr;
     HelpMode *m_help = nullptr;
     Tab m_currentTab = Tab::Web;
     BankDefaultPanel *m_bankPanel = nullptr;
