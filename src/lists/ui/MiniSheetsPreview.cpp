@@ -11,6 +11,10 @@
 
 namespace kerbo {
 
+namespace {
+const QSize kBarcodeSize(162, 80);
+}
+
 MiniSheetPreview::MiniSheetPreview(Table &list, QWidget *parent)
     : QGroupBox(QStringLiteral("Aperçu mini-fiches"), parent), m_list(list), m_binder(list)
 {
@@ -63,9 +67,9 @@ MiniSheetPreview::MiniSheetPreview(Table &list, QWidget *parent)
     m_barcode = new QLabel(this);
     m_barcode->setObjectName(QStringLiteral("ApercuImageGencod"));
     m_barcode->setAccessibleName(QStringLiteral("Code-barre"));
-    m_barcode->setFixedSize(215, 106);
-    m_barcode->setScaledContents(false);
+    m_barcode->setFixedSize(kBarcodeSize);
     grid->addWidget(m_barcode, 0, 4, 8, 1, Qt::AlignTop);
+    for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
 
     connect(&m_list, &Table::currentChanged, this, &MiniSheetPreview::showRow);
     connect(&m_list, &Table::contentChanged, this, &MiniSheetPreview::showRow);
@@ -77,7 +81,10 @@ void MiniSheetPreview::showRow()
     m_binder.load();
     const bool hasRow = m_list.isOpen() && !m_list.isEmpty();
     const QImage picture = hasRow ? m_list.picture(field::BarcodePicture) : QImage();
-    m_barcode->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    // Smaller than on the sheet panel, with its proportions and its bars kept sharp.
+    m_barcode->setPixmap(picture.isNull() ? QPixmap()
+                                          : QPixmap::fromImage(picture.scaled(kBarcodeSize, Qt::KeepAspectRatio,
+                                                                              Qt::FastTransformation)));
 }
 
 void MiniSheetPreview::showCaptions(bool shown)
