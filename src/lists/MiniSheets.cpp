@@ -78,6 +78,20 @@ QString quotedConstant(QString text)
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
+// Rows written with the list's signals held back (a grid bound to it would be rebuilt after
+// every row) are announced once, when the writing ends, however it ends.
+struct Announce {
+    Table &t;
+    ~Announce()
+    {
+        try {
+            if (t.isOpen()) t.refresh();
+        } catch (const StoreError &) {
+            // The error that ended the writing, if any, is the one the user is told.
+        }
+    }
+};
+
 } // namespace
 
 QString sortIndexName(ListSort sort)
@@ -232,15 +246,7 @@ void MiniSheetLists::rebuild()
     for (const FieldDef &f : fields) columns << quotedColumn(f.name);
     const QList<QVariantList> rows = m_ws.produits().query(candidateQuery(columns), {kTipOffer});
 
-    // The rows are written with the list's signals held back: a grid bound to it would be
-    // rebuilt after every row. It is told once, at the end.
-    struct Announce {
-        Table &t;
-        ~Announce()
-        {
-            if (t.isOpen()) t.refresh();
-        }
-    } announce{list};
+    const Announce announce{list};
     const QSignalBlocker quiet(&list);
     TableBatch batch({&list});
     list.empty();
@@ -322,10 +328,7 @@ void MiniSheetLists::selectShop(const QString &shop)
     if (!list.isOpen()) return;
     const QString wanted = shop.toUpper();
     {
-        struct Announce {
-            Table &t;
-            ~Announce() { t.refresh(); }
-        } announce{list};
+        const Announce announce{list};
         const QSignalBlocker quiet(&list);
         TableBatch batch({&list});
         int pos = 0;

@@ -344,9 +344,24 @@ private slots:
         QCOMPARE(f.names(lists.workingList()), QStringList({"Biscuits Lu", "Eau Vive", "Lessive Soleil"}));
     }
 
-    // The shop selection is one transaction: a refused deletion leaves every row.
-    void shopSelectionIsAllOrNothing()
+    // "Créer liste" and the shop selection are one transaction each: a refused row leaves the
+    // list as it was.
+    void writesAreAllOrNothing()
     {
+        {
+            ListsFolder f;
+            addFive(f);
+            MiniSheetLists lists(f.ws);
+            lists.loadCandidates();
+            lists.setChecked(3, false);
+            lists.createList();
+            QVERIFY(test::execSql(f.dir.file(QStringLiteral("tables/tableliste.db")),
+                                  "CREATE TRIGGER refuse BEFORE INSERT ON tableliste WHEN new.NomProduit = 'Yaourt Doux' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refusé'); END;"));
+            lists.setChecked(3, true);
+            QVERIFY_THROWS_EXCEPTION(StoreError, lists.createList());
+            QCOMPARE(f.names(lists.workingList()), QStringList({"Biscuits Lu", "Eau Vive", "Lessive Soleil"}));
+        }
         ListsFolder f;
         addFive(f);
         MiniSheetLists lists(f.ws);
