@@ -136,6 +136,8 @@ private slots:
         t.click("BoutonToutDecocher");
         QVERIFY(choice->isVisible());
         QCOMPARE(choice->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QVERIFY(!t.find<QLabel>("LabelApercuPrix")->isVisible());
+        t.click("BoutonChargerProduits");
         QVERIFY(!t.find<QLabel>("ApercuImageGencod")->isVisible());
     }
 

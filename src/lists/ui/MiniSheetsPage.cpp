@@ -272,7 +272,7 @@ void MiniSheetsPage::showState()
     m_selectShop->setVisible(!m_lists.shopSelected());
     m_cancelShop->setVisible(m_lists.shopSelected());
     m_cancelShop->setEnabled(!m_lists.filtered());
-    m_preview->showCaptions(m_lists.captionsShown());
+    m_preview->showCaptions(m_lists.captionsShown(), m_lists.listMade());
 }
 
 } // namespace kerbo

@@ -30,6 +30,7 @@ MiniSheetPreview::MiniSheetPreview(Table &list, QWidget *parent)
     };
     auto caption = [&](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, this);
+        l->setObjectName(QStringLiteral("Label") + buddy->objectName());
         l->setBuddy(buddy);
         m_captions << l;
         return l;
@@ -73,7 +74,7 @@ MiniSheetPreview::MiniSheetPreview(Table &list, QWidget *parent)
 
     connect(&m_list, &Table::currentChanged, this, &MiniSheetPreview::showRow);
     connect(&m_list, &Table::contentChanged, this, &MiniSheetPreview::showRow);
-    showCaptions(false);
+    showCaptions(false, false);
 }
 
 void MiniSheetPreview::showRow()
@@ -87,11 +88,10 @@ void MiniSheetPreview::showRow()
                                                                               Qt::FastTransformation)));
 }
 
-void MiniSheetPreview::showCaptions(bool shown)
+void MiniSheetPreview::showCaptions(bool captions, bool picture)
 {
-    m_shown = shown;
-    for (QLabel *l : std::as_const(m_captions)) l->setVisible(shown);
-    m_barcode->setVisible(shown);
+    for (QLabel *l : std::as_const(m_captions)) l->setVisible(captions);
+    m_barcode->setVisible(picture);
     showRow();
 }
 

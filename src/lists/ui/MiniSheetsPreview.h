@@ -16,7 +16,8 @@ class MiniSheetPreview : public QGroupBox {
     Q_OBJECT
 public:
     MiniSheetPreview(Table &list, QWidget *parent = nullptr);
-    void showCaptions(bool shown);
+    // The captions "Prix:", "Date limite :", "Reste:", and the barcode picture.
+    void showCaptions(bool captions, bool picture);
     QLabel *barcode() const { return m_barcode; }
 
 private:
@@ -25,7 +26,6 @@ private:
     FieldBinder m_binder;
     QList<QLabel *> m_captions;
     QLabel *m_barcode = nullptr;
-    bool m_shown = false;
 };
 
 } // namespace kerbo
