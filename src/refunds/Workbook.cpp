@@ -64,6 +64,12 @@ bool WorkbookSheet::setBoolean(int row, int column, bool value)
     return setCell(row, column, c);
 }
 
+bool WorkbookSheet::setText(const QString &cellName, const QString &text)
+{
+    const auto at = workbook::cellPosition(cellName);
+    return at && setText(at->first, at->second, text);
+}
+
 void WorkbookSheet::clear(int row, int column)
 {
     if (inside(row, column)) m_cells.erase(key(row, column));
@@ -112,6 +118,32 @@ int WorkbookSheet::columnCount() const
 }
 
 namespace workbook {
+
+Workbook singleSheet(const QString &sheetName)
+{
+    Workbook book;
+    book.sheets.append(WorkbookSheet(sheetName));
+    return book;
+}
+
+std::optional<std::pair<int, int>> cellPosition(const QString &cellName)
+{
+    // One or two letters (A to IV), then the row number from 1, nothing else.
+    int i = 0, column = 0;
+    const QString name = cellName.toUpper();
+    while (i < name.size() && name[i] >= QLatin1Char('A') && name[i] <= QLatin1Char('Z') && i < 3) {
+        column = column * 26 + (name[i].unicode() - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i > 2 || i == name.size()) return std::nullopt;
+    bool ok = false;
+    const QStringView digits = QStringView(name).mid(i);
+    for (QChar c : digits)
+        if (!c.isDigit() || c.unicode() > '9') return std::nullopt;
+    const int row = digits.toInt(&ok);
+    if (!ok || row < 1 || row > WorkbookSheet::kMaxRows || column > WorkbookSheet::kMaxColumns) return std::nullopt;
+    return std::make_pair(row - 1, column - 1);
+}
 
 namespace {
 const QDate kEpoch(1899, 12, 30);

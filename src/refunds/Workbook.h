@@ -15,6 +15,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace kerbo {
 
@@ -49,6 +50,9 @@ public:
     bool setDate(int row, int column, const QDate &date, const QString &format = QString());
     bool setDateTime(int row, int column, const QDateTime &when, const QString &format);
     bool setBoolean(int row, int column, bool value);
+    // The cell named as the spreadsheet names it ("A1" ... "O12", letters in either case); false,
+    // changing nothing, for a name that is not a cell of the sheet.
+    bool setText(const QString &cellName, const QString &text);
     void clear(int row, int column);
 
     // Inserts `count` empty cells at `row` in the columns firstColumn..lastColumn, moving their
@@ -81,6 +85,11 @@ struct Workbook {
 };
 
 namespace workbook {
+// A new workbook of one empty worksheet, made without any template.
+Workbook singleSheet(const QString &sheetName = QStringLiteral("Feuil1"));
+// Row and column (from 0) of a cell named "A1" ... "IV65536"; nothing for any other text.
+std::optional<std::pair<int, int>> cellPosition(const QString &cellName);
+
 // The format of a date cell without one of its own.
 inline const QString kDateFormat = QStringLiteral("dd/mm/yyyy");
 // Money: two decimals and the euro sign.

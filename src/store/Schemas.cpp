@@ -155,8 +155,10 @@ TableSchema visuelsTemp() { return pictureTable("visuelstemp", "tables/visuelste
 
 TableSchema tableListe()
 {
+    // The name as wide as the sheets' own, so that two long names never meet on the key once
+    // cut; the default code in its 17-character form, blanks included.
     QList<FieldDef> f{
-        text(field::ProductName, 80), text(field::OfferType, 3), typed(field::SheetNumber, FieldType::Int),
+        text(field::ProductName, 100), text(field::OfferType, 3), typed(field::SheetNumber, FieldType::Int),
         text(field::Created, 50),     text(field::Proof, 100),   text(field::Offer1, 60),
         text(field::Offer2, 100)};
     for (int i = 1; i <= 5; ++i) f << FieldDef{field::piece(i), FieldType::Text, 50};
@@ -165,7 +167,7 @@ TableSchema tableListe()
       << typed(field::PriceFranc, FieldType::Money);
     for (int i = 1; i <= 6; ++i) f << FieldDef{field::address(i), FieldType::Text, 60};
     for (int i = 1; i <= 4; ++i) f << FieldDef{field::barcode(i), FieldType::Text, 60};
-    f << text(field::DefaultBarcode, 13) << typed(field::Remarks, FieldType::Memo)
+    f << text(field::DefaultBarcode, 17) << typed(field::Remarks, FieldType::Memo)
       << typed(field::Remaining, FieldType::Int) << text(field::ProductId, 8) << text(field::Shops, 200)
       << typed(field::Rating, FieldType::Int) << typed(field::BarcodePicture, FieldType::Picture);
     return {QStringLiteral("tableliste"),

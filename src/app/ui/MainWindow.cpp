@@ -11,6 +11,7 @@
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
 #include "letters/ui/LetterUtilityPanels.h"
+#include "lists/ui/MiniSheetsTab.h"
 #include "lists/ui/MiniVisualsTab.h"
 #include "refunds/ui/RefundsTab.h"
 #include "refunds/ui/WorkbookMaintenancePanel.h"
@@ -79,6 +80,8 @@ void MainWindow::buildTabs()
     m_editor = new LetterEditor(m_ws.services(), this);
     m_letters = new LettersTab(m_ws, *m_selection, *m_editor);
     tab(Tab::Letters)->layout()->addWidget(m_letters);
+    m_miniSheets = new MiniSheetsTab(m_ws, *m_editor);
+    tab(Tab::MiniSheets)->layout()->addWidget(m_miniSheets);
     m_miniVisuals = new MiniVisualsTab(m_ws);
     tab(Tab::MiniVisuals)->layout()->addWidget(m_miniVisuals);
     tab(Tab::Refunds)->layout()->addWidget(new RefundsTab(m_ws, *m_editor));
@@ -114,6 +117,7 @@ void MainWindow::tabChanged(int index)
     if (entered == Tab::Products) m_products->enterProductsTab();
     if (entered == Tab::Letters) m_letters->prepareTab();
     if (entered == Tab::MiniVisuals) m_miniVisuals->enterTab();
+    if (entered == Tab::MiniSheets) m_miniSheets->enterTab();
     if (entered == Tab::Web) m_web->entered();
 }
 

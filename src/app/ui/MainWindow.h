@@ -19,6 +19,7 @@ class HelpMode;
 class LetterEditor;
 class LettersTab;
 class MiniVisualsTab;
+class MiniSheetsTab;
 class WebPage;
 class ProductsTab;
 class SheetSelection;
@@ -48,6 +49,7 @@ public:
     LettersTab *lettersTab() const { return m_letters; }
     LetterEditor *letterEditor() const { return m_editor; }
     MiniVisualsTab *miniVisualsTab() const { return m_miniVisuals; }
+    MiniSheetsTab *miniSheetsTab() const { return m_miniSheets; }
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
     WebPage *webPage() const { return m_web; }
@@ -74,6 +76,7 @@ private:
     LettersTab *m_letters = nullptr;
     MiniVisualsTab *m_miniVisuals = nullptr;
     LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
+    MiniSheetsTab *m_miniSheets = nullptr;
     HelpMode *m_help = nullptr;
     Tab m_currentTab = Tab::Web;
     BankDefaultPanel *m_bankPanel = nullptr;
