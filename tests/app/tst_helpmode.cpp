@@ -98,7 +98,7 @@ private slots:
         HelpTopics topics;
         QCOMPARE(topics.controls(),
                  (QStringList{"Edit1", "WebBrowser1", "LabelPopup", "Image4", "DBLookupListBox1", "BoutonFiche", "PanelTransparent",
-                              "TabSheet6", "Panel4", "TabSheet2", "TabSheet4", "TabSheet5", "TabSheet7", "TabSheet8", "TabSheet10",
+                              "TabSheet6", "Image11", "EditLargeur", "EditHauteur", "Panel4", "TabSheet2", "TabSheet4", "TabSheet5", "TabSheet7", "TabSheet8", "TabSheet10",
                               "RbButton27"}));
         QCOMPARE(topics.topics("TabSheet10").size(), 13);
         QVERIFY(topics.offeredAlways("DBLookupListBox1"));
