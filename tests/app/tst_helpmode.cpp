@@ -216,6 +216,26 @@ private slots:
         QCOMPARE(f.fakes.desktop.urls, QStringList{f.ws->sites.helpBase + path});
     }
 
+    // The envelope's size boxes keep their editing menu for themselves outside help mode; in it
+    // they offer the letters tab's topics, as the GMI's help button does.
+    void lettersControlsOfferTheLettersTopics()
+    {
+        Fixture f;
+        f.window->showTab(MainWindow::Tab::Letters);
+        for (const char *name : {"EditLargeur", "EditHauteur", "Image11"}) {
+            QWidget *w = f.find(name);
+            QVERIFY(w);
+            f.help->start();
+            QCOMPARE(w->cursor().shape(), Qt::WhatsThisCursor);
+            Fixture::rightClick(w);
+            auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY2(shown, name);
+            QCOMPARE(captions(shown), (QStringList{"courrier", "G.M.I.", "éditeur de texte"}));
+            QVERIFY(!f.help->active());
+            shown->close();
+        }
+    }
+
     void productListOffersItsTopicOutsideHelpMode()
     {
         Fixture f;
