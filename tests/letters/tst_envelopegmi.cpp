@@ -302,6 +302,17 @@ private slots:
         QCOMPARE(f.widget<QLabel>("ImageEnveloppeHorizontale")->toolTip(), QStringLiteral("Enveloppe horizontale"));
         QCOMPARE(test::tabOrder(panel), (QStringList{"RadioEnveloppeVerticale", "RadioEnveloppeHorizontale", "EditLargeur",
                                                      "EditHauteur", "RbButton6", "BitBtn23", "RbButton4"}));
+        // In the tab, the panel comes with the envelope's blocks, after the letter and its buttons.
+        const QStringList order = test::tabOrder(f.tab.get());
+        auto before = [&order](const char *first, const char *second) {
+            const qsizetype a = order.indexOf(QLatin1String(first)), b = order.indexOf(QLatin1String(second));
+            return a >= 0 && b >= 0 && a < b;
+        };
+        QVERIFY(before("MemoTexteLibre", "BitBtn20"));
+        QVERIFY(before("BitBtn31", "Image11"));
+        QVERIFY(before("Image11", "MemoExpediteur"));
+        QVERIFY(before("MemoAdresseOffre", "RadioEnveloppeVerticale"));
+        QVERIFY(before("RbButton4", "DBEdit37"));
     }
 
     // " Imprimer enveloppe": the stored settings (not what was typed unsaved), the tab's blocks,

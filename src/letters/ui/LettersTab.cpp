@@ -91,15 +91,13 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     // The windows the tab opens exist from the start, like the tab.
     m_envelopeEditor = new LetterEditor(ws.services(), this, LetterEditor::Mode::Envelope);
     m_gmiWindow = new GmiWindow(this);
-    m_envelopePanel = new EnvelopeSettingsPanel(this);
-    m_printEnvelope = m_envelopePanel->printButton();
-    m_editEnvelope = m_envelopePanel->editButton();
     layout->addWidget(buildLists());
     auto *middle = new QVBoxLayout;
     middle->addWidget(buildBlocks(), 1);
     middle->addWidget(buildButtons());
     layout->addLayout(middle, 1);
     layout->addWidget(buildEnvelope());
+    setActionsEnabled(false);
 
     connect(&selection, &SheetSelection::sheetSelected, this,
             [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->offerSelected(); }); });
@@ -341,9 +339,16 @@ QWidget *LettersTab::buildEnvelope()
     save->setAccessibleName(QStringLiteral("Enregistre cases cochées"));
     v->addWidget(save, 0, Qt::AlignLeft);
     connect(save, &QPushButton::clicked, this, [this] { m_flow->saveTickedBoxes(); });
+    m_envelopePanel = new EnvelopeSettingsPanel(w);
+    m_printEnvelope = m_envelopePanel->printButton();
+    m_editEnvelope = m_envelopePanel->editButton();
     v->addWidget(m_envelopePanel);
     connect(m_envelopePanel->saveButton(), &QPushButton::clicked, this, [this] { m_flow->saveEnvelope(); });
     connect(m_printEnvelope, &QPushButton::clicked, this, [this] { m_flow->printEnvelopeNow(); });
+    // Control on "Editer enveloppe" is the letter's direct print, as on "Editer courrier"; made
+    // before the click handler.
+    new DirectVariant(m_editEnvelope, [this](bool direct) { m_flow->setDirectPrint(direct); });
+    connect(m_editEnvelope, &QPushButton::clicked, this, [this] { m_flow->editEnvelope(); });
 
     auto *remainingBox = new QGroupBox(QStringLiteral("Reste"), w);
     remainingBox->setObjectName(QStringLiteral("PanelReste"));
@@ -398,14 +403,11 @@ QWidget *LettersTab::buildButtons()
     h->addStretch();
     // Control held at the click, or pressed while the button has the focus, asks for the direct
     // variant; made before the click handlers so that the flow knows it when they run.
-    for (QPushButton *b : {m_editLetter, m_editEnvelope})
-        new DirectVariant(b, [this](bool direct) { m_flow->setDirectPrint(direct); });
+    new DirectVariant(m_editLetter, [this](bool direct) { m_flow->setDirectPrint(direct); });
     new DirectVariant(m_gmi, [this](bool direct) { m_flow->setDirectGmi(direct); });
     connect(m_editLetter, &QPushButton::clicked, this, [this] { m_flow->editLetter(); });
-    connect(m_editEnvelope, &QPushButton::clicked, this, [this] { m_flow->editEnvelope(); });
     connect(m_gmi, &QPushButton::clicked, this, [this] { m_flow->launchGmi(); });
     connect(m_record, &QPushButton::clicked, this, [this] { m_flow->recordClaimWithoutLetter(); });
-    setActionsEnabled(false);
     m_gmi->setEnabled(false);
     return w;
 }
