@@ -25,8 +25,12 @@ HelpTopics::HelpTopics()
     add(QStringLiteral("DBLookupListBox1"), {t("liste des produits", "liste.htm")}, true);
     add(QStringLiteral("BoutonFiche"), capture);
     add(overlayName, capture);
-    add(QStringLiteral("TabSheet6"), {t("courrier", "courrier.htm"), t("G.M.I.", "courrier.htm#gmi"),
-                                      t("éditeur de texte", "courrier.htm#editeur")});
+    const QList<HelpTopic> letters{t("courrier", "courrier.htm"), t("G.M.I.", "courrier.htm#gmi"),
+                                   t("éditeur de texte", "courrier.htm#editeur")};
+    add(QStringLiteral("TabSheet6"), letters);
+    // Controls of the letters tab that keep right clicks for themselves (the envelope's size
+    // boxes have their editing menu) or stand apart from it (the GMI's help) offer its topics too.
+    for (const char *name : {"Image11", "EditLargeur", "EditHauteur"}) add(QString::fromLatin1(name), letters);
     add(QStringLiteral("Panel4"), sheet);
     add(QStringLiteral("TabSheet2"), sheet + QList<HelpTopic>{t("visuel manuel", "ficheproduit.htm#visuelmanuel"),
                                                            t("impression fiche produit", "ficheproduit.htm#impressionfiche")});

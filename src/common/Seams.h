@@ -57,6 +57,9 @@ public:
     virtual bool startProgram(const QString &program, const QStringList &arguments, const QString &workingFolder) = 0;
 };
 
+// What the user is told when a direct print found no printer to print on.
+inline const QString kNoPrinterMessage = QStringLiteral("Aucune imprimante n'est disponible : rien n'a été imprimé.");
+
 class Printer {
 public:
     // Draws every page; call device.newPage() between pages.

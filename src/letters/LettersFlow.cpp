@@ -66,6 +66,7 @@ void LettersFlow::prepareTab()
                 produits.first();
             }
             fillAccountList(produits.text(field::ProductName));
+            loadEnvelope();
             m_view.setOptions(loadLetterOptions(m_ws.settings()));
             openIfClosed(comptes);
             const AccountBlocks account = accountBlocksOf(comptes, false, m_ws.services().clock.today());

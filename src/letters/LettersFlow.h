@@ -3,11 +3,14 @@
 // before a letter, the letter opened in the editor or printed at once, and the claim recorded
 // once the letter went out. The tab's widgets are reached through LettersView and the editor
 // window through LetterEditorPort, so that every rule lives here and the widgets only bind.
+#include "Envelope.h"
+#include "Gmi.h"
 #include "LetterComposition.h"
 #include "letters/EditorSession.h"
 
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
 
 class QTextDocument;
@@ -28,6 +31,18 @@ struct ChosenAccount {
     bool occasional = false; // from ComptesOcas, which a claim is never recorded for
     int number = -1;         // its Numero, -1 when none is chosen
     QString name, initials;
+};
+
+// What the workflow needs of the envelope editor window (TForm17).
+class EnvelopeEditorPort {
+public:
+    virtual ~EnvelopeEditorPort() = default;
+    // The document the envelope is built in, shown and printed from.
+    virtual QTextDocument &envelopeDocument() = 0;
+    // The window and its document sized for `geometry`, which its own print buttons then use.
+    virtual void prepareEnvelope(const EnvelopeGeometry &geometry) = 0;
+    // Shown modally; leaving it neither saves nor records anything.
+    virtual void showEnvelope() = 0;
 };
 
 // What the workflow needs of the tab's controls.
@@ -62,6 +77,13 @@ public:
     virtual void setGmiEnabled(bool enabled) = 0;
     virtual void showPrinterPicture() = 0; // hidden again by its one-shot timer
     virtual void focusOfferList() = 0;
+    // The "Enveloppe" panel as the user left it, and shown again as loaded or saved.
+    virtual EnvelopePanel envelopePanel() const = 0;
+    virtual void setEnvelopePanel(const EnvelopePanel &panel) = 0;
+    virtual EnvelopeEditorPort &envelopeEditor() = 0;
+    // The GMI window (TFormGMI) shown modally over `parameters`, which the user may change
+    // there; false when it was cancelled.
+    virtual bool askGmiParameters(gmi::Parameters &parameters) = 0;
 };
 
 // What the workflow needs of the letter editor window.
@@ -126,6 +148,26 @@ public:
     // The title of the editor window for a letter, and the messages of the tab.
     static QString editorCaption() { return QStringLiteral("Editeur de courrier"); }
 
+    // The envelope settings in force, as last loaded or saved.
+    const EnvelopeSettings &envelope() const { return m_envelope; }
+    // Envel.txt into the "Enveloppe" panel (showing the tab, and both envelope buttons).
+    void loadEnvelope();
+    // "Enregistre paramètres enveloppe": checked, stored, a beep.
+    void saveEnvelope();
+    // " Imprimer enveloppe": built from the tab's blocks and printed at once, no dialog.
+    void printEnvelopeNow();
+    // "Editer enveloppe": built, then shown in the envelope editor.
+    void editEnvelope();
+
+    // "Lancer GMI": the GMI window over the chosen offer, or the text generated at once when the
+    // direct variant was asked for; the text replaces the free text.
+    void launchGmi();
+    // The direct variant of "Lancer GMI" (Control held at its click, or pressed while it had the
+    // focus), told before each click.
+    void setDirectGmi(bool on) { m_directGmi = on; }
+    // Every GMI draw comes from this generator; tests give it a seed to draw the same text again.
+    void seedGmi(quint32 seed) { m_random.seed(seed); }
+
 public slots:
     // A sheet was picked in one of the lists, whichever tab it is on.
     void markOfferChosen() { m_offerChosen = true; }
@@ -145,6 +187,7 @@ private:
     LetterBlocks letterBlocks() const;
     void buildLetter();
     void warn(const QString &text);
+    EnvelopeGeometry buildEnvelope();
 
     Workspace &m_ws;
     SheetSelection &m_selection;
@@ -154,6 +197,9 @@ private:
     bool m_offerChosen = false;
     QString m_offer;
     ChosenAccount m_account;
+    EnvelopeSettings m_envelope;
+    bool m_directGmi = false;
+    QRandomGenerator m_random{QRandomGenerator::global()->generate()};
 };
 
 } // namespace kerbo

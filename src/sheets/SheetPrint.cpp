@@ -3,6 +3,7 @@
 #include "common/Fonts.h"
 #include "common/Locale.h"
 #include "common/Seams.h"
+#include "common/Titles.h"
 #include "store/Fields.h"
 #include "store/Table.h"
 
@@ -208,7 +209,7 @@ SheetLayout SheetPrinting::layoutFor(const SheetValues &sheet) const
     return sheetLayout(m_half, hasDocumentsToEnclose(sheet));
 }
 
-bool SheetPrinting::printCurrentSheet(Table &produits, Printer &printer)
+bool SheetPrinting::printCurrentSheet(Table &produits, Printer &printer, Dialogs &dialogs)
 {
     if (!produits.isOpen() || produits.isEmpty()) return false;
     const SheetValues sheet = readSheetValues(produits);
@@ -216,9 +217,13 @@ bool SheetPrinting::printCurrentSheet(Table &produits, Printer &printer)
     const Printer::Render render = [layout, sheet](QPainter &painter, QPagedPaintDevice &device) {
         renderSheet(layout, sheet, painter, device);
     };
-    const bool printed = m_direct ? printer.print(layout.title, render) : printer.preview(layout.title, render);
+    if (m_direct && !printer.print(layout.title, render)) {
+        // Nothing came out: the half stays free for the same sheet once a printer is there.
+        dialogs.message(title::Warning, kNoPrinterMessage, Dialogs::Icon::Warning);
+        return false;
+    }
     // A preview closed unprinted leaves the half free for the sheet the user meant to print.
-    if (!printed) return false;
+    if (!m_direct && !printer.preview(layout.title, render)) return false;
     m_half = SheetHalf::Top;
     return true;
 }

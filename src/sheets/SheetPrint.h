@@ -15,6 +15,7 @@ class QPagedPaintDevice;
 
 namespace kerbo {
 
+class Dialogs;
 class Printer;
 class Table;
 
@@ -73,10 +74,11 @@ public:
 
     // Prints the current sheet of `produits`: straight to the printer when the direct flag is
     // set, through the preview otherwise. Once the sheet was printed the next one goes on top
-    // again. False when there is no sheet, when a direct print failed or when the preview was
-    // closed without printing (the half stays chosen so that the user may try again on the same
-    // half). Raises StoreError when the sheet cannot be read.
-    bool printCurrentSheet(Table &produits, Printer &printer);
+    // again. False when there is no sheet, when a direct print failed (the user is told there
+    // was no printer) or when the preview was closed without printing (the half stays chosen so
+    // that the user may try again on the same half). Raises StoreError when the sheet cannot be
+    // read.
+    bool printCurrentSheet(Table &produits, Printer &printer, Dialogs &dialogs);
 
 private:
     SheetHalf m_half = SheetHalf::Top;

@@ -17,11 +17,12 @@ struct ProgramFixture {
     std::unique_ptr<MainWindow> window;
     bool started = false;
     // `save` is params/save.txt (0: ask about the backup at exit); `prepare` runs on the
-    // Workspace before the window exists.
+    // Workspace before the window exists. The GMI tables the program needs are there.
     explicit ProgramFixture(const QByteArray &save = "0\r\n", const std::function<void(Workspace &)> &prepare = {})
     {
         dir.mkdir(QStringLiteral("params"));
         dir.write(QStringLiteral("params/save.txt"), save);
+        dir.seedGmiTables();
         ws = std::make_unique<Workspace>(dir.path(), fakes.services());
         if (prepare) prepare(*ws);
         window = std::make_unique<MainWindow>(*ws);

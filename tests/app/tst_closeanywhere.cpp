@@ -179,6 +179,7 @@ private slots:
                                  "TForm5/Configurationdelimpression1"},
             {"QPrintDialog", "TabSheet6;TabSheet6/DBLookupListBox3;TabSheet6/ListBoxcomptes;TabSheet6/BitBtn20;TForm5/Imprimer1"},
             {"QFontDialog", "TabSheet6;TabSheet6/DBLookupListBox3;TabSheet6/ListBoxcomptes;TabSheet6/BitBtn20;TForm5/Font1"},
+            {"TForm17", "TabSheet6;TabSheet6/DBLookupListBox3;TabSheet6/ListBoxcomptes;TabSheet6/RbButton4"},
             {"TFormRembours", "TabSheet7;TabSheet7/GridRembours"},
             {"TForm3", "TabSheet8;TabSheet8/GroupBoxSaisie/BitBtn81"},
             {"TForm14", "TabSheet8;TabSheet8/GroupBoxSaisie/BitBtn2"},

@@ -98,7 +98,7 @@ private slots:
         HelpTopics topics;
         QCOMPARE(topics.controls(),
                  (QStringList{"Edit1", "WebBrowser1", "LabelPopup", "Image4", "DBLookupListBox1", "BoutonFiche", "PanelTransparent",
-                              "TabSheet6", "Panel4", "TabSheet2", "TabSheet4", "TabSheet5", "TabSheet7", "TabSheet8", "TabSheet10",
+                              "TabSheet6", "Image11", "EditLargeur", "EditHauteur", "Panel4", "TabSheet2", "TabSheet4", "TabSheet5", "TabSheet7", "TabSheet8", "TabSheet10",
                               "RbButton27"}));
         QCOMPARE(topics.topics("TabSheet10").size(), 13);
         QVERIFY(topics.offeredAlways("DBLookupListBox1"));
@@ -214,6 +214,26 @@ private slots:
         emit menu->aboutToShow();
         action->trigger();
         QCOMPARE(f.fakes.desktop.urls, QStringList{f.ws->sites.helpBase + path});
+    }
+
+    // The envelope's size boxes keep their editing menu for themselves outside help mode; in it
+    // they offer the letters tab's topics, as the GMI's help button does.
+    void lettersControlsOfferTheLettersTopics()
+    {
+        Fixture f;
+        f.window->showTab(MainWindow::Tab::Letters);
+        for (const char *name : {"EditLargeur", "EditHauteur", "Image11"}) {
+            QWidget *w = f.find(name);
+            QVERIFY(w);
+            f.help->start();
+            QCOMPARE(w->cursor().shape(), Qt::WhatsThisCursor);
+            Fixture::rightClick(w);
+            auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY2(shown, name);
+            QCOMPARE(captions(shown), (QStringList{"courrier", "G.M.I.", "éditeur de texte"}));
+            QVERIFY(!f.help->active());
+            shown->close();
+        }
     }
 
     void productListOffersItsTopicOutsideHelpMode()

@@ -214,6 +214,7 @@ private slots:
         if (!QFileInfo::exists(program)) QSKIP("program not built");
         test::TempWorkDir dir;
         dir.write(QStringLiteral("params/save.txt"), "1\r\n");
+        dir.seedGmiTables();
         test::TempWorkDir other;
         other.mkdir(QStringLiteral("params"));
         QTemporaryDir copyDir;

@@ -1,3 +1,4 @@
+#include "ProgramFixture.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "app/Processes.h"
@@ -5,6 +6,7 @@
 #include "common/Doubles.h"
 #include "store/Schemas.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
@@ -267,6 +269,54 @@ private slots:
         QVERIFY(killProcess(name));
         QTRY_VERIFY(a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning);
         QVERIFY(!killProcess(name));
+    }
+
+    // The GMI tables open before the start-up sequence: one missing or unreadable is named in a
+    // French message and the program ends having made no folder and written nothing.
+    void aGmiTableMissingEndsTheStartTouchingNothing_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QByteArray>("content"); // empty: the file is missing
+        QTest::newRow("sor3 missing") << 3 << QByteArray();
+        QTest::newRow("sor1 unreadable") << 1 << QByteArray("pas une table");
+    }
+    void aGmiTableMissingEndsTheStartTouchingNothing()
+    {
+        QFETCH(int, table);
+        QFETCH(QByteArray, content);
+        QMap<QString, QByteArray> before;
+        auto files = [](const QString &root) {
+            QMap<QString, QByteArray> all;
+            for (QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                const QString path = it.next();
+                QFile f(path);
+                all.insert(QDir(root).relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>"));
+            }
+            return all;
+        };
+        test::ProgramFixture f("0\r\n", [&](Workspace &ws) {
+            const QString sor = ws.workDir() + QStringLiteral("/sor/sor%1.dbf").arg(table);
+            QFile::remove(sor);
+            if (!content.isEmpty()) {
+                QFile file(sor);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(content);
+            }
+            before = files(ws.workDir());
+        });
+        QVERIFY(!f.started);
+        const QString name = QStringLiteral("sor/sor%1.dbf").arg(table);
+        QCOMPARE(f.fakes.dialogs.log().size(), 1);
+        QVERIFY2(f.fakes.dialogs.last().text.startsWith(QStringLiteral("La table %1 du GMI est absente ou illisible : ").arg(name)),
+                 qPrintable(f.fakes.dialogs.last().text));
+        QVERIFY(f.fakes.dialogs.last().text.endsWith(QStringLiteral("Le programme va s'arrêter.")));
+        QVERIFY(!QFileInfo::exists(f.dir.file(QStringLiteral("tables"))));
+        QCOMPARE(f.fakes.clipboard.clears, 0);
+        QCOMPARE(files(f.dir.path()), before);
+        // The window going away, as the program ends, writes nothing either.
+        f.window.reset();
+        QCOMPARE(files(f.dir.path()), before);
     }
 };
 KERBO_TEST(TestStartup)

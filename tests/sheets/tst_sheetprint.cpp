@@ -131,7 +131,7 @@ QString printSheet(Folder &f, SheetHalf half, bool direct)
     SheetPrinting printing;
     printing.setHalf(half);
     printing.setDirect(direct);
-    if (!printing.printCurrentSheet(f.p(), f.printer())) return {};
+    if (!printing.printCurrentSheet(f.p(), f.printer(), f.fakes.dialogs)) return {};
     return f.printer().outputs.last();
 }
 
@@ -293,7 +293,7 @@ private slots:
         Folder f;
         SheetPrinting printing;
         printing.setHalf(SheetHalf::Bottom);
-        QVERIFY(!printing.printCurrentSheet(f.p(), f.printer()));
+        QVERIFY(!printing.printCurrentSheet(f.p(), f.printer(), f.fakes.dialogs));
         QVERIFY(f.printer().outputs.isEmpty());
         QCOMPARE(printing.half(), SheetHalf::Bottom);
     }
@@ -374,6 +374,28 @@ private slots:
         QVERIFY(top->isChecked() && !bottom->isChecked());
         QCOMPARE(f.printer().jobs, (QStringList{QStringLiteral("Impression fiche en bas"), QStringLiteral("Impression fiche en bas")}));
         QCOMPARE(f.printer().printed, (QList<bool>{false, false}));
+    }
+
+    // A direct print that finds no printer says so and keeps the half for the same sheet; a
+    // preview never shows that message.
+    void aDirectPrintWithoutPrinterIsTold()
+    {
+        Folder f;
+        addSheet(f.p(), true);
+        SheetPrintButton button(f.ws);
+        action(button, "Fichedubas1")->trigger();
+        f.printer().failNextPrint = true;
+        QTest::mouseClick(&button, Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(f.printer().outputs.isEmpty());
+        QCOMPARE(f.fakes.dialogs.texts(), QStringList{QStringLiteral("Aucune imprimante n'est disponible : rien n'a été imprimé.")});
+        QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Attention !"));
+        QCOMPARE(f.fakes.dialogs.last().icon, Dialogs::Icon::Warning);
+        QCOMPARE(button.printing().half(), SheetHalf::Bottom);
+        f.fakes.dialogs.clear();
+        f.printer().closeNextPreview = true;
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(f.fakes.dialogs.log().isEmpty());
+        QCOMPARE(button.printing().half(), SheetHalf::Bottom);
     }
 
     void thePanelIsStoredFirstAndAFailureIsTold()

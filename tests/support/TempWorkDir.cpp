@@ -27,4 +27,12 @@ void TempWorkDir::seedDelivered() const
     seedWorkFolder(path(), qEnvironmentVariable("KERBO_DELIVERED_DATA", QStringLiteral(KERBO_BUILD_DATA_DIR)));
 }
 
+void TempWorkDir::seedGmiTables() const
+{
+    const QDir from(qEnvironmentVariable("KERBO_DELIVERED_DATA", QStringLiteral(KERBO_BUILD_DATA_DIR)) + QStringLiteral("/sor"));
+    mkdir(QStringLiteral("sor"));
+    for (const QString &name : from.entryList({QStringLiteral("*.dbf")}, QDir::Files))
+        QFile::copy(from.filePath(name), file(QStringLiteral("sor/") + name));
+}
+
 } // namespace kerbo::test

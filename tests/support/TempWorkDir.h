@@ -14,6 +14,9 @@ public:
     QByteArray read(const QString &relative) const;
     // Copies the delivered data (params/, sor/, courriers/) like a new installation.
     void seedDelivered() const;
+    // Copies only the delivered GMI tables (sor/sor1.dbf to sor4.dbf), which the program needs
+    // to start.
+    void seedGmiTables() const;
 
 private:
     QTemporaryDir m_dir;

@@ -8,6 +8,7 @@
 #include "accounts/ui/StatementPanels.h"
 #include "common/Titles.h"
 #include "community/Identif.h"
+#include "letters/Gmi.h"
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
 #include "letters/ui/LetterUtilityPanels.h"
@@ -147,6 +148,13 @@ void MainWindow::showTab(Tab which)
 
 bool MainWindow::startUp()
 {
+    // The GMI's tables open with its window, before the start-up sequence: without one of them
+    // the program ends having touched nothing.
+    const QString gmiProblem = gmi::openPartTables(m_ws);
+    if (!gmiProblem.isEmpty()) {
+        m_ws.services().dialogs.error(gmiProblem);
+        return false;
+    }
     m_web->beforeStart();
     m_ws.services().clipboard.clear();
     try {

@@ -2,6 +2,7 @@
 
 #include "common/Titles.h"
 #include "letters/DocumentPrint.h"
+#include "letters/Envelope.h"
 #include "letters/Rtf.h"
 
 #include <QAction>
@@ -30,12 +31,15 @@ namespace kerbo {
 namespace {
 const QString kCaption = QStringLiteral("Editeur de texte");
 const QString kLetterCaption = QStringLiteral("Editeur de courrier");
+const QString kEnvelopeCaption = QStringLiteral("Editeur d'enveloppe");
 } // namespace
 
-LetterEditor::LetterEditor(Services services, QWidget *parent) : QDialog(parent), m_services(services)
+LetterEditor::LetterEditor(Services services, QWidget *parent, Mode mode)
+    : QDialog(parent), m_services(services), m_mode(mode)
 {
-    setObjectName(QStringLiteral("TForm5"));
-    setWindowTitle(kCaption);
+    const bool envelope = mode == Mode::Envelope;
+    setObjectName(envelope ? QStringLiteral("TForm17") : QStringLiteral("TForm5"));
+    setWindowTitle(envelope ? kEnvelopeCaption : kCaption);
     resize(820, 640);
 
     m_edit = new QTextEdit(this);
@@ -364,18 +368,24 @@ bool LetterEditor::load(const QString &path)
 
 bool LetterEditor::saveTo(const QString &path, QString *error) { return rtf::save(path, *document(), error); }
 
+bool LetterEditor::mayLeave()
+{
+    // An envelope is no letter: nothing to save on leaving, no claim to record.
+    if (m_mode == Mode::Envelope) return true;
+    const auto save = [this](const QString &path, QString *error) { return saveTo(path, error); };
+    return m_session.mayLeave(m_services.dialogs, save);
+}
+
 void LetterEditor::reject()
 {
     // Escape ends here without a close event: it asks the same question as the other ways out.
-    const auto save = [this](const QString &path, QString *error) { return saveTo(path, error); };
-    if (!m_session.mayLeave(m_services.dialogs, save)) return;
+    if (!mayLeave()) return;
     QDialog::reject();
 }
 
 void LetterEditor::closeEvent(QCloseEvent *event)
 {
-    const auto save = [this](const QString &path, QString *error) { return saveTo(path, error); };
-    if (!m_session.mayLeave(m_services.dialogs, save)) {
+    if (!mayLeave()) {
         event->ignore();
         return;
     }
@@ -431,8 +441,36 @@ void LetterEditor::saveDocumentAs()
 
 void LetterEditor::pageSetup() { m_services.printer.pageSetup(); }
 
+void LetterEditor::prepareEnvelope(const EnvelopeGeometry &geometry)
+{
+    m_envelope = geometry;
+    m_edit->setFixedSize(geometry.editorDocument);
+    resize(geometry.editorWindow);
+}
+
+void LetterEditor::showEnvelope()
+{
+    m_session.startDocument(QString());
+    setSelectorFont(kEnvelopeFont, kEnvelopeSenderPt);
+    beginShowing();
+    // The envelope is read from its top; the sender comes first.
+    m_edit->moveCursor(QTextCursor::Start);
+    exec();
+}
+
+void LetterEditor::printEnvelopePage()
+{
+    // The page as the envelope wants it, straight to the printer: the window stays open for
+    // another envelope or a retouch.
+    printEnvelope(*document(), m_envelope, m_services.printer, m_services.dialogs);
+}
+
 void LetterEditor::printFromToolbar()
 {
+    if (m_mode == Mode::Envelope) {
+        printEnvelopePage();
+        return;
+    }
     const QTextDocument *doc = document();
     if (!m_services.printer.printWithDialog(windowTitle(), [doc](QPainter &p, QPagedPaintDevice &d) {
             renderDocument(*doc, p, d);
@@ -444,6 +482,10 @@ void LetterEditor::printFromToolbar()
 
 void LetterEditor::printFromMenu()
 {
+    if (m_mode == Mode::Envelope) {
+        printEnvelopePage();
+        return;
+    }
     const QTextDocument *doc = document();
     m_services.printer.printWithDialog(windowTitle(),
                                        [doc](QPainter &p, QPagedPaintDevice &d) { renderDocument(*doc, p, d); });

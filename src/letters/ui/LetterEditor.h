@@ -22,11 +22,16 @@ class QToolBar;
 
 namespace kerbo {
 
-class LetterEditor : public QDialog, public LetterEditorPort {
+class LetterEditor : public QDialog, public LetterEditorPort, public EnvelopeEditorPort {
     Q_OBJECT
 public:
-    explicit LetterEditor(Services services, QWidget *parent = nullptr);
+    // Text: TForm5, for letters and any other document. Envelope: TForm17, the envelope editor,
+    // whose print buttons print the envelope page and which is left without a question.
+    enum class Mode { Text, Envelope };
+    explicit LetterEditor(Services services, QWidget *parent = nullptr, Mode mode = Mode::Text);
     ~LetterEditor() override;
+
+    Mode mode() const { return m_mode; }
 
     QTextEdit *textEdit() const { return m_edit; }
     QTextDocument *document() const;
@@ -56,6 +61,12 @@ public:
 
     // Prints straight to the printer, without any dialog; false when nothing was printed.
     bool printDirect(const QString &jobName) override;
+
+    // EnvelopeEditorPort (Envelope mode)
+    QTextDocument &envelopeDocument() override { return *document(); }
+    void prepareEnvelope(const EnvelopeGeometry &geometry) override;
+    void showEnvelope() override;
+    const EnvelopeGeometry &envelopePage() const { return m_envelope; }
 
 public slots:
     void reject() override;
@@ -87,6 +98,8 @@ private:
     void pageSetup();
     void printFromToolbar();
     void printFromMenu();
+    void printEnvelopePage();
+    bool mayLeave();
     void undo();
     void clearDocument();
     void copy();
@@ -105,6 +118,8 @@ private:
     void alignJustify();
 
     Services m_services;
+    Mode m_mode;
+    EnvelopeGeometry m_envelope; // the page the envelope prints on (Envelope mode)
     EditorSession m_session;
     QTextEdit *m_edit = nullptr;
     QStatusBar *m_status = nullptr;

@@ -1,5 +1,7 @@
 #include "LettersTab.h"
 
+#include "EnvelopeSettingsPanel.h"
+#include "GmiWindow.h"
 #include "LetterEditor.h"
 #include "common/ui/DirectVariant.h"
 #include "sheets/SheetSelection.h"
@@ -86,12 +88,16 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     }
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    // The windows the tab opens exist from the start, like the tab.
+    m_envelopeEditor = new LetterEditor(ws.services(), this, LetterEditor::Mode::Envelope);
+    m_gmiWindow = new GmiWindow(this);
     layout->addWidget(buildLists());
     auto *middle = new QVBoxLayout;
     middle->addWidget(buildBlocks(), 1);
     middle->addWidget(buildButtons());
     layout->addLayout(middle, 1);
     layout->addWidget(buildEnvelope());
+    setActionsEnabled(false);
 
     connect(&selection, &SheetSelection::sheetSelected, this,
             [this] { runReportingErrors(m_ws.services().dialogs, [this] { m_flow->offerSelected(); }); });
@@ -106,6 +112,8 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     setTabOrder(m_offers, m_accounts);
     setTabOrder(m_accounts, m_unmarkedBox);
     setTabOrder(m_unmarkedBox, m_occasional);
+    // Above every other control of the tab when shown.
+    m_gmiHelp->raise();
 }
 
 LettersTab::~LettersTab()
@@ -331,6 +339,16 @@ QWidget *LettersTab::buildEnvelope()
     save->setAccessibleName(QStringLiteral("Enregistre cases cochées"));
     v->addWidget(save, 0, Qt::AlignLeft);
     connect(save, &QPushButton::clicked, this, [this] { m_flow->saveTickedBoxes(); });
+    m_envelopePanel = new EnvelopeSettingsPanel(w);
+    m_printEnvelope = m_envelopePanel->printButton();
+    m_editEnvelope = m_envelopePanel->editButton();
+    v->addWidget(m_envelopePanel);
+    connect(m_envelopePanel->saveButton(), &QPushButton::clicked, this, [this] { m_flow->saveEnvelope(); });
+    connect(m_printEnvelope, &QPushButton::clicked, this, [this] { m_flow->printEnvelopeNow(); });
+    // Control on "Editer enveloppe" is the letter's direct print, as on "Editer courrier"; made
+    // before the click handler.
+    new DirectVariant(m_editEnvelope, [this](bool direct) { m_flow->setDirectPrint(direct); });
+    connect(m_editEnvelope, &QPushButton::clicked, this, [this] { m_flow->editEnvelope(); });
 
     auto *remainingBox = new QGroupBox(QStringLiteral("Reste"), w);
     remainingBox->setObjectName(QStringLiteral("PanelReste"));
@@ -378,18 +396,18 @@ QWidget *LettersTab::buildButtons()
     m_editLetter = button("BitBtn20", QStringLiteral("Editer courrier"), QStringLiteral("Ouvre l'éditeur de courrier"));
     m_record = button("BitBtn31", QStringLiteral(" Enregistrer remboursement"),
                       QStringLiteral("Enregistre le remboursement sans imprimer le courrier"));
-    m_printEnvelope = button("BitBtn23", QStringLiteral(" Imprimer enveloppe"), QStringLiteral("Imprime directement l'enveloppe"));
-    m_editEnvelope = button("RbButton4", QStringLiteral("Editer enveloppe"), QString());
     m_gmi = button("BoutonGMi", QStringLiteral("Lancer GMI"),
                    QStringLiteral("Cliquez en appuyant sur la touche CTRL pour générer directement"));
+    m_gmiHelp = new GmiHelpPanel(this);
+    h->addWidget(m_gmiHelp->makeButton(w));
     h->addStretch();
     // Control held at the click, or pressed while the button has the focus, asks for the direct
     // variant; made before the click handlers so that the flow knows it when they run.
-    for (QPushButton *b : {m_editLetter, m_editEnvelope})
-        new DirectVariant(b, [this](bool direct) { m_flow->setDirectPrint(direct); });
+    new DirectVariant(m_editLetter, [this](bool direct) { m_flow->setDirectPrint(direct); });
+    new DirectVariant(m_gmi, [this](bool direct) { m_flow->setDirectGmi(direct); });
     connect(m_editLetter, &QPushButton::clicked, this, [this] { m_flow->editLetter(); });
+    connect(m_gmi, &QPushButton::clicked, this, [this] { m_flow->launchGmi(); });
     connect(m_record, &QPushButton::clicked, this, [this] { m_flow->recordClaimWithoutLetter(); });
-    setActionsEnabled(false);
     m_gmi->setEnabled(false);
     return w;
 }
@@ -513,6 +531,26 @@ void LettersTab::showPrinterPicture()
 void LettersTab::focusOfferList()
 {
     m_offers->setFocus();
+}
+
+EnvelopePanel LettersTab::envelopePanel() const
+{
+    return m_envelopePanel->values();
+}
+
+void LettersTab::setEnvelopePanel(const EnvelopePanel &panel)
+{
+    m_envelopePanel->setValues(panel);
+}
+
+EnvelopeEditorPort &LettersTab::envelopeEditor()
+{
+    return *m_envelopeEditor;
+}
+
+bool LettersTab::askGmiParameters(gmi::Parameters &parameters)
+{
+    return m_gmiWindow->ask(parameters);
 }
 
 } // namespace kerbo

@@ -18,7 +18,10 @@ class QTimer;
 
 namespace kerbo {
 
+class EnvelopeSettingsPanel;
 class FieldBinder;
+class GmiHelpPanel;
+class GmiWindow;
 class LetterEditor;
 class SheetListView;
 class SheetSelection;
@@ -33,6 +36,9 @@ public:
 
     LettersFlow &flow() { return *m_flow; }
     void prepareTab();
+    // The envelope editor (TForm17) and the GMI window (TFormGMI), made with the tab.
+    LetterEditor *envelopeEditorWindow() const { return m_envelopeEditor; }
+    GmiWindow *gmiWindow() const { return m_gmiWindow; }
 
     // LettersView
     QString text(Box box) const override;
@@ -48,6 +54,10 @@ public:
     void setGmiEnabled(bool enabled) override;
     void showPrinterPicture() override;
     void focusOfferList() override;
+    EnvelopePanel envelopePanel() const override;
+    void setEnvelopePanel(const EnvelopePanel &panel) override;
+    EnvelopeEditorPort &envelopeEditor() override;
+    bool askGmiParameters(gmi::Parameters &parameters) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,6 +75,10 @@ private:
     Workspace &m_ws;
     SheetSelection &m_selection;
     LetterEditor &m_editor;
+    LetterEditor *m_envelopeEditor = nullptr;
+    GmiWindow *m_gmiWindow = nullptr;
+    GmiHelpPanel *m_gmiHelp = nullptr;
+    EnvelopeSettingsPanel *m_envelopePanel = nullptr;
     QTimer *m_printerTimer = nullptr; // hides the printer picture a second after a direct print
     std::unique_ptr<LettersFlow> m_flow;
     std::unique_ptr<FieldBinder> m_remaining;

@@ -47,7 +47,7 @@ void SheetPrintButton::printSheet()
 {
     try {
         if (beforePrint) beforePrint();
-        m_printing.printCurrentSheet(m_ws.produits(), m_ws.services().printer);
+        m_printing.printCurrentSheet(m_ws.produits(), m_ws.services().printer, m_ws.services().dialogs);
     } catch (const StoreError &e) {
         m_ws.services().dialogs.error(e.message());
     }
