@@ -91,7 +91,6 @@ void fillEnvelope(QTextDocument &document, const EnvelopeBlocks &blocks, int hei
 void renderEnvelope(const QTextDocument &document, const EnvelopeGeometry &geometry, QPainter &painter,
                     QPagedPaintDevice &device);
 
-inline const QString kNoPrinterMessage = QStringLiteral("Aucune imprimante n'est disponible : rien n'a été imprimé.");
 // " Imprimer enveloppe" and the envelope editor's print: one page straight to the default
 // printer, turned as the feed wants, with no dialog. A copy of the document is printed, so the
 // editor may change while the printer draws. When nothing could be printed the user is told.
