@@ -14,12 +14,12 @@ QVariant FakeDialogs::next()
 
 void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
 {
-    m_log.append({QStringLiteral("message"), title, text, icon});
+    m_log.append({QStringLiteral("message"), title, text, icon, {}});
 }
 
 bool FakeDialogs::question(const QString &title, const QString &text)
 {
-    m_log.append({QStringLiteral("question"), title, text, Icon::Information});
+    m_log.append({QStringLiteral("question"), title, text, Icon::Information, {}});
     const QVariant a = next();
     return a.typeId() == QMetaType::Bool && a.toBool();
 }

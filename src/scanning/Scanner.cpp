@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <sane/sane.h>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <pthread.h>
+#include <time.h>
+#endif
 #include <sane/saneopts.h>
 
 namespace kerbo::scan {
@@ -20,6 +25,37 @@ QMutex &saneLock()
     static QMutex lock;
     return lock;
 }
+
+// Backends hand the data over through a pipe or a socket written by a thread they start from
+// the caller's: when a scan stops early that thread writes into a closed pipe, and the SIGPIPE
+// would end the whole program. Blocked in the calling thread (the backend's threads inherit the
+// mask), a write fails instead; one raised here is taken back before the mask is restored.
+class PipeSignalBlocked {
+public:
+    PipeSignalBlocked()
+    {
+#ifdef Q_OS_UNIX
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+#endif
+    }
+    ~PipeSignalBlocked()
+    {
+#ifdef Q_OS_UNIX
+        const timespec now{0, 0};
+        while (sigtimedwait(&m_pipe, nullptr, &now) > 0) {}
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+#endif
+    }
+    PipeSignalBlocked(const PipeSignalBlocked &) = delete;
+    PipeSignalBlocked &operator=(const PipeSignalBlocked &) = delete;
+
+private:
+#ifdef Q_OS_UNIX
+    sigset_t m_pipe, m_previous;
+#endif
+};
 
 // One use of SANE, from sane_init to sane_exit, alone in the process.
 class SaneUse {
@@ -34,6 +70,7 @@ public:
     SANE_Status status() const { return m_status; }
 
 private:
+    PipeSignalBlocked m_noPipeSignal;
     QMutexLocker<QMutex> m_lock;
     SANE_Status m_status;
 };
