@@ -14,32 +14,39 @@ QVariant FakeDialogs::next()
 
 void FakeDialogs::message(const QString &title, const QString &text, Icon icon)
 {
-    m_log.append({QStringLiteral("message"), title, text, icon});
+    m_log.append({QStringLiteral("message"), title, text, icon, {}});
 }
 
 bool FakeDialogs::question(const QString &title, const QString &text)
 {
-    m_log.append({QStringLiteral("question"), title, text, Icon::Information});
+    m_log.append({QStringLiteral("question"), title, text, Icon::Information, {}});
     const QVariant a = next();
     return a.typeId() == QMetaType::Bool && a.toBool();
 }
 
-QString FakeDialogs::openFile(const QString &title, const QString &, const QString &)
+QString FakeDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
 {
-    m_log.append({QStringLiteral("openFile"), title, QString(), Icon::Information});
+    m_log.append({QStringLiteral("openFile"), title, QString(), Icon::Information, {folder, filter}});
     return next().toString();
 }
 
-QString FakeDialogs::saveFile(const QString &title, const QString &, const QString &)
+QString FakeDialogs::saveFile(const QString &title, const QString &folder, const QString &filter)
 {
-    m_log.append({QStringLiteral("saveFile"), title, QString(), Icon::Information});
+    m_log.append({QStringLiteral("saveFile"), title, QString(), Icon::Information, {folder, filter}});
     return next().toString();
 }
 
-QString FakeDialogs::chooseFolder(const QString &title, const QString &)
+QString FakeDialogs::chooseFolder(const QString &title, const QString &folder)
 {
-    m_log.append({QStringLiteral("chooseFolder"), title, QString(), Icon::Information});
+    m_log.append({QStringLiteral("chooseFolder"), title, QString(), Icon::Information, {folder}});
     return next().toString();
+}
+
+int FakeDialogs::chooseItem(const QString &title, const QString &label, const QStringList &items, int)
+{
+    m_log.append({QStringLiteral("chooseItem"), title, label, Icon::Information, items});
+    const QVariant a = next();
+    return a.typeId() == QMetaType::Int && a.toInt() >= 0 && a.toInt() < items.size() ? a.toInt() : -1;
 }
 
 QStringList FakeDialogs::texts() const

@@ -11,10 +11,11 @@ namespace kerbo {
 class FakeDialogs : public Dialogs {
 public:
     struct Entry {
-        QString kind; // "message", "question", "openFile", "saveFile", "chooseFolder"
+        QString kind; // "message", "question", "openFile", "saveFile", "chooseFolder", "chooseItem"
         QString title;
         QString text;
         Icon icon = Icon::Information;
+        QStringList items; // what a chooser offered: its folder and filter, or the list of items
     };
 
     void message(const QString &title, const QString &text, Icon icon) override;
@@ -22,10 +23,13 @@ public:
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     QString chooseFolder(const QString &title, const QString &folder) override;
+    int chooseItem(const QString &title, const QString &label, const QStringList &items, int current) override;
 
-    // Answers are taken in order; a question with no scripted answer gets No, a chooser "".
+    // Answers are taken in order; a question with no scripted answer gets No, a chooser "" (an
+    // item chooser: cancelled).
     void answer(bool yes) { m_answers.enqueue(yes); }
     void answerPath(const QString &path) { m_answers.enqueue(path); }
+    void answerItem(int position) { m_answers.enqueue(position); }
 
     const QList<Entry> &log() const { return m_log; }
     QStringList texts() const;

@@ -26,6 +26,8 @@ public:
     virtual QString openFile(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString saveFile(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &title, const QString &folder) = 0;
+    // One item of a list (`current` preselected); its position, or -1 when cancelled.
+    virtual int chooseItem(const QString &title, const QString &label, const QStringList &items, int current = 0) = 0;
     // The error that ends an action (the table engine's message, a failed creation...).
     void error(const QString &text) { message(QStringLiteral("Kerbo"), text, Icon::Error); }
 };

@@ -185,6 +185,7 @@ private slots:
             {"TForm14", "TabSheet8;TabSheet8/GroupBoxSaisie/BitBtn2"},
             {"TForm15", "TabSheet8;TabSheet8/GridComptes"},
             {"TForm19", "TabSheet1;TabSheet1/RbButton29"},
+            {"TForm20", "TabSheet10;TabSheet10/BitBtn13"},
             {"MessageBox", "TabSheet6;TabSheet6/ListBoxcomptes"},
             {"QuestionBox", "TabSheet10;TabSheet10/ViderTableRembours"},
             {"QFileDialog", "TabSheet10;TabSheet10/BoutonVoirAlertes"},

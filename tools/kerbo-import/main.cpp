@@ -62,6 +62,7 @@ public:
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &, const QString &) override { return {}; }
+    int chooseItem(const QString &, const QString &, const QStringList &, int) override { return -1; }
 };
 class NoClipboard : public Clipboard {
 public:

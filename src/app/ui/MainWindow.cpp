@@ -16,6 +16,7 @@
 #include "lists/ui/MiniVisualsTab.h"
 #include "refunds/ui/RefundsTab.h"
 #include "refunds/ui/WorkbookMaintenancePanel.h"
+#include "scanning/ui/ScanPanel.h"
 #include "sheets/SheetSelection.h"
 #include "sheets/ui/ArchivesTab.h"
 #include "sheets/ui/ProductsTab.h"
@@ -94,6 +95,7 @@ void MainWindow::buildTabs()
     m_utilities->addPanel(new StatementPanels(m_ws), true);
     m_utilities->addPanel(new StampPricePanel(m_ws));
     m_utilities->addPanel(new LetterViewPanel(m_ws, *m_editor));
+    m_utilities->addPanel(new ScanPanel(m_ws));
     m_utilities->addPanel(new PostalTrackingPanel(m_ws));
     m_utilities->addPanel(new WorkbookMaintenancePanel(m_ws));
     setCentralWidget(m_tabs);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -53,6 +54,13 @@ QString QtDialogs::saveFile(const QString &title, const QString &folder, const Q
 QString QtDialogs::chooseFolder(const QString &title, const QString &folder)
 {
     return QFileDialog::getExistingDirectory(m_parent, title, folder);
+}
+
+int QtDialogs::chooseItem(const QString &title, const QString &label, const QStringList &items, int current)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(m_parent, title, label, items, current, false, &ok);
+    return ok ? int(items.indexOf(chosen)) : -1;
 }
 
 QString QtClipboard::text() const { return QGuiApplication::clipboard()->text(); }

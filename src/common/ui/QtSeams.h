@@ -20,6 +20,7 @@ public:
     QString openFile(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFile(const QString &title, const QString &folder, const QString &filter) override;
     QString chooseFolder(const QString &title, const QString &folder) override;
+    int chooseItem(const QString &title, const QString &label, const QStringList &items, int current) override;
 
 private:
     QPointer<QWidget> m_parent;
