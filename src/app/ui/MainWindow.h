@@ -20,6 +20,7 @@ class LetterEditor;
 class LettersTab;
 class WebPage;
 class ProductsTab;
+class RefundsTab;
 class SheetSelection;
 class UtilitiesTab;
 
@@ -45,6 +46,7 @@ public:
     ProductsTab *productsTab() const { return m_products; }
     ArchivesTab *archivesTab() const { return m_archives; }
     LettersTab *lettersTab() const { return m_letters; }
+    RefundsTab *refundsTab() const { return m_refunds; }
     LetterEditor *letterEditor() const { return m_editor; }
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
@@ -70,6 +72,7 @@ private:
     ProductsTab *m_products = nullptr;
     ArchivesTab *m_archives = nullptr;
     LettersTab *m_letters = nullptr;
+    RefundsTab *m_refunds = nullptr;
     LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
     HelpMode *m_help = nullptr;
     Tab m_currentTab = Tab::Web;
