@@ -176,7 +176,7 @@ QByteArray calendarText(const QList<CalendarEvent> &events, const QDateTime &sta
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Kerbo//Kerbo Connect 1.01//FR"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
+    // No METHOD: a file to import, not a scheduling message (iTIP would ask for an organiser).
     icalproperty *name = icalproperty_new_x("Kerbo");
     icalproperty_set_x_name(name, "X-WR-CALNAME");
     icalcomponent_add_property(calendar.get(), name);
