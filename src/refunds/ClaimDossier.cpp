@@ -12,7 +12,6 @@
 #include "store/Table.h"
 #include "workspace/Workspace.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -83,10 +82,7 @@ QStringList claimScans(const QString &workDir, const QString &claimKey)
         if (!name.startsWith(claimKey, Qt::CaseInsensitive)) continue;
         names << name;
     }
-    // Name order as a person reads it: "x 2.jpg" before "x 10.jpg".
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    names.sort(Qt::CaseInsensitive);
     QStringList paths;
     for (const QString &name : names) paths << scans.absoluteFilePath(name);
     return paths;
