@@ -80,6 +80,8 @@ QStringList claimScans(const QString &workDir, const QString &claimKey)
     for (const QString &name : scans.entryList(QDir::Files)) {
         if (!name.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) continue;
         if (!name.startsWith(claimKey, Qt::CaseInsensitive)) continue;
+        // "Yaourt MA 2.jpg" is a scan of "Yaourt MA"; "Yaourt MAX.jpg" is another account's.
+        if (name.at(claimKey.size()).isLetter()) continue;
         names << name;
     }
     names.sort(Qt::CaseInsensitive);

@@ -17,8 +17,9 @@ struct ClaimRecord;
 QString dossierFileName(const QString &claimKey);
 QString dossierFilePath(const QString &workDir, const QString &claimKey);
 
-// The scans of the claim: the JPEG files of scans/ whose name begins with the claim key, in name
-// order, letter case aside both times, as absolute paths.
+// The scans of the claim: the JPEG files of scans/ whose name begins with the claim key, not
+// followed by a letter (the key of another account's initials), in name order, letter case
+// aside both times, as absolute paths.
 QStringList claimScans(const QString &workDir, const QString &claimKey);
 
 // The letter's file: courriers/ and the name the claim recorded, else the name a letter of this

@@ -96,6 +96,7 @@ private slots:
         writeScan(f.dir, QStringLiteral("Yaourt nature x8 MA 2.jpg"), {1200, 500}, Qt::cyan);
         writeScan(f.dir, QStringLiteral("yaourt nature x8 ma 1.JPG"), {640, 480}, Qt::green);
         writeScan(f.dir, QStringLiteral("Café moulu DU.jpg"), {300, 300}, Qt::red); // another claim's
+        writeScan(f.dir, QStringLiteral("Yaourt nature x8 MAX.jpg"), {300, 300}, Qt::red); // another account's
         f.dir.write(QStringLiteral("scans/Yaourt nature x8 MA.txt"), "pas une image");
 
         QCOMPARE(claimScans(f.dir.path(), kKey).size(), 3);
