@@ -35,9 +35,8 @@ struct ScriptedEditor : LetterEditorPort {
         ++shown;
         shownText = doc.toPlainText();
         if (print) session.printedFromToolbar();
-        // The window stays open when leaving is cancelled; the user then closes it without saving.
-        if (!session.mayLeave(dialogs, [this](const QString &path, QString *error) { return rtf::save(path, doc, error); }))
-            return session.result();
+        // Leaving cancelled (the save dialog closed) keeps the window: then nothing more is done in it.
+        session.mayLeave(dialogs, [this](const QString &path, QString *error) { return rtf::save(path, doc, error); });
         return session.result();
     }
     bool printDirect(const QString &) override { return true; }
