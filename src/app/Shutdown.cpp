@@ -1,6 +1,7 @@
 #include "Shutdown.h"
 
 #include "common/Titles.h"
+#include "refunds/CalendarExport.h"
 #include "refunds/SpreadsheetArchive.h"
 
 #include <QDir>
@@ -55,6 +56,8 @@ void shutDown(Workspace &ws, const ExitHooks &hooks, ExitKind kind)
     closeAll(ws); // files at rest before they are copied or swapped
     if (backup) backUpTables(ws, hooks.progress);
     else rollBackTables(ws.workDir());
+    // The calendar is written from the tables as they stay, once the backup is safe.
+    if (calendarAtExit(ws.settings())) isolated([&] { exportCalendarAtExit(ws); });
 }
 
 void cleanupClose(Workspace &ws, const ExitHooks &hooks)

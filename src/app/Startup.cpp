@@ -81,6 +81,16 @@ void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fill
     }
 }
 
+void addReminderDateField(Workspace &ws)
+{
+    Table &claims = ws.rembours3();
+    if (!claims.isOpen()) claims.open();
+    if (claims.hasField(field::ReminderDate)) return;
+    claims.close();
+    claims.addField(schemas::reminderDateField());
+    claims.open();
+}
+
 namespace {
 
 // A folder holding its own tables and settings is a working folder of Kerbo.
@@ -199,6 +209,7 @@ void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIde
     }
     ws.produits().first();
     addIdentifierFields(ws, fillIdentifier);
+    addReminderDateField(ws);
 }
 
 StartupState startUp(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)

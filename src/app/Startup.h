@@ -23,7 +23,10 @@ void seedLinksTable(Table &liens);
 // run on Produits right after the field was added to it.
 void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});
 
-// Folders, every table opened in order, Identif upgrade and the settings that later steps
+// Adds DateRelance to Rembours3 when missing (idempotent): the claims keep every row and value.
+void addReminderDateField(Workspace &ws);
+
+// Folders, every table opened in order, Identif and DateRelance upgrades and the settings that later steps
 // need (backup folder and mode, default bank document). Used by the program and by the
 // command-line import.
 void prepareWorkspace(Workspace &ws, const std::function<void(Table &)> &fillIdentifier = {});

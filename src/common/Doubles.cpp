@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
 
 namespace kerbo {
 
@@ -66,14 +64,7 @@ QString PdfPrinter::write(const QString &name, const Render &render, Orientation
 {
     QDir().mkpath(m_folder);
     const QString path = QDir(m_folder).filePath(QStringLiteral("job%1.pdf").arg(outputs.size() + 1));
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(orientation);
-    writer.setResolution(300);
-    writer.setTitle(name);
-    QPainter painter(&writer);
-    render(painter, writer);
-    painter.end();
+    writePdfFile(path, name, render, orientation);
     outputs << path;
     jobs << name;
     orientations << orientation;

@@ -1,6 +1,8 @@
 #pragma once
 // What a test cannot do for real: each seam has one production class (ui layer) and one double
 // (Doubles.h). Logic objects receive them by reference through Services.
+#include "PdfFile.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
@@ -86,6 +88,12 @@ public:
     }
     // The page set-up dialog; what it sets is kept for the following prints.
     virtual void pageSetup() {}
+    // The PDF writer: the pages drawn into a file of portrait A4 pages rather than on paper,
+    // replaced atomically; false, with the reason in `error`, when it cannot be written.
+    virtual bool writePdf(const QString &path, const QString &title, const Render &render, QString *error = nullptr)
+    {
+        return writePdfFile(path, title, render, QPageLayout::Portrait, error);
+    }
 };
 
 class Sound {

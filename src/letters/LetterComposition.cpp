@@ -149,18 +149,25 @@ QString enclosuresBlock(const Table &produits)
     return boxText(lines);
 }
 
-QString offerAddressBlock(const Table &produits)
+QStringList offerAddressLines(const QStringList &addressFields)
 {
     QString a[7];
-    for (int i = 1; i <= 6; ++i) a[i] = textOf(produits, QStringLiteral("Adresse%1").arg(i));
+    for (int i = 1; i <= 6; ++i) a[i] = SettingsFiles::line(addressFields, i - 1);
     // A handler's agent named on the third line is not part of the postal address.
     if (a[3].contains(QStringLiteral("Gestionnaire"))) a[3].clear();
     // The address ends at its first gap, and never runs past five lines.
     int n = 1;
     while (n < 5 && !a[n + 1].isEmpty()) ++n;
-    QStringList lines{QStringLiteral(" ")};
+    QStringList lines;
     for (int i = 1; i <= n; ++i) lines << a[i];
-    return boxText(lines);
+    return lines;
+}
+
+QString offerAddressBlock(const Table &produits)
+{
+    QStringList fields;
+    for (int i = 1; i <= 6; ++i) fields << textOf(produits, QStringLiteral("Adresse%1").arg(i));
+    return boxText(QStringList{QStringLiteral(" ")} + offerAddressLines(fields));
 }
 
 QString shownAmount(double euros) { return frenchLocale().toCurrencyString(euros); }
@@ -369,7 +376,7 @@ void saveLetterOptions(const SettingsFiles &settings, const LetterOptions &optio
 
 // --- The letter -------------------------------------------------------------------------------------
 
-void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options)
+void writeLetterLines(QTextDocument &document, const QStringList &lines)
 {
     document.clear();
     QFont font(kLetterFont);
@@ -398,9 +405,14 @@ void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const Lette
         first = false;
         cursor.insertText(line, chars);
     };
-    auto addAll = [&](const QStringList &lines) {
-        for (const QString &l : lines) add(l);
-    };
+    for (const QString &line : lines) add(line);
+}
+
+void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options)
+{
+    QStringList letter;
+    auto add = [&letter](const QString &line) { letter << line; };
+    auto addAll = [&letter](const QStringList &lines) { letter << lines; };
     const QString blank = QStringLiteral(" ");
 
     add(spaces(9));
@@ -431,6 +443,7 @@ void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const Lette
     }
     add(blank);
     addAll(blockLines(blocks.freeText));
+    writeLetterLines(document, letter);
 }
 
 } // namespace kerbo

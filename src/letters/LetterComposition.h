@@ -63,6 +63,9 @@ QString occasionalBankBlock(const Table &comptesOcas); // occasional account's c
 QString barcodeLine(const Table &produits);
 QString enclosuresBlock(const Table &produits);
 QString offerAddressBlock(const Table &produits);
+// The postal address of the handler from the sheet's Adresse1 to Adresse6, in order: the lines
+// up to the first empty one (at most five), an agent named on the third line left out.
+QStringList offerAddressLines(const QStringList &addressFields);
 // The amount field's text: PrixEuro in the French currency format ("2,50 €", a no-break space
 // before the sign); empty when the offer has no amount.
 QString shownAmount(const Table &produits);
@@ -137,6 +140,9 @@ LetterOptions loadLetterOptions(const SettingsFiles &settings);
 void saveLetterOptions(const SettingsFiles &settings, const LetterOptions &options);
 
 // --- The letter ---------------------------------------------------------------------------------
+// Replaces the document's content with `lines`, one paragraph each, as plain text, in the letter's
+// font and indents.
+void writeLetterLines(QTextDocument &document, const QStringList &lines);
 // Replaces the document's content with the letter, line by line, as plain text.
 void fillLetter(QTextDocument &document, const LetterBlocks &blocks, const LetterOptions &options);
 

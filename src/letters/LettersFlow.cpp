@@ -304,7 +304,9 @@ void LettersFlow::recordClaim()
 {
     const ClaimAccount account{m_account.name, m_account.initials};
     fileClaim(m_ws, m_offer, account, m_view.text(Box::ExpectedAmount));
+    const QString key = claimKey(m_offer, m_account.initials);
     afterClaim();
+    emit claimRecorded(key);
 }
 
 void LettersFlow::afterClaim()

@@ -172,6 +172,11 @@ public slots:
     // A sheet was picked in one of the lists, whichever tab it is on.
     void markOfferChosen() { m_offerChosen = true; }
 
+signals:
+    // A claim of the offer and account shown is in Rembours3 under `claimKey`, recorded now or
+    // kept after the question whether to replace it.
+    void claimRecorded(const QString &claimKey);
+
 private:
     bool locateOffer();
     // The managed accounts, marked when `offerName` was claimed for them (none marked without one).

@@ -66,6 +66,7 @@ QString ledgerFilter(LedgerCriteria &c)
         bound("MontantReel", ">", c.receivedMin);
         bound("MontantReel", "<", c.receivedMax);
     }
+    if (c.overdueOnly) terms << overdueFilter(c.overdueCutoff, c.countsFromReminder);
     return terms.join(QStringLiteral(" and "));
 }
 
@@ -82,7 +83,7 @@ const QList<LedgerSort> &ledgerSorts()
     return sorts;
 }
 
-Ledger::Ledger(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+Ledger::Ledger(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws), m_overdue(new OverdueClaims(ws, this))
 {
     // Claims recorded, deleted or archived elsewhere change the rows in view: the totals follow,
     // once per burst of changes.
@@ -135,6 +136,8 @@ QString Ledger::receivedTotalText() const { return m_received ? formatMoney(*m_r
 
 QString Ledger::applyFilter(LedgerCriteria &criteria)
 {
+    criteria.overdueCutoff = m_overdue->cutoff();
+    criteria.countsFromReminder = m_overdue->hasReminderDate();
     const QString expression = ledgerFilter(criteria);
     Table &t = table();
     t.cancel();

@@ -2,6 +2,8 @@
 // The refund ledger: the claims of Rembours3 narrowed by six criteria, ordered six ways, with the
 // totals expected and received over exactly the claims in view. Every action of the "Rembours."
 // tab and of the refunds window TFormRembours is one entry point here; the widgets only bind.
+#include "Overdue.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -27,6 +29,9 @@ struct LedgerCriteria {
     QString expectedMin, expectedMax; // Edit3, Edit5 as typed
     bool byReceivedAmount = false;
     QString receivedMin, receivedMax; // Edit6, Edit7 as typed
+    bool overdueOnly = false;         // "En retard"
+    QDate overdueCutoff;              // claims waiting since before this day are late (Ledger sets it)
+    bool countsFromReminder = true;   // the claims table has DateRelance (Ledger sets it)
 };
 
 // An amount as the ledger writes it back: the shortest decimal text, with a decimal comma and no
@@ -38,6 +43,7 @@ std::optional<double> typedAmount(const QString &text);
 // The filter expression of the criteria, in the table engine's form:
 // DateEnvoi ='05/03/2008' and Nom ='Martin' and MontantPrevu >'10'. A quote inside a value is
 // doubled. A ticked bound whose text is no number places nothing and is emptied in `criteria`.
+// "En retard" comes last, joined to the others like them.
 QString ledgerFilter(LedgerCriteria &criteria);
 
 // What the six fields of the refunds window hold, as typed.
@@ -58,6 +64,8 @@ public:
 
     Workspace &workspace() { return m_ws; }
     Table &table();
+    // The overdue claims: their delay, count and colour in the grid.
+    OverdueClaims &overdue() { return *m_overdue; }
 
     // The claims in view become those the criteria select (every claim
     // when none is ticked), and the totals follow. Returns the expression applied; a bound that
@@ -110,6 +118,7 @@ private:
     void scheduleTotals();
 
     Workspace &m_ws;
+    OverdueClaims *m_overdue = nullptr;
     std::optional<double> m_expected, m_received;
     bool m_totalsPending = false;
 };

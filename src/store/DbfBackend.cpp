@@ -67,7 +67,7 @@ public:
         DBFUpdateHeader(m_h);
     }
     std::optional<qint64> findKey(const QVariant &) override { return std::nullopt; }
-    void addTextField(const QString &, int) override
+    void addField(const FieldDef &) override
     {
         throw StoreError(QStringLiteral("La table %1 ne peut pas recevoir de nouveau champ").arg(m_table));
     }

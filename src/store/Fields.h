@@ -61,6 +61,7 @@ inline const QString RefundDate = QStringLiteral("DateRembours");
 inline const QString ExpectedAmount = QStringLiteral("MontantPrevu");
 inline const QString RefundedAmount = QStringLiteral("MontantReel");
 inline const QString LetterFile = QStringLiteral("NomFichierRTF");
+inline const QString ReminderDate = QStringLiteral("DateRelance"); // the last reminder sent, added by an upgrade
 
 // Sentences: phrase1, phrase2; links: liens; GMI parts: sor1 to sor4
 inline const QString Sentence1 = QStringLiteral("Phrase1");

@@ -11,15 +11,19 @@ QVector<FilterTerm> parseFilter(const QString &expression)
 {
     QVector<FilterTerm> terms;
     // field, operator, quoted constant ('' inside a constant is one quote), then "and" or the end
-    static const QRegularExpression term(
-        QStringLiteral(R"(^\s*\[?([A-Za-z_][A-Za-z0-9_]*)\]?\s*(<>|<=|>=|=|<|>)\s*'((?:[^']|'')*)'\s*)"));
+    static const QRegularExpression term(QStringLiteral(
+        R"(^\s*(?:ifnull\(\s*([A-Za-z_][A-Za-z0-9_]*)\s*,\s*([A-Za-z_][A-Za-z0-9_]*)\s*\)|\[?([A-Za-z_][A-Za-z0-9_]*)\]?))"
+        R"(\s*(<>|<=|>=|=|<|>)\s*'((?:[^']|'')*)'\s*)"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression andWord(QStringLiteral(R"(^and\s+)"), QRegularExpression::CaseInsensitiveOption);
     QString rest = expression;
     while (!rest.trimmed().isEmpty()) {
         const auto m = term.match(rest);
         if (!m.hasMatch())
             throw StoreError(QStringLiteral("Expression de filtre incorrecte : %1").arg(expression));
-        FilterTerm t{m.captured(1), m.captured(2), m.captured(3).replace(QStringLiteral("''"), QStringLiteral("'"))};
+        const bool fallback = !m.captured(1).isEmpty();
+        FilterTerm t{fallback ? m.captured(1) : m.captured(3), fallback ? m.captured(2) : QString(), m.captured(4),
+                     m.captured(5).replace(QStringLiteral("''"), QStringLiteral("'"))};
         if (t.constant.endsWith(QLatin1Char('*'))) {
             t.constant.chop(1);
             t.prefix = true;
@@ -96,13 +100,19 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type, bool ign
 bool filterMatches(const QVector<FilterTerm> &terms, const QList<FieldDef> &fields, const QVariantList &row,
                    bool ignoreCase)
 {
-    for (const FilterTerm &t : terms) {
-        int col = -1;
+    auto columnOf = [&fields](const QString &name) {
         for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(t.field, Qt::CaseInsensitive) == 0) col = i;
-        if (col < 0) throw StoreError(QStringLiteral("Champ '%1' introuvable").arg(t.field));
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        throw StoreError(QStringLiteral("Champ '%1' introuvable").arg(name));
+    };
+    for (const FilterTerm &t : terms) {
+        const int col = columnOf(t.field);
         const FieldDef &f = fields[col];
         QVariant v = col < row.size() ? row[col] : QVariant();
+        if (!t.fallbackField.isEmpty() && v.isNull()) {
+            const int other = columnOf(t.fallbackField);
+            v = other < row.size() ? row[other] : QVariant();
+        }
         int cmp;
         if (t.prefix && (f.type == FieldType::Text || f.type == FieldType::Memo)) {
             const QString s = v.toString().left(t.constant.size());

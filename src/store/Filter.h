@@ -1,6 +1,8 @@
 #pragma once
 // Filters in the program's own form: terms `field op 'constant'` joined by "and", where op is
-// =, <, >, <> (also <=, >=) and a trailing * in the constant matches any ending.
+// =, <, >, <> (also <=, >=) and a trailing * in the constant matches any ending. In place of the
+// field, `ifnull(first, second)` compares the first field's value, or the second's when the first
+// is empty (a claim's reminder date, else its sending date).
 #include "Schema.h"
 
 #include <QVariant>
@@ -10,6 +12,7 @@ namespace kerbo {
 
 struct FilterTerm {
     QString field;
+    QString fallbackField; // ifnull(field, fallbackField); empty for a plain term
     QString op;
     QString constant; // without quotes and without the trailing *
     bool prefix = false;

@@ -54,6 +54,7 @@ TableSchema pictureTable(const char *name, const char *file)
 } // namespace
 
 FieldDef identifierField() { return text(field::Identifier, 50); }
+FieldDef reminderDateField() { return typed(field::ReminderDate, FieldType::Date); }
 
 TableSchema produits() { return sheetTable("Produits", "tables/produits.db"); }
 TableSchema archives() { return sheetTable("Archives", "tables/archives.db"); }

@@ -12,7 +12,7 @@ TableSchema comptes();    // Comptes, tables/comptes.db
 TableSchema comptesOcas();// ComptesOcas, tables/comptesocas.db
 TableSchema phrase1();
 TableSchema phrase2();
-TableSchema rembours3();
+TableSchema rembours3(); // 12 fields: DateRelance comes with the upgrade
 TableSchema visuels();
 TableSchema visuels2();
 TableSchema visuels3();
@@ -25,5 +25,8 @@ TableSchema accountTable(const QString &name, const QString &file);
 
 // The field added by the schema upgrade of Produits, Archives and Memoire.
 FieldDef identifierField();
+// The field added by the schema upgrade of Rembours3: the day the last reminder of a claim was
+// written (empty until then), after NomFichierRTF and Nom.
+FieldDef reminderDateField();
 
 } // namespace kerbo::schemas

@@ -151,7 +151,7 @@ public:
         m_folds.forget(); // rows deleted in the savepoint come back
         sqlite3_exec(m_db, "ROLLBACK TO kerbo; RELEASE kerbo", nullptr, nullptr, nullptr);
     }
-    void addTextField(const QString &field, int width) override;
+    void addField(const FieldDef &field) override;
     QList<QVariantList> query(const QString &sql, const QVariantList &params) override;
     QVariantList sums(const ViewSpec &view, const QList<int> &columns) override;
 
@@ -444,13 +444,16 @@ QVariant SqliteBackend::column(sqlite3_stmt *s, int col, FieldType type) const
 QString SqliteBackend::whereClause(const ViewSpec &view, QVariantList &params) const
 {
     QStringList parts;
-    for (const FilterTerm &t : view.terms) {
-        int col = -1;
+    auto columnOf = [this](const QString &name) {
         for (int i = 0; i < m_fields.size(); ++i)
-            if (m_fields[i].name.compare(t.field, Qt::CaseInsensitive) == 0) col = i;
-        if (col < 0) throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(t.field, m_table));
-        const FieldDef &f = m_fields[col];
-        const QString q = quoted(f.name);
+            if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(name, m_table));
+    };
+    for (const FilterTerm &t : view.terms) {
+        const FieldDef &f = m_fields[columnOf(t.field)];
+        QString q = quoted(f.name);
+        if (!t.fallbackField.isEmpty())
+            q = QStringLiteral("ifnull(%1,%2)").arg(q, quoted(m_fields[columnOf(t.fallbackField)].name));
         const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
         if (text) {
             QString lhs = QStringLiteral("ifnull(%1,'')").arg(q);
@@ -725,12 +728,12 @@ std::optional<int> SqliteBackend::positionOf(const ViewSpec &view, const QVector
     return int(low);
 }
 
-void SqliteBackend::addTextField(const QString &field, int width)
+void SqliteBackend::addField(const FieldDef &field)
 {
     for (sqlite3_stmt *s : std::as_const(m_cache)) sqlite3_finalize(s);
     m_cache.clear();
     m_folds.forget();
-    exec(QStringLiteral("ALTER TABLE %1 ADD %2 TEXT(%3)").arg(quoted(m_table), quoted(field)).arg(width));
+    exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(quoted(m_table), quoted(field.name), declaredType(field)));
     describe();
 }
 

@@ -114,8 +114,9 @@ public:
     // Bulk copy from `source` into this table, fields matched in schema order.
     void copyFrom(Table &source, CopyScope scope, CopyMode mode);
 
-    // Schema upgrade: adds a text field of the given width at the end.
-    void addTextField(const QString &field, int width);
+    // Schema upgrade: adds a field at the end of the row (every row holds it empty).
+    void addField(const FieldDef &field);
+    void addTextField(const QString &field, int width) { addField({field, FieldType::Text, width}); }
 
     // Read-only SQL over this table's file; the table is named by its name in the statement,
     // every outside value is a bound parameter.

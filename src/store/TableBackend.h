@@ -58,7 +58,7 @@ public:
     virtual void commit() {}
     virtual void rollback() {}
 
-    virtual void addTextField(const QString &field, int width) = 0;
+    virtual void addField(const FieldDef &field) = 0; // at the end of the row
     virtual QList<QVariantList> query(const QString &sql, const QVariantList &params) = 0;
     // Sum of each column over the rows of the view, null when none of them has a value. This
     // default reads the rows; an engine with SQL sums them itself.

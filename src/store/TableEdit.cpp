@@ -320,12 +320,12 @@ void Table::copyFrom(Table &source, CopyScope scope, CopyMode mode)
     emit contentChanged();
 }
 
-void Table::addTextField(const QString &field, int width)
+void Table::addField(const FieldDef &field)
 {
     const bool wasOpen = isOpen();
     if (!wasOpen) m_backend->open();
     try {
-        m_backend->addTextField(field, width);
+        m_backend->addField(field);
         m_fieldPositions.clear();
     } catch (...) {
         if (!wasOpen) m_backend->close();

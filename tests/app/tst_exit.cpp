@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "common/Doubles.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace kerbo;
@@ -41,6 +42,35 @@ class TestExit : public QObject {
     };
 
 private slots:
+    // The tick "Mettre à jour l'agenda à la fermeture": kerbo.ics written once the backup is made.
+    void calendarAfterTheBackup_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("not ticked") << false;
+    }
+    void calendarAfterTheBackup()
+    {
+        QFETCH(bool, ticked);
+        Run r;
+        r.dir.write(QStringLiteral("params/save.txt"), "1\r\n");
+        if (ticked) r.dir.write(QStringLiteral("params/Agenda.txt"), "oui\r\n");
+        r.restart();
+        Table &p = r.ws->produits();
+        p.append();
+        p.setValue(QStringLiteral("NomProduit"), QStringLiteral("Yaourt"));
+        p.setValue(QStringLiteral("DateLimite"), QDate(2027, 1, 31));
+        p.post();
+        const QString ics = r.dir.file(QStringLiteral("kerbo.ics"));
+        bool calendarDuringBackup = false;
+        shutDown(*r.ws, {{}, [&](int, int) { calendarDuringBackup = calendarDuringBackup || QFile::exists(ics); }, {}});
+        QVERIFY(!calendarDuringBackup);
+        QVERIFY(QFile::exists(r.dir.file(QStringLiteral("sauvetables/produits.db"))));
+        QCOMPARE(QFile::exists(ics), ticked);
+        if (ticked) QVERIFY(r.dir.read(QStringLiteral("kerbo.ics")).contains("SUMMARY:Date limite ODR : Yaourt"));
+        QVERIFY(r.fakes.dialogs.log().isEmpty());
+    }
+
     void backupWithoutQuestionWhenTheModeIsOne()
     {
         Run r;

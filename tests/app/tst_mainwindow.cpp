@@ -3,10 +3,13 @@
 #include "TestMain.h"
 #include "app/SingleInstance.h"
 #include "app/ui/MainWindow.h"
+#include "app/Startup.h"
 #include "app/ui/UtilitiesTab.h"
+#include "letters/ui/LettersTab.h"
 #include "common/Doubles.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -67,6 +70,52 @@ private slots:
         w.showTab(Tab::Web);
         QCOMPARE(w.tabs()->currentWidget(), w.tab(Tab::Web));
         QCOMPARE(f.ws->produits().recordCount(), 2);
+    }
+
+    // The late claims counted on the refunds tab's caption from the start, a bad reminder delay
+    // told once; the calendar's panel on the Utilitaires tab; the letters tab's dossier made.
+    void lateClaimsCalendarAndDossier()
+    {
+        const QDate today = FakeClock().today();
+        test::ProgramFixture f("0\r\n", [today](Workspace &ws) {
+            ws.settings().write(QStringLiteral("params/Relance.txt"), {QStringLiteral("deux mois")});
+            prepareWorkspace(ws);
+            Table &claims = ws.rembours3();
+            for (int daysAgo : {61, 59, 90}) {
+                claims.append();
+                claims.setValue(QStringLiteral("NomRembours"), QStringLiteral("Produit %1 MA").arg(daysAgo));
+                claims.setValue(QStringLiteral("NomProduit"), QStringLiteral("Produit %1").arg(daysAgo));
+                claims.setValue(QStringLiteral("DateEnvoi"), today.addDays(-daysAgo));
+                claims.post();
+            }
+            Table &sheets = ws.produits();
+            sheets.append();
+            sheets.setValue(QStringLiteral("NomProduit"), QStringLiteral("Produit 61"));
+            sheets.setValue(QStringLiteral("DateLimite"), today.addDays(20));
+            sheets.post();
+        });
+        QVERIFY(f.started);
+        MainWindow &w = *f.window;
+        QCOMPARE(w.tabs()->tabText(int(MainWindow::Tab::Refunds)), QStringLiteral("Rembours. (2 en retard)"));
+        int told = 0;
+        for (const auto &e : f.fakes.dialogs.log()) told += e.text.contains(QStringLiteral("params\\Relance.txt"));
+        QCOMPARE(told, 1);
+        w.show();
+        w.showTab(MainWindow::Tab::Refunds);
+        w.showTab(MainWindow::Tab::Utilities);
+        told = 0;
+        for (const auto &e : f.fakes.dialogs.log()) told += e.text.contains(QStringLiteral("params\\Relance.txt"));
+        QCOMPARE(told, 1);
+
+        auto *tick = f.find<QCheckBox>("CheckBoxAgenda");
+        QVERIFY(tick && w.tab(MainWindow::Tab::Utilities)->isAncestorOf(tick));
+        f.find<QPushButton>("BoutonExporterAgenda")->click();
+        QCOMPARE(f.fakes.dialogs.last().title, QStringLiteral("Terminé !"));
+        QVERIFY(f.dir.read(QStringLiteral("kerbo.ics")).contains("SUMMARY:Date limite ODR : Produit 61"));
+
+        f.fakes.dialogs.answer(false); // not opened
+        emit w.lettersTab()->claimDossierRequested(QStringLiteral("Produit 61 MA"));
+        QVERIFY(QFile::exists(f.dir.file(QStringLiteral("courriers/Produit 61 MA dossier.pdf"))));
     }
 
     void shellAndStartValues()

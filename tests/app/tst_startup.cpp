@@ -153,6 +153,39 @@ private slots:
         QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("2"));
     }
 
+    // The claims table gets the reminder's date at the end, every claim and value kept.
+    void olderClaimsGetTheReminderDateAndKeepTheirRows()
+    {
+        test::TempWorkDir dir;
+        {
+            Table old(schemas::rembours3(), dir.path());
+            old.create();
+            old.open();
+            for (const char *n : {"Lessive MA", "Café DU"}) {
+                old.append();
+                old.setValue(QStringLiteral("NomRembours"), QString::fromUtf8(n));
+                old.setValue(QStringLiteral("DateEnvoi"), QDate(2008, 3, 5));
+                old.setValue(QStringLiteral("MontantPrevu"), 2.5);
+                old.post();
+            }
+            QCOMPARE(old.fields().size(), 12);
+        }
+        FakeServices fakes;
+        Workspace ws(dir.path(), fakes.services());
+        prepareWorkspace(ws);
+        QCOMPARE(ws.rembours3().fields().size(), 13);
+        QCOMPARE(ws.rembours3().fields().last().name, QStringLiteral("DateRelance"));
+        QCOMPARE(ws.rembours3().fields().last().type, FieldType::Date);
+        prepareWorkspace(ws); // idempotent
+        QCOMPARE(ws.rembours3().fields().size(), 13);
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {dir.file(QStringLiteral("tables/rembours3.db")),
+                                            QStringLiteral("select NomRembours, DateEnvoi, MontantPrevu, "
+                                                           "ifnull(DateRelance, '-') from Rembours3 order by 1;")});
+        p.waitForFinished();
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("Café DU|2008-03-05|2.5|-\nLessive MA|2008-03-05|2.5|-\n"));
+    }
+
     void damagedFilesGiveDefaultsOrAFrenchError()
     {
         test::TempWorkDir dir;

@@ -25,6 +25,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -586,6 +587,27 @@ private slots:
         QCOMPARE(test::mislabelled(f.tab.get()), QStringList());
         QCOMPARE(test::accessibleNameOf(f.tab.get(), "MemoTexteLibre"), QStringLiteral("Texte libre"));
         QCOMPARE(test::accessibleNameOf(f.tab.get(), "DBEdit36"), QStringLiteral("Remboursement prévu"));
+    }
+
+    // "Dossier PDF" comes with a claim recorded on the tab, and asks for that claim's dossier.
+    void dossierOfTheClaimRecorded()
+    {
+        Fixture f;
+        f.worked();
+        f.show();
+        QPushButton *dossier = f.button("BoutonDossierPdf");
+        QVERIFY(dossier);
+        QCOMPARE(dossier->text(), QStringLiteral("Dossier PDF"));
+        QVERIFY(!dossier->isEnabled());
+        f.chooseOffer();
+        f.chooseAccount(QStringLiteral("MARTIN Anne"));
+        QVERIFY(!dossier->isEnabled());
+        QSignalSpy asked(f.tab.get(), &LettersTab::claimDossierRequested);
+        f.button("BitBtn31")->click();
+        QVERIFY(dossier->isEnabled());
+        dossier->click();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("Yaourt nature x8 MA"));
     }
 };
 

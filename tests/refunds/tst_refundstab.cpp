@@ -154,7 +154,9 @@ private slots:
             if (!header->isSectionHidden(logical))
                 titles << f.grid()->model()->headerData(logical, Qt::Horizontal).toString();
         }
-        QCOMPARE(titles, QStringList({"Type", "Produit", "Date d'envoi", "Compte", "Mt Prevu", "Date Rembours", "Mt Réel"}));
+        // The ledger's seven columns, then the day of the last reminder.
+        QCOMPARE(titles, QStringList({"Type", "Produit", "Date d'envoi", "Compte", "Mt Prevu", "Date Rembours", "Mt Réel",
+                                      "Date relance"}));
 
         QStringList sorts;
         for (QRadioButton *r : f.w<QGroupBox>("PanelTri")->findChildren<QRadioButton *>()) {

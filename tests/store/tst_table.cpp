@@ -1,5 +1,6 @@
 #include "TempWorkDir.h"
 #include "TestMain.h"
+#include "store/Filter.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 
@@ -116,6 +117,55 @@ private slots:
         t.setFiltered(true);
         QCOMPARE(names(t), expected);
         QCOMPARE(t.recordCount(), expected.size());
+    }
+
+    // A date field added by an upgrade, and a term on the first of two fields that has a value.
+    void firstFieldWithAValue_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("reminded, else sent") << "ifnull(DateRelance,DateEnvoi) <'01/03/2008'" << QStringList{"A", "C"};
+        QTest::newRow("spaced, any case") << "IFNULL( DateRelance , DateEnvoi ) >= '01/03/2008'" << QStringList{"B", "D"};
+        QTest::newRow("with a plain term") << "DateRembours ='' and ifnull(DateRelance,DateEnvoi) <'01/03/2008'"
+                                           << QStringList{"A"};
+    }
+    void firstFieldWithAValue()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        test::TempWorkDir dir;
+        Table t(schemas::rembours3(), dir.path());
+        t.create();
+        t.addField({QStringLiteral("DateRelance"), FieldType::Date, 0});
+        t.open();
+        QCOMPARE(t.fields().last().type, FieldType::Date);
+        // key, sent, reminded, refunded
+        const struct {
+            const char *key;
+            QDate sent, reminded, refunded;
+        } rows[] = {{"A", QDate(2008, 1, 10), QDate(), QDate()},
+                    {"B", QDate(2008, 1, 10), QDate(2008, 3, 2), QDate()},
+                    {"C", QDate(2008, 2, 1), QDate(), QDate(2008, 4, 1)},
+                    {"D", QDate(2008, 3, 1), QDate(), QDate()}};
+        QList<QVariantList> stored;
+        for (const auto &r : rows) {
+            t.append();
+            t.setValue(QStringLiteral("NomRembours"), QString::fromLatin1(r.key));
+            t.setValue(QStringLiteral("DateEnvoi"), r.sent);
+            if (r.reminded.isValid()) t.setValue(QStringLiteral("DateRelance"), r.reminded);
+            if (r.refunded.isValid()) t.setValue(QStringLiteral("DateRembours"), r.refunded);
+            t.post();
+            stored << t.currentRow();
+        }
+        t.setFilter(filter);
+        t.setFiltered(true);
+        QCOMPARE(names(t, QStringLiteral("NomRembours")), expected);
+        // The same answer where the rows are read and compared in memory (dBASE tables).
+        const QVector<FilterTerm> terms = parseFilter(filter);
+        QStringList inMemory;
+        for (const QVariantList &row : stored)
+            if (filterMatches(terms, t.fields(), row, false)) inMemory << row.value(0).toString();
+        QCOMPARE(inMemory, expected);
     }
 
     void badFilterIsRefusedWithAMessage()

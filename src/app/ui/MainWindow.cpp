@@ -7,6 +7,7 @@
 #include "accounts/ui/BankDefaultPanel.h"
 #include "accounts/ui/StatementPanels.h"
 #include "common/Titles.h"
+#include "store/ReportErrors.h"
 #include "community/Identif.h"
 #include "letters/Gmi.h"
 #include "letters/ui/LetterEditor.h"
@@ -14,6 +15,8 @@
 #include "letters/ui/LetterUtilityPanels.h"
 #include "lists/ui/MiniSheetsTab.h"
 #include "lists/ui/MiniVisualsTab.h"
+#include "refunds/ClaimDossier.h"
+#include "refunds/ui/CalendarPanel.h"
 #include "refunds/ui/RefundsTab.h"
 #include "refunds/ui/WorkbookMaintenancePanel.h"
 #include "scanning/ui/ScanPanel.h"
@@ -86,7 +89,14 @@ void MainWindow::buildTabs()
     tab(Tab::MiniSheets)->layout()->addWidget(m_miniSheets);
     m_miniVisuals = new MiniVisualsTab(m_ws);
     tab(Tab::MiniVisuals)->layout()->addWidget(m_miniVisuals);
-    tab(Tab::Refunds)->layout()->addWidget(new RefundsTab(m_ws, *m_editor));
+    m_refunds = new RefundsTab(m_ws, *m_editor);
+    tab(Tab::Refunds)->layout()->addWidget(m_refunds);
+    connect(m_refunds, &RefundsTab::tabTitleChanged, this,
+            [this](const QString &title) { m_tabs->setTabText(int(Tab::Refunds), title); });
+    // The letters tab knows claims only by their key; their dossier is the refunds' business.
+    connect(m_letters, &LettersTab::claimDossierRequested, this, [this](const QString &claimKey) {
+        runReportingErrors(m_ws.services().dialogs, [&] { makeClaimDossier(m_ws, claimKey); });
+    });
     tab(Tab::Accounts)->layout()->addWidget(new AccountsTab(m_ws));
     m_archives = new ArchivesTab(m_ws, *m_selection);
     tab(Tab::Archives)->layout()->addWidget(m_archives);
@@ -98,6 +108,7 @@ void MainWindow::buildTabs()
     m_utilities->addPanel(new ScanPanel(m_ws));
     m_utilities->addPanel(new PostalTrackingPanel(m_ws));
     m_utilities->addPanel(new WorkbookMaintenancePanel(m_ws));
+    m_utilities->addPanel(new CalendarPanel(m_ws));
     setCentralWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     m_help = new HelpMode(m_ws, this);
@@ -177,6 +188,7 @@ bool MainWindow::startUp()
     m_utilities->setAskAtExit(m_state.askBackupAtExit);
     m_utilities->setCompanionActive(m_state.companionActive);
     m_bankPanel->showLoadedChoice();
+    m_refunds->startTracking();
     return true;
 }
 

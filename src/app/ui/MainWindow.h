@@ -22,6 +22,7 @@ class MiniVisualsTab;
 class MiniSheetsTab;
 class WebPage;
 class ProductsTab;
+class RefundsTab;
 class SheetSelection;
 class UtilitiesTab;
 
@@ -47,6 +48,7 @@ public:
     ProductsTab *productsTab() const { return m_products; }
     ArchivesTab *archivesTab() const { return m_archives; }
     LettersTab *lettersTab() const { return m_letters; }
+    RefundsTab *refundsTab() const { return m_refunds; }
     LetterEditor *letterEditor() const { return m_editor; }
     MiniVisualsTab *miniVisualsTab() const { return m_miniVisuals; }
     MiniSheetsTab *miniSheetsTab() const { return m_miniSheets; }
@@ -75,6 +77,7 @@ private:
     ArchivesTab *m_archives = nullptr;
     LettersTab *m_letters = nullptr;
     MiniVisualsTab *m_miniVisuals = nullptr;
+    RefundsTab *m_refunds = nullptr;
     LetterEditor *m_editor = nullptr; // TForm5: letters, viewed letters, later documents
     MiniSheetsTab *m_miniSheets = nullptr;
     HelpMode *m_help = nullptr;

@@ -400,6 +400,14 @@ QWidget *LettersTab::buildButtons()
                    QStringLiteral("Cliquez en appuyant sur la touche CTRL pour générer directement"));
     m_gmiHelp = new GmiHelpPanel(this);
     h->addWidget(m_gmiHelp->makeButton(w));
+    m_dossier = button("BoutonDossierPdf", QStringLiteral("Dossier PDF"),
+                       QStringLiteral("Le courrier, les scans et la fiche du remboursement enregistré, en un seul PDF"));
+    m_dossier->setEnabled(false);
+    connect(m_flow.get(), &LettersFlow::claimRecorded, this, [this](const QString &key) {
+        m_lastClaim = key;
+        m_dossier->setEnabled(true);
+    });
+    connect(m_dossier, &QPushButton::clicked, this, [this] { emit claimDossierRequested(m_lastClaim); });
     h->addStretch();
     // Control held at the click, or pressed while the button has the focus, asks for the direct
     // variant; made before the click handlers so that the flow knows it when they run.

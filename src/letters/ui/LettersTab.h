@@ -59,6 +59,10 @@ public:
     EnvelopeEditorPort &envelopeEditor() override;
     bool askGmiParameters(gmi::Parameters &parameters) override;
 
+signals:
+    // "Dossier PDF": the dossier of the claim recorded last on this tab.
+    void claimDossierRequested(const QString &claimKey);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -104,6 +108,8 @@ private:
     QPushButton *m_editLetter = nullptr, *m_record = nullptr, *m_printEnvelope = nullptr, *m_editEnvelope = nullptr,
                 *m_gmi = nullptr;
     QLabel *m_printerPicture = nullptr;
+    QPushButton *m_dossier = nullptr; // after a claim was recorded
+    QString m_lastClaim;
 };
 
 } // namespace kerbo

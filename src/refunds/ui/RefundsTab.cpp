@@ -3,6 +3,7 @@
 #include "RefundsWindow.h"
 #include "common/Locale.h"
 #include "letters/ui/LetterEditor.h"
+#include "refunds/Reminder.h"
 #include "store/Fields.h"
 #include "store/ReportErrors.h"
 #include "store/Table.h"
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <functional>
@@ -43,7 +45,27 @@ const struct {
     const char *field, *title;
 } kColumns[] = {{"TyOffre", "Type"},         {"NomProduit", "Produit"},          {"DateEnvoi", "Date d'envoi"},
                 {"Nom", "Compte"},           {"MontantPrevu", "Mt Prevu"},       {"DateRembours", "Date Rembours"},
-                {"MontantReel", "Mt Réel"}};
+                {"MontantReel", "Mt Réel"},  {"DateRelance", "Date relance"}};
+
+// Overdue claims stand out in the grid: their cells are painted in the overdue colour.
+class OverdueRows : public QStyledItemDelegate {
+public:
+    OverdueRows(std::function<QColor(int)> colourOf, QObject *parent)
+        : QStyledItemDelegate(parent), m_colourOf(std::move(colourOf))
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QColor colour = m_colourOf(index.row());
+        if (colour.isValid()) option->backgroundBrush = colour;
+    }
+
+private:
+    std::function<QColor(int)> m_colourOf;
+};
 
 // TForm5 as the text runs see it.
 class EditorPort : public ArchiveEditorPort {
@@ -89,12 +111,16 @@ QRect RefundsTab::smallChart() { return QRect(634, 490, 230, 130); }
 QRect RefundsTab::largeChart() { return QRect(128, 230, 740, 390); }
 
 RefundsTab::RefundsTab(Workspace &ws, LetterEditor &editor, QWidget *parent)
-    : QWidget(parent), m_ws(ws), m_editorPort(std::make_unique<EditorPort>(editor))
+    : QWidget(parent), m_ws(ws), m_letterEditor(editor), m_editorPort(std::make_unique<EditorPort>(editor))
 {
     setObjectName(QStringLiteral("RefundsTab"));
     setMinimumSize(1020, 640);
     m_ledger = new Ledger(ws, this);
     connect(m_ledger, &Ledger::totalsChanged, this, &RefundsTab::showTotals);
+    connect(&m_ledger->overdue(), &OverdueClaims::countChanged, this, [this] {
+        emit tabTitleChanged(m_ledger->overdue().tabTitle());
+        m_grid->viewport()->update();
+    });
 
     // Placed as the form was drawn: the large chart covers the grid's lower part and the panels.
     buildGrid();
@@ -102,6 +128,11 @@ RefundsTab::RefundsTab(Workspace &ws, LetterEditor &editor, QWidget *parent)
     buildFilterPanel()->setGeometry(8, 316, 420, 306);
     buildSortPanel()->setGeometry(436, 316, 190, 210);
     buildTotalsPanel()->setGeometry(634, 316, 230, 80);
+    auto *remind = new QPushButton(QStringLiteral("Relance"), this);
+    remind->setObjectName(QStringLiteral("BoutonRelance"));
+    remind->setToolTip(QStringLiteral("Ecrit une lettre de relance pour le remboursement sélectionné"));
+    remind->setGeometry(634, 404, 230, 30);
+    connect(remind, &QPushButton::clicked, this, &RefundsTab::remindCurrentClaim);
     buildWorkbookPanel()->setGeometry(872, 316, 140, 160);
     buildTextPanel()->setGeometry(872, 480, 140, 160);
     buildChart()->setGeometry(smallChart());
@@ -136,6 +167,11 @@ void RefundsTab::buildGrid()
     storeFields->setObjectName(QStringLiteral("ValiderLaSaisie"));
     connect(storeFields, &QAction::triggered, this, &RefundsTab::storeGridEdit);
     m_grid->addAction(storeFields);
+    auto *remind = new QAction(QStringLiteral("Relance"), m_grid);
+    remind->setObjectName(QStringLiteral("ActionRelance"));
+    connect(remind, &QAction::triggered, this, &RefundsTab::remindCurrentClaim);
+    m_grid->addAction(remind);
+    m_grid->setItemDelegate(new OverdueRows([this](int row) { return rowColour(row); }, m_grid));
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -221,6 +257,10 @@ QWidget *RefundsTab::buildFilterPanel()
     bounds(m_checkExpected, "Edit3", "Edit5", m_expectedMin, m_expectedMax);
     m_checkReceived = check("CheckBoxMontant2", QStringLiteral("Montant réel :"));
     bounds(m_checkReceived, "Edit6", "Edit7", m_receivedMin, m_receivedMax);
+    // Claims waiting longer than the reminder delay, with the other criteria.
+    m_checkOverdue = check("CheckBoxRetard", QStringLiteral("En retard"));
+    m_checkOverdue->setToolTip(QStringLiteral("Remboursements non reçus dont le délai de relance est dépassé"));
+    ++row;
 
     // The user's own changes tick their criterion; the tab's resets are made with signals blocked.
     connect(m_sentDate, &QDateEdit::dateChanged, m_checkDate, [this] { m_checkDate->setChecked(true); });
@@ -414,6 +454,8 @@ void RefundsTab::prepareOnFirstShow()
     }
     resetPickers();
     fillAccounts();
+    // The day may have changed, or the delay: the count and the colours follow.
+    startTracking();
 }
 
 void RefundsTab::resetPickers()
@@ -458,6 +500,7 @@ LedgerCriteria RefundsTab::criteria() const
     c.byReceivedAmount = m_checkReceived->isChecked();
     c.receivedMin = m_receivedMin->text();
     c.receivedMax = m_receivedMax->text();
+    c.overdueOnly = m_checkOverdue->isChecked();
     return c;
 }
 
@@ -488,6 +531,30 @@ void RefundsTab::showTotals()
     const double low = std::min({0.0, expected.value_or(0), received.value_or(0)});
     // Room above the higher bar for its value.
     m_axis->setRange(low, high > 0 ? high * 1.4 : 1.0);
+}
+
+void RefundsTab::startTracking()
+{
+    m_ledger->overdue().readDelay();
+    m_ledger->overdue().recount();
+    m_grid->viewport()->update();
+}
+
+QColor RefundsTab::rowColour(int row) const
+{
+    const TableModel *model = m_grid->tableModel();
+    auto dateAt = [&](const QString &field) {
+        const int column = model->column(field);
+        return column < 0 ? QDate() : parseDate(model->data(model->index(row, column), Qt::EditRole).toString());
+    };
+    const bool late = m_ledger->overdue().isOverdue(dateAt(field::SentDate), dateAt(field::ReminderDate),
+                                                     dateAt(field::RefundDate));
+    return late ? overdueColour() : QColor();
+}
+
+void RefundsTab::remindCurrentClaim()
+{
+    runReportingErrors(m_ws.services().dialogs, [&] { remindClaim(m_ws, m_letterEditor); });
 }
 
 void RefundsTab::toggleChartSize()

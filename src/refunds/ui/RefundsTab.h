@@ -6,6 +6,7 @@
 #include "refunds/SpreadsheetArchive.h"
 #include "refunds/TextArchive.h"
 
+#include <QColor>
 #include <QWidget>
 #include <memory>
 
@@ -55,6 +56,19 @@ public:
     static QRect smallChart();
     static QRect largeChart();
 
+    // Once the tables are open at start: the reminder delay read (a bad one told) and the
+    // overdue claims counted for the tab's caption.
+    void startTracking();
+    // "Relance" (button and grid menu): the reminder letter of the current claim.
+    void remindCurrentClaim();
+    // The background of a grid row: the overdue colour, or none (an invalid colour).
+    QColor rowColour(int row) const;
+    static QColor overdueColour() { return QColor(255, 205, 205); }
+
+signals:
+    // The caption the tab should carry: "Rembours." or "Rembours. (3 en retard)".
+    void tabTitleChanged(const QString &title);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,12 +95,13 @@ private:
     QPushButton *panelButton(QGroupBox *panel, const char *name, const QString &caption, const QString &hint);
 
     Workspace &m_ws;
+    LetterEditor &m_letterEditor;
     Ledger *m_ledger = nullptr;
     std::unique_ptr<ArchiveEditorPort> m_editorPort;
     TableGrid *m_grid = nullptr;
     RefundsWindow *m_window = nullptr;
     QCheckBox *m_checkDate = nullptr, *m_checkAccount = nullptr, *m_checkType = nullptr, *m_checkDate2 = nullptr,
-              *m_checkExpected = nullptr, *m_checkReceived = nullptr;
+              *m_checkExpected = nullptr, *m_checkReceived = nullptr, *m_checkOverdue = nullptr;
     QDateEdit *m_sentDate = nullptr, *m_refundDate = nullptr;
     QComboBox *m_account = nullptr, *m_type = nullptr;
     QLineEdit *m_expectedMin = nullptr, *m_expectedMax = nullptr, *m_receivedMin = nullptr, *m_receivedMax = nullptr;

@@ -1,5 +1,6 @@
 #include "RefundsWindow.h"
 
+#include "refunds/ClaimDossier.h"
 #include "store/Fields.h"
 #include "store/ReportErrors.h"
 #include "store/Table.h"
@@ -59,6 +60,7 @@ RefundsWindow::RefundsWindow(Ledger &ledger, TableModel &model, QWidget *parent)
     buttons->addWidget(button("BoutonAbandonner", QStringLiteral("Abandonner"), &QDialog::reject));
     buttons->addWidget(button("BoutonSupprimeRembours", QStringLiteral("Suprime rembours"), &RefundsWindow::deleteClaim));
     buttons->addWidget(button("BoutonArchiveRembours", QStringLiteral("Archive rembours"), &RefundsWindow::archive));
+    buttons->addWidget(button("BoutonDossierPdf", QStringLiteral("Dossier PDF"), &RefundsWindow::makeDossier));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -136,6 +138,16 @@ void RefundsWindow::deleteClaim()
 {
     m_ledger.deleteClaim();
     accept();
+}
+
+void RefundsWindow::makeDossier()
+{
+    // The claim as stored: what was typed and not validated is not part of its dossier.
+    runReportingErrors(m_ledger.workspace().services().dialogs, [&] {
+        Table &claims = m_ledger.table();
+        makeClaimDossier(m_ledger.workspace(),
+                         claims.isOpen() && !claims.isEmpty() ? claims.text(field::ClaimKey) : QString());
+    });
 }
 
 void RefundsWindow::archive()

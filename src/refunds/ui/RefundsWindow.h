@@ -45,6 +45,8 @@ private:
     void storeFields();
     void deleteClaim();
     void archive();
+    // "Dossier PDF": the claim's letter, scans and sheet in one PDF file; the window stays.
+    void makeDossier();
     void restore(const RefundFields &fields);
 
     Ledger &m_ledger;
