@@ -136,6 +136,8 @@ ReplyText readReplyBody(const QByteArray &body)
     const QString result = stripTags(cp1252::decode(payload));
     if (result.size() >= 2 && result[0].unicode() == kBullet && result[1] == QLatin1Char(' '))
         return {result.mid(2), QString()};
+    // Nothing but marks or tags: a failure must still say something.
+    if (result.isEmpty()) return {QString(), kNothingReceived};
     return {result, result};
 }
 
@@ -149,10 +151,7 @@ ReplyText readReply(int httpStatus, const QByteArray &body, const QString &url)
     if (httpStatus == 404) return {QString(), notFoundError(url)};
     if (httpStatus >= 400) return {QString(), kAbandoned};
     if (body.isEmpty()) return {QString(), kNothingReceived};
-    ReplyText reply = readReplyBody(body);
-    // A payload that comes out empty still failed: the error must say something.
-    if (!reply.succeeded() && reply.error.isEmpty()) reply = {QString(), kNothingReceived};
-    return reply;
+    return readReplyBody(body);
 }
 
 } // namespace kerbo::server

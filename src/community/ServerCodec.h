@@ -35,7 +35,8 @@ QByteArray frameReply(const QStringList &lines, bool success);
 
 // What a reply means once its HTTP status is known to be fine: the reply text and the error
 // text. A marked success gives the text without its bullet and no error; anything else is a
-// failure whose error text, and reply text, is what the payload said.
+// failure whose error text, and reply text, is what the payload said ("Aucune donnée
+// réceptionnée." when it said nothing).
 struct ReplyText {
     QString text;
     QString error;

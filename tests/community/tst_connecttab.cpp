@@ -8,12 +8,16 @@
 #include "community/ui/ConnectTab.h"
 #include "community/ui/IdentityPanel.h"
 #include "sheets/ui/ProductsTab.h"
+#include "app/ui/UtilitiesTab.h"
+#include "app/ui/HelpMode.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -62,8 +66,8 @@ private slots:
         f.window->community().status().setSecond(QStringLiteral("<b>Serveur introuvable :\rhttp://h/x</b>"));
         QCOMPARE(f.find<QLabel>("StatusPanelMessage")->textFormat(), Qt::PlainText);
         QCOMPARE(f.find<QLabel>("StatusPanelMessage")->text(), QStringLiteral("<b>Serveur introuvable : http://h/x</b>"));
-        QVERIFY(f.tab()->connectButton()->isVisible() && !f.tab()->disconnectButton()->isVisible());
-        QVERIFY(f.tab()->reconnectButton()->isVisible());
+        QVERIFY(!f.tab()->connectButton()->isHidden() && f.tab()->disconnectButton()->isHidden());
+        QVERIFY(!f.tab()->reconnectButton()->isHidden());
     }
 
     void boxesAreNamedForScreenReaders()
@@ -71,11 +75,12 @@ private slots:
         Fixture f;
         for (int i = 0; i < f.tab()->pages()->count(); ++i) {
             f.tab()->pages()->setCurrentIndex(i);
-            QCOMPARE(test::unnamedControls(f.tab()), QStringList());
-            QCOMPARE(test::mislabelled(f.tab()), QStringList());
+            QCOMPARE(test::unnamedControls(f.tab()).join(QLatin1Char(',')), QString());
+            QCOMPARE(test::unnamedControls(f.window->statusBar()), QStringList());
+            QCOMPARE(test::mislabelled(f.tab()).join(QLatin1Char(',')), QString());
         }
         QCOMPARE(test::accessibleNameOf(f.tab(), "EditPseudo"), QStringLiteral("Pseudo :"));
-        QCOMPARE(test::accessibleNameOf(f.tab(), "ListBoxConnectes"), QStringLiteral("Connectés :"));
+        QCOMPARE(test::accessibleNameOf(f.tab(), "ListBoxConnectes"), QStringLiteral("Connectés"));
         // The prompts of the start too.
         QCOMPARE(test::accessibleNameOf(f.window.get(), "EditSaisiePseudo"), QStringLiteral("Saisissez votre pseudo :"));
         f.window->showTab(MainWindow::Tab::Utilities);
@@ -139,8 +144,8 @@ private slots:
         test::CannedServer server;
         Fixture f([&](Workspace &ws) {
             ws.community.server = server.host();
-            ws.community.pseudo = QStringLiteral("Lucie");
-            ws.community.dept = QStringLiteral("07");
+            ws.settings().write(QStringLiteral("params/Pseudo.txt"), {QStringLiteral("Lucie")});
+            ws.settings().write(QStringLiteral("params/Dept.txt"), {QStringLiteral("07")});
         });
         server.answerBody("\xB7\xA4\xB7\x95 2<br>Lucie<br>07<br>no mail<br>127.0.0.1<br>Marc<br>13<br>marc@exemple.fr<br> 10.0.0.3 \xB7\xA4\xB7");
         f.tab()->connectButton()->click();
@@ -166,6 +171,26 @@ private slots:
         QCOMPARE(lucie.email, QStringLiteral("no mail"));
         QCOMPARE(chat.count(), 2);
         QCOMPARE(any.count(), 3);
+    }
+
+    // The mail's help buttons offer "Fonctionnement de l'aide", which explains help mode beside them.
+    void helpButtonsExplainHelpMode()
+    {
+        Fixture f;
+        f.tab()->pages()->setCurrentWidget(f.tab()->emailPage());
+        auto *button = new QPushButton(QStringLiteral("?"), f.tab()->emailPage());
+        f.tab()->emailPage()->layout()->addWidget(button);
+        f.window->helpMode()->offerExplanation(button);
+        auto *menu = button->findChild<QMenu *>(QStringLiteral("PopupFonctionnementAide"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Fonctionnement de l'aide"));
+        menu->actions().first()->trigger();
+        QFrame *panel = f.window->helpMode()->explanationPanel();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->pos(), button->mapTo(f.window.get(), QPoint(0, button->height())));
+        // The Connect tab has no help topics of its own: its tab offers no menu in help mode.
+        QVERIFY(f.window->helpMode()->topics().topics(QStringLiteral("TabSheet3")).isEmpty());
     }
 
     // The same shortcut panel on the "Raccourcis" page and on the Produits tab.

@@ -268,9 +268,9 @@ private slots:
     {
         CannedServer server;
         test::ProgramFixture f("0\r\n", [&](Workspace &ws) {
-            ws.community.server = server.host();
-            ws.community.pseudo = QStringLiteral("Lucie");
-            ws.community.dept = QStringLiteral("07");
+            ws.settings().write(QStringLiteral("params/Serveur.txt"), {server.host()});
+            ws.settings().write(QStringLiteral("params/Pseudo.txt"), {QStringLiteral("Lucie")});
+            ws.settings().write(QStringLiteral("params/Dept.txt"), {QStringLiteral("07")});
         });
         QVERIFY(f.started);
         QSignalSpy closed(f.window.get(), &MainWindow::closed);

@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(lucie.firstPanel(), QStringLiteral("Il y a 1 connecté."));
         QCOMPARE(lucie.listed(), QStringList{"Lucie 07 no mail"});
         QCOMPARE(lucie.window->community().presence().users().value(0).address, QStringLiteral("127.0.0.1"));
-        QVERIFY(lucie.tab()->disconnectButton()->isVisible() && !lucie.tab()->connectButton()->isVisible());
+        QVERIFY(!lucie.tab()->disconnectButton()->isHidden() && lucie.tab()->connectButton()->isHidden());
 
         Peer marc(server, QStringLiteral("Marc"));
         QCOMPARE(marc.reconnect(), QStringLiteral("Il y a 2 connectés."));
@@ -168,7 +168,7 @@ private slots:
         lucie.find<QPushButton>("BoutonDeconnexion")->click();
         QCOMPARE(lucie.firstPanel(), QStringLiteral("Vous êtes déconnecté."));
         QVERIFY(lucie.listed().isEmpty());
-        QVERIFY(lucie.tab()->connectButton()->isVisible() && !lucie.tab()->disconnectButton()->isVisible());
+        QVERIFY(!lucie.tab()->connectButton()->isHidden() && lucie.tab()->disconnectButton()->isHidden());
         QCOMPARE(marc.reconnect(), QStringLiteral("Il y a 1 connecté."));
 
         lucie.find<QPushButton>("RbButton49")->click();

@@ -182,6 +182,8 @@ bool MainWindow::startUp()
     m_web->startup(m_state);
     m_connect->startup(this);
     m_help->attach();
+    for (QWidget *w : m_connect->findChildren<QWidget *>())
+        if (w->property(HelpMode::explanationProperty).toBool()) m_help->offerExplanation(w);
     try {
         m_selection->sort(SheetSort::Alphabetical);
     } catch (const StoreError &e) {

@@ -59,6 +59,7 @@ QWidget *ConnectTab::buildSide()
     m_users = new QListWidget(side);
     m_users->setObjectName(QStringLiteral("ListBoxConnectes"));
     usersLabel->setBuddy(m_users);
+    m_users->setAccessibleName(QStringLiteral("Connectés")); // a list does not take its label's name
     auto *stateLabel = new QLabel(QStringLiteral("État de la connexion :"), side);
     m_state = new QLineEdit(side);
     m_state->setObjectName(QStringLiteral("EditEtatConnexion"));
