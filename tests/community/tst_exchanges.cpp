@@ -209,12 +209,23 @@ private slots:
         QCOMPARE(l.presence().userAt(QStringLiteral("127.0.0.1"))->pseudo, QStringLiteral("Lucie"));
     }
 
+    void aBadPseudoAsksNothingOfTheServer_data()
+    {
+        QTest::addColumn<QString>("pseudo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two letters") << "Lu" << "Votre pseudo doit contenir au moins 3 lettres !";
+        QTest::newRow("twenty-one") << "Lucie-Lucette-Lucile" "X" << "Votre pseudo doit être de 20 caractères maximum !";
+        QTest::newRow("accent") << "Lucé" << "Votre pseudo contient des caractères invalides !";
+    }
     void aBadPseudoAsksNothingOfTheServer()
     {
-        Link l(QStringLiteral("Lu"));
+        QFETCH(QString, pseudo);
+        QFETCH(QString, message);
+        Link l(pseudo);
         l.community.connectChat();
         QVERIFY(l.server.requests.isEmpty());
-        QCOMPARE(l.fakes.dialogs.texts(), (QStringList{"Votre pseudo doit contenir au moins 3 lettres !", "La connexion a échoué !"}));
+        QCOMPARE(l.fakes.dialogs.texts(), (QStringList{message, "La connexion a échoué !"}));
+        QCOMPARE(l.fakes.dialogs.last().title, QStringLiteral("Attention !"));
         QCOMPARE(l.presence().state(), QStringLiteral("Vous êtes déconnecté."));
     }
 

@@ -272,6 +272,15 @@ private slots:
         second.flow.captureOffer();
         second.flow.openNamePanelWithProposal();
         QCOMPARE(second.flow.view().name, QStringLiteral("Biscuits de Lucie"));
+
+        // Without a "votre demande" line there is no address to ask about: nothing is sent.
+        const qsizetype asked = server.log().filter(QStringLiteral("proposenom")).size();
+        QCOMPARE(asked, 2);
+        Capture third(server);
+        third.browser.selection = QString(text).replace(QStringLiteral("Envoi de votre demande"), QStringLiteral("Envoi"));
+        third.flow.captureOffer();
+        third.flow.openNamePanelWithProposal();
+        QCOMPARE(server.log().filter(QStringLiteral("proposenom")).size(), asked);
     }
 
     void theNameMostGivenWins()
