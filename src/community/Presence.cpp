@@ -6,6 +6,7 @@
 #include "common/Titles.h"
 #include "workspace/Workspace.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace kerbo {
@@ -56,6 +57,13 @@ std::optional<ConnectedUser> Presence::userAt(const QString &address) const
     for (const ConnectedUser &u : m_users)
         if (u.address == address) return u;
     return std::nullopt;
+}
+
+bool Presence::isListed(const QString &pseudo, const QHostAddress &address) const
+{
+    for (const ConnectedUser &u : m_users)
+        if (u.pseudo == pseudo && QHostAddress(u.address).isEqual(address, QHostAddress::TolerantConversion)) return true;
+    return false;
 }
 
 void Presence::setState(const QString &state)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <optional>
 
+class QHostAddress;
+
 namespace kerbo {
 
 class CommunityStatus;
@@ -49,6 +51,9 @@ public:
     QList<ConnectedUser> users() const { return m_users; }
     // The user listed with this address, the first one when several are.
     std::optional<ConnectedUser> userAt(const QString &address) const;
+    // Whether `pseudo` is listed with this address (an IPv4 address mapped into IPv6, as a
+    // socket may give it, counts as the same): a chat sender is believed only then.
+    bool isListed(const QString &pseudo, const QHostAddress &address) const;
 
     // "Connexion" / "Re-connexion": checks the pseudo, tells the server, reads the list.
     void connectToServer();

@@ -207,6 +207,11 @@ private slots:
         QCOMPARE(l.community.status().second(), QString());
         QCOMPARE(listening.count(), 1);
         QCOMPARE(l.presence().userAt(QStringLiteral("127.0.0.1"))->pseudo, QStringLiteral("Lucie"));
+        // A socket may give the address mapped into IPv6: still Lucie's.
+        QVERIFY(l.presence().isListed(QStringLiteral("Lucie"), QHostAddress(QStringLiteral("::ffff:127.0.0.1"))));
+        QVERIFY(l.presence().isListed(QStringLiteral("Lucie"), QHostAddress(QStringLiteral("127.0.0.1"))));
+        QVERIFY(!l.presence().isListed(QStringLiteral("Lucie"), QHostAddress(QStringLiteral("127.0.0.2"))));
+        QVERIFY(!l.presence().isListed(QStringLiteral("Marc"), QHostAddress(QStringLiteral("127.0.0.1"))));
     }
 
     void aBadPseudoAsksNothingOfTheServer_data()
