@@ -2,6 +2,7 @@
 
 #include "app/Installation.h"
 #include "common/Sites.h"
+#include "community/ServerLink.h"
 #include "store/Backup.h"
 #include "store/Fields.h"
 #include "store/Schemas.h"
@@ -155,6 +156,7 @@ void loadCommunityIdentity(Workspace &ws)
     ws.community.email = one("params/Email.txt");
     ws.community.login = one("params/Login.txt");
     ws.community.smtp = one("params/Smtp.txt");
+    loadServerSettings(ws);
 }
 
 void launchCompanion(Workspace &ws, StartupState &state, const QString &programDir)

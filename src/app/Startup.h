@@ -44,7 +44,8 @@ void loadBackupMode(Workspace &ws);
 void loadDefaultBankDocument(Workspace &ws);
 NavigationButton loadNavigationButton(Workspace &ws, const QString &file, const NavigationButton &defaults);
 QString loadStartAddress(Workspace &ws);
-// Pseudonym, department, mail settings: read or leave (never written at start).
+// Pseudonym, department, mail settings and the community server: read or leave (never written
+// at start).
 void loadCommunityIdentity(Workspace &ws);
 
 // The companion: reads tagalerte.txt and launches `rividavi` in the working folder, the folder's

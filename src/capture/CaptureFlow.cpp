@@ -253,7 +253,7 @@ void CaptureFlow::afterSave(const ImportOutcome &outcome, OfferSite site)
                 produits.post();
             }
             m_community.shareName(produits.text(field::Identifier), outcome.name,
-                                  produits.text(field::OfferType));
+                                  produits.date(field::ClosingDate), produits.text(field::OfferType));
         }
     } catch (const StoreError &) {
         // the sheet is saved; only its sharing failed

@@ -28,4 +28,19 @@ inline const QString portalOdr = QStringLiteral("portail-remise.fr/odr");
 inline const QString postalTracking = QStringLiteral("https://www.laposte.fr/csuivi/");
 // Help pages: base address, to which the page paths are appended as they stand.
 inline const QString helpBase = QStringLiteral("https://www.kerbo-odr.fr/aide/");
+// The partners' pages where a user proposes an offer.
+inline const QString principalForm = QStringLiteral("https://www.vintolia.fr/formulaire.html");
+inline const QString secondaryForm = QStringLiteral("https://www.quarmel.fr/ajoutodr.shtml");
+// Where a new version of the program is offered; the program only opens this page, it never
+// downloads or starts anything itself.
+inline const QString downloadPage = QStringLiteral("https://www.kerbo-odr.fr/telechargement.html");
+// The community server (presence list, versions, shared product names). The default is a name
+// reserved for examples, which resolves nowhere: nobody's pseudo, e-mail or address reaches a
+// host we do not run until params/Serveur.txt names a server (see the README and kerbo-server).
+inline const QString communityServer = QStringLiteral("communaute.kerbo.example");
+// The application's identification text, sent with every exchange that carries `ident`; the
+// reference server expects the same by default.
+inline const QString communityIdent = QStringLiteral("KerboConnect2101");
+// Peers listen for chat messages on this port.
+inline constexpr int chatPort = 25;
 } // namespace kerbo::sites

@@ -63,9 +63,16 @@ public:
                 portalOdr = kerbo::sites::portalOdr;
         QString helpBase = kerbo::sites::helpBase;
         QString postalTracking = kerbo::sites::postalTracking;
+        QString principalForm = kerbo::sites::principalForm, secondaryForm = kerbo::sites::secondaryForm;
+        QString downloadPage = kerbo::sites::downloadPage;
     } sites;
     struct Community { // identity, read at start when present (never created there)
         QString pseudo, dept, email, login, smtp;
+        // params/Serveur.txt, read when present, never written: the server's address (a host,
+        // "host:port" or a whole "http://..." address), the identification text, the chat port.
+        QString server = kerbo::sites::communityServer;
+        QString ident = kerbo::sites::communityIdent;
+        int chatPort = kerbo::sites::chatPort;
     } community;
 
 private:

@@ -54,7 +54,7 @@ private slots:
 
     void programsAreInBin()
     {
-        for (const char *p : {"kerbo", "kerbo-import", "rividavi"}) {
+        for (const char *p : {"kerbo", "kerbo-import", "rividavi", "kerbo-server"}) {
             const QFileInfo info(installed(QStringLiteral("bin/") + QString::fromLatin1(p)));
             QVERIFY2(info.isFile() && info.isExecutable(), p);
         }
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(QFileInfo(installed(QStringLiteral("share/metainfo/fr.kerbo_odr.Kerbo.metainfo.xml"))).isFile());
         QVERIFY(QFileInfo(installed(QStringLiteral("share/doc/kerbo/copyright"))).isFile());
         QVERIFY(QFileInfo(installed(QStringLiteral("share/doc/kerbo/changelog.gz"))).isFile());
-        for (const char *page : {"kerbo", "rividavi", "kerbo-import"})
+        for (const char *page : {"kerbo", "rividavi", "kerbo-import", "kerbo-server"})
             QVERIFY2(QFileInfo(installed(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page)))).isFile(), page);
     }
 

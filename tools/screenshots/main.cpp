@@ -108,6 +108,11 @@ int main(int argc, char **argv)
         Workspace demo(QDir::currentPath(), services);
         prepareWorkspace(demo);
         addDemoRows(demo);
+        // A known community identity: the start asks for none over the pictures.
+        if (!demo.settings().read(QStringLiteral("params/Pseudo.txt")))
+            demo.settings().write(QStringLiteral("params/Pseudo.txt"), {QStringLiteral("Claire")});
+        if (!demo.settings().read(QStringLiteral("params/Dept.txt")))
+            demo.settings().write(QStringLiteral("params/Dept.txt"), {QStringLiteral("35")});
     }
     Workspace ws(QDir::currentPath(), services);
     MainWindow window(ws);

@@ -75,6 +75,20 @@ void HelpMode::buildPanel()
     m_panel->hide();
 }
 
+void HelpMode::offerExplanation(QWidget *control)
+{
+    if (control->findChild<QMenu *>(QStringLiteral("PopupFonctionnementAide"), Qt::FindDirectChildrenOnly)) return;
+    auto *menu = new QMenu(control);
+    menu->setObjectName(QStringLiteral("PopupFonctionnementAide"));
+    QAction *action = menu->addAction(QStringLiteral("Fonctionnement de l'aide"));
+    connect(action, &QAction::triggered, this, [this, control] {
+        showExplanation(control->mapTo(m_window, QPoint(0, control->height())));
+    });
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, menu,
+            [control, menu](const QPoint &pos) { menu->popup(control->mapToGlobal(pos)); });
+}
+
 void HelpMode::showExplanation(const QPoint &at)
 {
     m_panel->move(at);

@@ -57,6 +57,11 @@ public:
 
     // The explanation of help mode; the mail help buttons show it at their own place.
     QFrame *explanationPanel() const { return m_panel; }
+    // Gives `control` the context menu "Fonctionnement de l'aide", which shows the explanation
+    // beside it. Controls that want it (the mail help buttons) carry the property named here set
+    // to true; the main window offers it to every such control of the Connect tab.
+    static inline const char *explanationProperty = "helpExplanation";
+    void offerExplanation(QWidget *control);
     void showExplanation(const QPoint &at = QPoint(360, 256));
     void hideExplanation();
 

@@ -8,8 +8,16 @@
 #include "accounts/ui/StatementPanels.h"
 #include "common/Titles.h"
 #include "store/ReportErrors.h"
-#include "community/Identif.h"
 #include "letters/Gmi.h"
+#include "community/Community.h"
+#include "community/Identif.h"
+#include "community/Presence.h"
+#include "community/ServerLink.h"
+#include "community/Updates.h"
+#include "community/ui/CommunityStatusBar.h"
+#include "community/ui/ConnectTab.h"
+#include "community/ui/ShortcutPanel.h"
+#include "community/ui/UpdatePanel.h"
 #include "letters/ui/LetterEditor.h"
 #include "letters/ui/LettersTab.h"
 #include "letters/ui/LetterUtilityPanels.h"
@@ -81,7 +89,8 @@ void MainWindow::buildTabs()
     }
     m_products = new ProductsTab(m_ws, *m_selection);
     tab(Tab::Products)->layout()->addWidget(m_products);
-    m_web = new WebPage(m_ws, *m_selection, m_community, tab(Tab::Web), *m_products, this);
+    buildCommunity();
+    m_web = new WebPage(m_ws, *m_selection, *m_community, tab(Tab::Web), *m_products, this);
     m_editor = new LetterEditor(m_ws.services(), this);
     m_letters = new LettersTab(m_ws, *m_selection, *m_editor);
     tab(Tab::Letters)->layout()->addWidget(m_letters);
@@ -109,10 +118,32 @@ void MainWindow::buildTabs()
     m_utilities->addPanel(new PostalTrackingPanel(m_ws));
     m_utilities->addPanel(new WorkbookMaintenancePanel(m_ws));
     m_utilities->addPanel(new CalendarPanel(m_ws));
+    m_utilities->addPanel(new UpdatePanel(m_community->updates()));
     setCentralWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     m_help = new HelpMode(m_ws, this);
     m_tabs->setCornerWidget(m_help->button(), Qt::TopRightCorner);
+}
+
+void MainWindow::buildCommunity()
+{
+    m_community = new Community(m_ws, this);
+    m_connect = new ConnectTab(m_ws, *m_community);
+    tab(Tab::Connect)->layout()->addWidget(m_connect);
+    auto *shortcuts = new ShortcutPanel(m_ws, ShortcutPanel::productsTabNames());
+    shortcuts->setObjectName(QStringLiteral("TabSheetConnectProduits"));
+    m_products->addSubTab(shortcuts, QStringLiteral("Connect"));
+    setStatusBar(new CommunityStatusBar(m_community->status()));
+    m_exitHooks.disconnect = [this] { m_community->presence().leave(); };
+    // The update asks for the quiet close from inside the version check: the window closes
+    // once that action has returned.
+    connect(&m_community->updates(), &Updates::quietCloseRequested, this, &MainWindow::closeQuietly, Qt::QueuedConnection);
+    // A close held during an exchange runs once the wait is over.
+    connect(&m_community->server(), &ServerLink::waitEnded, this, [this] {
+        if (!m_closeHeld) return;
+        m_closeHeld = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::tabChanged(int index)
@@ -178,7 +209,10 @@ bool MainWindow::startUp()
     }
     m_started = true;
     m_web->startup(m_state);
+    m_connect->startup(this);
     m_help->attach();
+    for (QWidget *w : m_connect->findChildren<QWidget *>())
+        if (w->property(HelpMode::explanationProperty).toBool()) m_help->offerExplanation(w);
     try {
         m_selection->sort(SheetSort::Alphabetical);
     } catch (const StoreError &e) {
@@ -210,6 +244,13 @@ void MainWindow::answerSecondStart(const QStringList &)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The exit sequence never runs inside the wait of an exchange: it would close the tables
+    // under the action that is waiting.
+    if (m_community->server().waiting()) {
+        m_closeHeld = true;
+        event->ignore();
+        return;
+    }
     if (m_started && !m_closed) {
         m_closed = true;
         // What was typed in the sheet panel is stored before the tables are backed up and closed.

@@ -3,7 +3,6 @@
 // exit sequences. Each tab's content comes from its own subsystem.
 #include "app/Shutdown.h"
 #include "app/Startup.h"
-#include "community/CommunityLink.h"
 
 #include <QMainWindow>
 
@@ -15,6 +14,8 @@ namespace kerbo {
 
 class ArchivesTab;
 class BankDefaultPanel;
+class Community;
+class ConnectTab;
 class HelpMode;
 class LetterEditor;
 class LettersTab;
@@ -55,6 +56,8 @@ public:
     SheetSelection &sheetSelection() { return *m_selection; }
     HelpMode *helpMode() const { return m_help; }
     WebPage *webPage() const { return m_web; }
+    Community &community() { return *m_community; }
+    ConnectTab *connectTab() const { return m_connect; }
     ExitHooks &exitHooks() { return m_exitHooks; }
     const StartupState &startupState() const { return m_state; }
 
@@ -66,6 +69,7 @@ protected:
 
 private:
     void buildTabs();
+    void buildCommunity();
     void buildTimers();
     void tabChanged(int index);
 
@@ -83,13 +87,15 @@ private:
     HelpMode *m_help = nullptr;
     Tab m_currentTab = Tab::Web;
     BankDefaultPanel *m_bankPanel = nullptr;
-    NoCommunityLink m_community; // until the server exchanges exist
+    Community *m_community = nullptr;
+    ConnectTab *m_connect = nullptr;
     WebPage *m_web = nullptr;
     StartupState m_state;
     ExitHooks m_exitHooks;
     bool m_started = false;
     bool m_closed = false;
     bool m_quietClose = false; // the exit cleans up instead of asking about the backup
+    bool m_closeHeld = false;  // a close arrived while an exchange with the server was waiting
 };
 
 } // namespace kerbo

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -257,6 +258,17 @@ void ProductsTab::addButton(QPushButton *button)
 {
     button->setParent(m_pane);
     m_pane->column()->addWidget(button);
+}
+
+void ProductsTab::addSubTab(QWidget *page, const QString &title)
+{
+    if (!m_subTabs) {
+        m_subTabs = new QTabWidget(this);
+        m_subTabs->setObjectName(QStringLiteral("PageControlProduits"));
+        auto *row = static_cast<QHBoxLayout *>(layout());
+        row->insertWidget(row->indexOf(m_panel) + 1, m_subTabs, 0, Qt::AlignTop);
+    }
+    m_subTabs->addTab(page, title);
 }
 
 void ProductsTab::setPictures(SheetPicture &pictures)

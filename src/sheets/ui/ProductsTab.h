@@ -9,6 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 class QToolButton;
 
 namespace kerbo {
@@ -41,6 +42,9 @@ public:
     void setPictures(SheetPicture &pictures);
     // A button of another part (the navigation button's twin) joins the column of buttons.
     void addButton(QPushButton *button);
+    // A page of another part joins the tab's own sub-tabs, beside the sheet panel.
+    void addSubTab(QWidget *page, const QString &title);
+    QTabWidget *subTabs() const { return m_subTabs; }
     // "Copie visuel": the clipboard's picture replaces the current sheet's.
     void pastePicture();
     // The last captured offer text, shown in its panel ("Memo8") when the panel opens.
@@ -81,6 +85,7 @@ private:
     QPlainTextEdit *m_capturedText = nullptr;
     QString m_capturedCopy;
     ProductAlertDialog *m_alert = nullptr;
+    QTabWidget *m_subTabs = nullptr;
 };
 
 } // namespace kerbo
