@@ -50,6 +50,8 @@ public:
     // port cannot be had.
     bool listen();
     void stopListening();
+    // The chat port of the settings, read after the chat was made; taken at the next listen.
+    void setPort(quint16 port) { m_config.port = port; }
     bool isListening() const { return m_server.isListening(); }
     // The port actually listened on (a configured 0 lets the system choose).
     quint16 listeningPort() const { return m_server.serverPort(); }

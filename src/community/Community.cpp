@@ -1,7 +1,9 @@
 #include "Community.h"
 
+#include "Chat.h"
 #include "CommunityStatus.h"
 #include "Presence.h"
+#include "PresenceDirectory.h"
 #include "ServerLink.h"
 #include "Updates.h"
 #include "common/Locale.h"
@@ -15,6 +17,19 @@ Community::Community(Workspace &ws, QObject *parent)
 {
     setObjectName(QStringLiteral("Community"));
     m_status->setFirst(m_presence->state());
+    m_directory = new PresenceDirectory(ws, *m_presence, *m_server, this);
+    m_chat = new Chat(ws.services(), *m_directory, ChatConfig{}, this);
+    // A presence connect closes the chat's outgoing connection first and opens the listener
+    // once the server has us on its list; leaving the list closes the outgoing connection.
+    connect(m_presence, &Presence::connecting, m_chat, &Chat::closeClient);
+    connect(m_presence, &Presence::connectedToServer, m_chat, [this] {
+        // The port comes from params/Serveur.txt, read at start after this object was made.
+        if (!m_chat->isListening()) m_chat->setPort(quint16(m_ws.community.chatPort));
+        m_chat->listen();
+    });
+    connect(m_presence, &Presence::disconnecting, m_chat, &Chat::closeClient);
+    connect(m_chat, &Chat::connectionStatus, m_status, &CommunityStatus::setFirst);
+    connect(m_chat, &Chat::receptionNotice, m_status, &CommunityStatus::setSecond);
 }
 
 Community::~Community() = default;

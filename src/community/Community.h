@@ -8,8 +8,10 @@
 
 namespace kerbo {
 
+class Chat;
 class CommunityStatus;
 class Presence;
+class PresenceDirectory;
 class ServerLink;
 class Updates;
 class Workspace;
@@ -24,6 +26,8 @@ public:
     Presence &presence() { return *m_presence; }
     Updates &updates() { return *m_updates; }
     CommunityStatus &status() { return *m_status; }
+    // The chat between connected users: it listens once we are on the list.
+    Chat &chat() { return *m_chat; }
 
     // The name most given by other users to the product of this identifier; empty when the
     // server knows none or the exchange failed.
@@ -41,6 +45,8 @@ private:
     CommunityStatus *m_status = nullptr;
     Presence *m_presence = nullptr;
     Updates *m_updates = nullptr;
+    PresenceDirectory *m_directory = nullptr;
+    Chat *m_chat = nullptr;
 };
 
 } // namespace kerbo

@@ -1,7 +1,9 @@
+#include "tst_chat_support.h"
 #include "Accessibility.h"
 #include "CannedServer.h"
 #include "TestMain.h"
 #include "../app/ProgramFixture.h"
+#include "community/Chat.h"
 #include "community/Community.h"
 #include "community/CommunityStatus.h"
 #include "community/Presence.h"
@@ -144,6 +146,7 @@ private slots:
         test::CannedServer server;
         Fixture f([&](Workspace &ws) {
             ws.community.server = server.host();
+            ws.community.chatPort = test::freePort();
             ws.settings().write(QStringLiteral("params/Pseudo.txt"), {QStringLiteral("Lucie")});
             ws.settings().write(QStringLiteral("params/Dept.txt"), {QStringLiteral("07")});
         });
@@ -151,6 +154,8 @@ private slots:
         f.tab()->connectButton()->click();
         QListWidget *list = f.tab()->usersList();
         QCOMPARE(list->count(), 2);
+        // Once on the list the chat listens, on the port of the settings.
+        QVERIFY(f.window->community().chat().isListening());
         QSignalSpy any(f.tab(), &ConnectTab::userSelected);
         QSignalSpy chat(f.tab(), &ConnectTab::chatRecipientChosen);
         QSignalSpy mail(f.tab(), &ConnectTab::mailRecipientChosen);
@@ -160,6 +165,10 @@ private slots:
         const auto marc = chat.last().at(0).value<ConnectedUser>();
         QCOMPARE(marc.address, QStringLiteral("10.0.0.3"));
         QCOMPARE(marc.email, QStringLiteral("marc@exemple.fr"));
+        // The Message page hosts the chat, which takes the chosen user as its recipient.
+        QCOMPARE(f.find<QLabel>("LabelDestinataire")->text(), QStringLiteral("Marc"));
+        QVERIFY(f.find<QLabel>("LabelDestinataire")->window() == f.window.get());
+        QVERIFY(f.tab()->messagePage()->isAncestorOf(f.find<QLabel>("LabelDestinataire")));
         // Choosing the same user again with a click chooses again: one message per choice.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         QCOMPARE(chat.count(), 2);
@@ -169,6 +178,9 @@ private slots:
         const auto lucie = mail.last().at(0).value<ConnectedUser>();
         QCOMPARE(lucie.dept, QStringLiteral("07"));
         QCOMPARE(lucie.email, QStringLiteral("no mail"));
+        // The Email page hosts the mail, addressed to the chosen user.
+        QVERIFY(f.tab()->emailPage()->isAncestorOf(f.find<QLineEdit>("EditDestinataire")));
+        QCOMPARE(f.find<QLineEdit>("EditDestinataire")->text(), QStringLiteral("no mail"));
         QCOMPARE(chat.count(), 2);
         QCOMPARE(any.count(), 3);
     }

@@ -1,3 +1,4 @@
+#include "tst_chat_support.h"
 #include "CannedServer.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
@@ -22,10 +23,13 @@ private slots:
         test::TempWorkDir dir;
         dir.mkdir(QStringLiteral("params"));
         dir.mkdir(QStringLiteral("tmp"));
+        dir.seedGmiTables(); // the program does not start without them
         dir.write(QStringLiteral("params/save.txt"), "1\r\n"); // back up without asking
         dir.write(QStringLiteral("params/Pseudo.txt"), "Lucie\r\n");
         dir.write(QStringLiteral("params/Dept.txt"), "07\r\n");
-        dir.write(QStringLiteral("params/Serveur.txt"), server.host().toLatin1() + "\r\n");
+        // Once on the list the chat listens: on a free port, never on 25.
+        dir.write(QStringLiteral("params/Serveur.txt"),
+                  server.host().toLatin1() + "\r\n\r\n" + QByteArray::number(test::freePort()) + "\r\n");
         QProcess kerbo;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), dir.file(QStringLiteral("tmp")));

@@ -1,3 +1,4 @@
+#include "tst_chat_support.h"
 #include "KerboServer.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
@@ -42,6 +43,7 @@ struct Peer {
     {
         dir.mkdir(QStringLiteral("params"));
         ws.community.server = server.host();
+        ws.community.chatPort = test::freePort(); // once on the list, the chat listens: never on 25 here
         ws.community.pseudo = pseudo;
         ws.community.dept = dept;
     }
@@ -96,7 +98,8 @@ QStringList column(const QString &database, const char *sql)
 struct Program : test::ProgramFixture {
     explicit Program(const KerboServer &server, const std::function<void(test::TempWorkDir &)> &seed = {})
         : ProgramFixture("0\r\n", [&](Workspace &ws) {
-              ws.settings().write(QStringLiteral("params/Serveur.txt"), {server.host()});
+              ws.settings().write(QStringLiteral("params/Serveur.txt"),
+                                  {server.host(), QString(), QString::number(test::freePort())});
               if (seed) seed(dir);
           })
     {
@@ -250,6 +253,7 @@ private slots:
                 cw.dir.mkdir(QStringLiteral("params"));
                 test::addManagedAccounts(cw.ws, 1);
                 cw.ws.community.server = server.host();
+                cw.ws.community.chatPort = test::freePort();
                 cw.ws.community.dept = QStringLiteral("07");
             }
         };

@@ -16,6 +16,7 @@
 #include "community/Updates.h"
 #include "community/ui/CommunityStatusBar.h"
 #include "community/ui/ConnectTab.h"
+#include "community/ui/MailPanel.h"
 #include "community/ui/ShortcutPanel.h"
 #include "community/ui/UpdatePanel.h"
 #include "letters/ui/LetterEditor.h"
@@ -122,6 +123,8 @@ void MainWindow::buildTabs()
     setCentralWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     m_help = new HelpMode(m_ws, this);
+    connect(m_connect->mailPanel(), &MailPanel::helpExplanationRequested, m_help,
+            [this](const QPoint &at) { m_help->showExplanation(at); });
     m_tabs->setCornerWidget(m_help->button(), Qt::TopRightCorner);
 }
 

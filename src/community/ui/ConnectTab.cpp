@@ -1,7 +1,10 @@
 #include "ConnectTab.h"
 
+#include "ChatPanel.h"
 #include "IdentityPanel.h"
+#include "MailPanel.h"
 #include "ShortcutPanel.h"
+#include "community/Chat.h"
 #include "community/Community.h"
 #include "community/Identity.h"
 #include "workspace/Workspace.h"
@@ -37,6 +40,15 @@ ConnectTab::ConnectTab(Workspace &ws, Community &community, QWidget *parent)
     static_cast<QVBoxLayout *>(page(Page::Connection)->layout())->addStretch();
     m_shortcuts = new ShortcutPanel(ws, ShortcutPanel::connectTabNames());
     page(Page::Shortcuts)->layout()->addWidget(m_shortcuts);
+    m_chat = new ChatPanel(community.chat());
+    page(Page::Message)->layout()->addWidget(m_chat);
+    m_mail = new MailPanel(ws);
+    page(Page::Email)->layout()->addWidget(m_mail);
+    // A user picked in the list is the chat's recipient or the mail's, as the page shown says.
+    connect(this, &ConnectTab::chatRecipientChosen, m_chat,
+            [this](const ConnectedUser &user) { m_chat->chooseRecipient(user.pseudo, user.address); });
+    connect(this, &ConnectTab::mailRecipientChosen, m_mail,
+            [this](const ConnectedUser &user) { m_mail->addressTo(user.email); });
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_pages, 2);

@@ -16,9 +16,11 @@ class QTabWidget;
 
 namespace kerbo {
 
+class ChatPanel;
 class Community;
 class IdentityPanel;
 class IdentityPrompts;
+class MailPanel;
 class ShortcutPanel;
 class Workspace;
 
@@ -37,6 +39,8 @@ public:
     IdentityPanel *identityPanel() const { return m_identity; }
     IdentityPrompts *prompts() const { return m_prompts; }
     ShortcutPanel *shortcuts() const { return m_shortcuts; }
+    ChatPanel *chatPanel() const { return m_chat; }
+    MailPanel *mailPanel() const { return m_mail; }
     QListWidget *usersList() const { return m_users; }
     QLineEdit *stateLine() const { return m_state; }
     QPushButton *connectButton() const { return m_connect; }
@@ -71,6 +75,8 @@ private:
     IdentityPanel *m_identity = nullptr;
     IdentityPrompts *m_prompts = nullptr;
     ShortcutPanel *m_shortcuts = nullptr;
+    ChatPanel *m_chat = nullptr;
+    MailPanel *m_mail = nullptr;
     QListWidget *m_users = nullptr;
     QLineEdit *m_state = nullptr;
     QPushButton *m_connect = nullptr;
