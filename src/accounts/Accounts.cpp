@@ -75,10 +75,7 @@ void renumberAccounts(Table &comptes)
     KeyOrderWalk walk(comptes);
     const int n = comptes.recordCount();
     if (n == 0) return;
-    int column = 0;
-    const QList<FieldDef> fields = comptes.fields();
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) column = i;
+    const int column = std::max(0, comptes.findField(field::AccountNumber));
     qint64 lowest = 1, highest = n;
     for (int i = 0; i < n; ++i) {
         const qint64 v = comptes.rowAt(i).value(column).toLongLong();

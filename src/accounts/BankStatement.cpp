@@ -37,12 +37,7 @@ void BankStatement::choose(Table &accounts)
 int BankStatement::chosenPosition(const Table &accounts) const
 {
     if (&accounts != m_table || !accounts.isOpen()) return -1;
-    int numberColumn = -1, nameColumn = -1;
-    const QList<FieldDef> fields = accounts.fields();
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(field::AccountNumber, Qt::CaseInsensitive) == 0) numberColumn = i;
-        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nameColumn = i;
-    }
+    const int numberColumn = accounts.findField(field::AccountNumber), nameColumn = accounts.findField(field::Name);
     if (numberColumn < 0 || nameColumn < 0) return -1;
     int byName = -1;
     for (int pos = 0, n = accounts.recordCount(); pos < n; ++pos) {

@@ -70,7 +70,7 @@ void createTableIfMissing(Table &table)
 void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fillIdentifier)
 {
     for (Table *t : {&ws.produits(), &ws.archives(), &ws.memoire()}) {
-        if (!t->isOpen()) t->open();
+        t->ensureOpen();
         if (t->hasField(field::Identifier)) continue;
         t->close();
         t->addTextField(field::Identifier, schemas::identifierField().width);
@@ -85,7 +85,7 @@ void addIdentifierFields(Workspace &ws, const std::function<void(Table &)> &fill
 void addReminderDateField(Workspace &ws)
 {
     Table &claims = ws.rembours3();
-    if (!claims.isOpen()) claims.open();
+    claims.ensureOpen();
     if (claims.hasField(field::ReminderDate)) return;
     claims.close();
     claims.addField(schemas::reminderDateField());

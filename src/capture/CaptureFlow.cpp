@@ -122,7 +122,7 @@ void CaptureFlow::captureOffer()
     const QString address = m_address;
     emit previewOutdated();
     try {
-        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+        m_ws.archives().ensureOpen();
     } catch (const StoreError &) {
         // the archives are only needed to replace a sheet, where their error is shown
     }

@@ -154,7 +154,7 @@ bool Pictures::copyVisual()
     const QString name = m_selection.currentSheetName();
     bool found = false;
     try {
-        if (!produits.isOpen()) produits.open();
+        produits.ensureOpen();
         found = !name.isEmpty() && produits.locate(field::ProductName, name, Table::IgnoreCase);
     } catch (const StoreError &) {
         // an unreadable table finds no sheet: the user is told so just below

@@ -42,7 +42,7 @@ SheetContext contextFor(Workspace &ws, const QString &name)
     c.today = ws.services().clock.today();
     // The count the current managed account carries; without any account there is none and
     // Reste stays unset.
-    if (!ws.comptes().isOpen()) ws.comptes().open();
+    ws.comptes().ensureOpen();
     if (const int accounts = ws.comptes().recordCount(); accounts > 0) c.managedAccounts = accounts;
     return c;
 }
@@ -165,7 +165,7 @@ std::optional<OfferSite> offerSiteFromWord(const QString &word)
 
 std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &name)
 {
-    if (!memoire.isOpen()) memoire.open();
+    memoire.ensureOpen();
     const QString cut = cutToField(memoire, field::ProductName, name);
     if (memoire.locate(field::ProductName, cut, Table::IgnoreCase)) return hitAt(memoire);
     const QString trimmed = trimRightBlanks(cut);
@@ -175,7 +175,7 @@ std::optional<ClaimHistoryHit> findClaimByName(Table &memoire, const QString &na
 
 std::optional<ClaimHistoryHit> findClaimByNumber(Table &memoire, const QString &offerNumber)
 {
-    if (!memoire.isOpen()) memoire.open();
+    memoire.ensureOpen();
     if (memoire.locate(field::ProductId, offerNumber, Table::IgnoreCase)) return hitAt(memoire);
     return std::nullopt;
 }
@@ -229,7 +229,7 @@ QList<Table *> captureTables(Workspace &ws)
 {
     const QList<Table *> tables{&ws.archives(), &ws.produits2(), &ws.visuels2(), &ws.visuels(), &ws.produits()};
     for (Table *t : tables)
-        if (!t->isOpen()) t->open();
+        t->ensureOpen();
     return tables;
 }
 

@@ -18,11 +18,6 @@ namespace {
 constexpr QStringView kDropped = u"/:*?\"<>";
 constexpr int kNameLength = 25;
 
-void openIfClosed(Table &t)
-{
-    if (!t.isOpen()) t.open();
-}
-
 // A letter file stays in its folder whatever the name or the initials hold.
 QString withoutSeparators(QString text)
 {
@@ -34,7 +29,7 @@ QString withoutSeparators(QString text)
 Table &locateOffer(Workspace &ws, const QString &offer)
 {
     Table &produits = ws.produits();
-    openIfClosed(produits);
+    produits.ensureOpen();
     if (!produits.locate(field::ProductName, offer))
         throw StoreError(QStringLiteral("La fiche produit « %1 » est introuvable.").arg(offer));
     return produits;
@@ -42,7 +37,7 @@ Table &locateOffer(Workspace &ws, const QString &offer)
 
 bool claimExists(Table &rembours3, const QString &key)
 {
-    openIfClosed(rembours3);
+    rembours3.ensureOpen();
     // Asked of the file rather than by locate: the refund ledger shows the current row of
     // Rembours3, and refilling the account list must not move it.
     return !rembours3
@@ -124,12 +119,7 @@ void writeMemory(Table &memoire, const Claim &c)
 // Memoire has no index to search two fields by; a replacement is rare enough to walk it.
 int memoryRow(const Table &memoire, const QString &productNumber, const QString &name)
 {
-    const QList<FieldDef> fields = memoire.fields();
-    int numberColumn = -1, nameColumn = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(field::ProductId, Qt::CaseInsensitive) == 0) numberColumn = i;
-        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) nameColumn = i;
-    }
+    const int numberColumn = memoire.findField(field::ProductId), nameColumn = memoire.findField(field::Name);
     if (numberColumn < 0 || nameColumn < 0) return -1;
     const QString wantedNumber = foldCase(productNumber), wantedName = foldCase(name);
     for (int pos = 0, count = memoire.recordCount(); pos < count; ++pos) {
@@ -218,7 +208,7 @@ void openMemory(Table &memoire)
         if (memoire.isOpen()) memoire.close();
         memoire.create();
     }
-    openIfClosed(memoire);
+    memoire.ensureOpen();
 }
 
 } // namespace

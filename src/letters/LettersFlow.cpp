@@ -16,11 +16,6 @@ namespace kerbo {
 
 namespace {
 using Box = LettersView::Box;
-
-void openIfClosed(Table &t)
-{
-    if (!t.isOpen()) t.open();
-}
 } // namespace
 
 LettersFlow::LettersFlow(Workspace &ws, SheetSelection &selection, LettersView &view, LetterEditorPort &editor,
@@ -48,7 +43,7 @@ void LettersFlow::prepareTab()
     m_account.number = -1;
     bool emptyName = false;
     try {
-        openIfClosed(produits);
+        produits.ensureOpen();
         m_view.setText(Box::OfferAddress, QString());
         if (!produits.locate(field::ProductName, m_selection.currentSheetName(), Table::IgnoreCase)) produits.first();
         emptyName = !produits.isEmpty() && produits.text(field::ProductName).isEmpty();
@@ -68,7 +63,7 @@ void LettersFlow::prepareTab()
             fillAccountList(produits.text(field::ProductName));
             loadEnvelope();
             m_view.setOptions(loadLetterOptions(m_ws.settings()));
-            openIfClosed(comptes);
+            comptes.ensureOpen();
             const AccountBlocks account = accountBlocksOf(comptes, false, m_ws.services().clock.today());
             m_view.setText(Box::EnvelopeSender, account.sender);
             m_view.setText(Box::DateLine, account.dateLine);
@@ -106,7 +101,7 @@ void LettersFlow::offerSelected()
     m_view.setAmountField(true, true);
     refillAccountList();
     Table &comptes = m_ws.comptes();
-    openIfClosed(comptes);
+    comptes.ensureOpen();
     m_view.setText(Box::DateLine, accountDateLine(comptes, m_ws.services().clock.today()));
     fillOfferBlocks();
     m_view.setText(Box::SenderAddress, QString());
@@ -131,7 +126,7 @@ void LettersFlow::fillOfferBlocks()
 bool LettersFlow::locateOffer()
 {
     Table &produits = m_ws.produits();
-    openIfClosed(produits);
+    produits.ensureOpen();
     // An occasional letter may be written with no offer chosen: it takes the current sheet.
     if (m_offer.isEmpty()) return !produits.isEmpty();
     return produits.locate(field::ProductName, m_offer, Table::IgnoreCase);
@@ -148,8 +143,8 @@ void LettersFlow::fillAccountList(const QString &offerName)
 {
     Table &comptes = m_ws.comptes();
     Table &rembours3 = m_ws.rembours3();
-    openIfClosed(comptes);
-    openIfClosed(rembours3);
+    comptes.ensureOpen();
+    rembours3.ensureOpen();
     QList<AccountItem> items;
     // Walked with the cursor: afterwards the last account is the current row, as the other
     // steps of the tab expect.
@@ -188,7 +183,7 @@ void LettersFlow::chooseManagedAccount()
 void LettersFlow::pickMarkedAccount(int number)
 {
     Table &comptes = m_ws.comptes();
-    openIfClosed(comptes);
+    comptes.ensureOpen();
     // The item carries its account: a name that begins another one's never picks the wrong one.
     if (!comptes.locate(field::AccountNumber, number)) return;
     chooseManagedAccount();
@@ -202,7 +197,7 @@ void LettersFlow::pickUnmarkedAccount()
 void LettersFlow::pickOccasionalAccount()
 {
     Table &ocas = m_ws.comptesOcas();
-    openIfClosed(ocas);
+    ocas.ensureOpen();
     if (!ocas.isEmpty()) fillAccountBlocks(true);
     m_view.setActionsEnabled(true);
 }
@@ -213,8 +208,8 @@ LetterBlocks LettersFlow::letterBlocks() const
 {
     Table &phrase1 = m_ws.phrase1();
     Table &phrase2 = m_ws.phrase2();
-    openIfClosed(phrase1);
-    openIfClosed(phrase2);
+    phrase1.ensureOpen();
+    phrase2.ensureOpen();
     LetterBlocks b;
     b.dateLine = m_view.text(Box::DateLine);
     b.phrase1 = currentSentence(phrase1);

@@ -186,12 +186,7 @@ QList<MiniSheetValues> readMiniSheets(const Table &list)
 {
     QList<MiniSheetValues> out;
     if (!list.isOpen()) return out;
-    const QList<FieldDef> fields = list.fields();
-    auto column = [&fields](const QString &name) {
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    };
+    auto column = [&list](const QString &name) { return list.findField(name); };
     const int cName = column(field::ProductName), cProof = column(field::Proof), cCreated = column(field::Created),
               cOffer = column(field::Offer1), cPrice = column(field::PriceEuro), cDepartment = column(field::Department),
               cPostage = column(field::Postage), cRemarks = column(field::Remarks), cRemaining = column(field::Remaining),

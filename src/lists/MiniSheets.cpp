@@ -161,7 +161,7 @@ QString personalCountLine(int rows)
 void ensureWorkingList(Table &list)
 {
     if (list.exists()) {
-        if (!list.isOpen()) list.open();
+        list.ensureOpen();
         if (sameLayout(list.fields(), list.schema().fields)) return;
         // A list made by an earlier version: it holds nothing that the next list keeps.
         list.drop();

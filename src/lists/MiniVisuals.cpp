@@ -107,10 +107,7 @@ void MiniVisuals::readThumbnails()
     m_thumbnails.clear();
     Table &pg = page();
     const int count = std::min(pg.recordCount(), PageCapacity);
-    int pictureColumn = -1;
-    const QList<FieldDef> fields = pg.fields();
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(field::ProductPicture, Qt::CaseInsensitive) == 0) pictureColumn = i;
+    const int pictureColumn = pg.findField(field::ProductPicture);
     for (int position = 0; position < count; ++position) {
         const QByteArray data = pg.rowAt(position).value(pictureColumn).toByteArray();
         m_thumbnails << (data.isEmpty() ? QImage() : QImage::fromData(data));
@@ -123,7 +120,7 @@ void MiniVisuals::reloadPool()
     Quiet quiet(*this);
     setPreview({});
     Table &p = pool();
-    if (!p.isOpen()) p.open();
+    p.ensureOpen();
     // Emptied and refilled as one: a copy that fails leaves the pool as it was.
     TableBatch batch({&p});
     p.empty();

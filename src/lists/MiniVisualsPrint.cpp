@@ -79,12 +79,7 @@ QList<PrintedVisual> readPrintedVisuals(const Table &page)
 {
     QList<PrintedVisual> visuals;
     if (!page.isOpen()) return visuals;
-    int nameColumn = -1, pictureColumn = -1;
-    const QList<FieldDef> fields = page.fields();
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(field::ProductName, Qt::CaseInsensitive) == 0) nameColumn = i;
-        if (fields[i].name.compare(field::ProductPicture, Qt::CaseInsensitive) == 0) pictureColumn = i;
-    }
+    const int nameColumn = page.findField(field::ProductName), pictureColumn = page.findField(field::ProductPicture);
     const int count = std::min(page.recordCount(), PageCapacity);
     for (int position = 0; position < count; ++position) {
         const QVariantList row = page.rowAt(position);

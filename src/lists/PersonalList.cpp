@@ -35,14 +35,8 @@ constexpr double kIndent = 10;
 // The columns of the working list, found once per list.
 QList<int> fieldColumns(const Table &list)
 {
-    const QList<FieldDef> fields = list.fields();
     QList<int> out;
-    for (const ListColumn &c : listColumns()) {
-        int found = -1;
-        for (int i = 0; i < fields.size() && found < 0; ++i)
-            if (fields[i].name.compare(c.field, Qt::CaseInsensitive) == 0) found = i;
-        out << found;
-    }
+    for (const ListColumn &c : listColumns()) out << list.findField(c.field);
     return out;
 }
 

@@ -120,10 +120,7 @@ QStringList Ledger::managedAccountNames()
 {
     Table &comptes = m_ws.comptes();
     QStringList names;
-    const QList<FieldDef> fields = comptes.fields();
-    int col = -1;
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(field::Name, Qt::CaseInsensitive) == 0) col = i;
+    const int col = comptes.findField(field::Name);
     for (int pos = 0; pos < comptes.recordCount(); ++pos) {
         const QString accountName = comptes.rowAt(pos).value(col).toString();
         if (!accountName.isEmpty() && !names.contains(accountName)) names << accountName;
@@ -143,7 +140,7 @@ QString Ledger::applyFilter(LedgerCriteria &criteria)
     t.cancel();
     t.setFilter(expression);
     t.setFiltered(true);
-    if (!t.isOpen()) t.open();
+    t.ensureOpen();
     computeTotals();
     return expression;
 }
@@ -152,7 +149,7 @@ void Ledger::refreshTotals()
 {
     Table &t = table();
     t.cancel();
-    if (!t.isOpen()) t.open();
+    t.ensureOpen();
     t.refresh();
     computeTotals();
 }
@@ -161,14 +158,14 @@ void Ledger::sortBy(const QString &index)
 {
     Table &t = table();
     t.cancel();
-    if (!t.isOpen()) t.open();
+    t.ensureOpen();
     t.setIndexName(index);
 }
 
 void Ledger::storeGridEdit()
 {
     Table &t = table();
-    if (!t.isOpen()) t.open();
+    t.ensureOpen();
     if (t.isEmpty()) return; // editing an empty table would add a blank claim
     t.edit();
     t.post();
@@ -178,7 +175,7 @@ void Ledger::storeGridEdit()
 bool Ledger::mayOpenClaim()
 {
     Table &t = table();
-    if (!t.isOpen()) t.open();
+    t.ensureOpen();
     if (t.isEmpty() || t.text(field::ProductName).isEmpty()) {
         m_ws.services().dialogs.message(title::Warning, notByLetterMessage(), Dialogs::Icon::Warning);
         return false;
@@ -204,7 +201,7 @@ bool Ledger::storeClaimFields(const RefundFields &fields, const QDate &refundDat
 {
     Table &t = table();
     try {
-        if (!t.isOpen()) t.open();
+        t.ensureOpen();
         t.edit();
         putFields(t, fields);
         t.setValue(field::RefundDate, refundDate);
@@ -239,7 +236,7 @@ bool Ledger::archiveClaim(const RefundFields &fields, const QDate &refundDate, L
     ArchivedClaim claim;
     QString key;
     try {
-        if (!t.isOpen()) t.open();
+        t.ensureOpen();
         // The engine reads what was typed as it would store it; nothing is stored here.
         t.edit();
         putFields(t, fields);

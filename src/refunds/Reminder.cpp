@@ -136,7 +136,7 @@ void fillReminder(QTextDocument &document, const ClaimRecord &claim, const Remin
 
 void recordReminder(Table &claims, const QString &claimKey, const QDate &day)
 {
-    if (!claims.isOpen()) claims.open();
+    claims.ensureOpen();
     if (!claims.locate(field::ClaimKey, claimKey))
         throw StoreError(QStringLiteral("Le remboursement « %1 » est introuvable.").arg(claimKey));
     claims.edit();
@@ -155,7 +155,7 @@ QString refundedClaimMessage() { return QStringLiteral("Ce remboursement a déj�
 bool remindClaim(Workspace &ws, LetterEditorPort &editor)
 {
     Table &claims = ws.rembours3();
-    if (!claims.isOpen()) claims.open();
+    claims.ensureOpen();
     Dialogs &dialogs = ws.services().dialogs;
     if (claims.isEmpty() || claims.recNo() < 0 || claims.text(field::ClaimKey).isEmpty()) {
         dialogs.message(title::Warning, noClaimToRemindMessage(), Dialogs::Icon::Warning);

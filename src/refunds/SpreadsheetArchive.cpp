@@ -59,7 +59,7 @@ struct Visit {
 // The claims in view, in order: every one, or those with a received amount.
 QList<Visit> claimsInView(Table &t, bool refundedOnly)
 {
-    if (!t.isOpen()) t.open();
+    t.ensureOpen();
     QList<Visit> out;
     for (t.first(); !t.eof(); t.next()) {
         if (refundedOnly && t.isNull(field::RefundedAmount)) continue;

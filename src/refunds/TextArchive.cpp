@@ -161,12 +161,7 @@ int archiveToText(Ledger &ledger, ArchiveEditorPort &editor, TextRun run)
         }
         writer->line(runTitle(ws.services().clock.today()), true);
         writer->line(QString());
-        const QList<FieldDef> fields = t.fields();
-        auto col = [&fields](const QString &name) {
-            for (int i = 0; i < fields.size(); ++i)
-                if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-            return -1;
-        };
+        auto col = [&t](const QString &name) { return t.findField(name); };
         const int cKey = col(field::ClaimKey), cProduct = col(field::ProductName), cAccount = col(field::Name),
                   cSent = col(field::SentDate), cRefunded = col(field::RefundDate),
                   cExpected = col(field::ExpectedAmount), cReceived = col(field::RefundedAmount);

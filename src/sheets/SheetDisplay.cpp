@@ -103,7 +103,7 @@ QImage sheetPicture(const Table &sheets, Table &visuels)
 {
     const QString productId = sheets.text(field::ProductId);
     if (productId.isEmpty()) return {};
-    if (!visuels.isOpen()) visuels.open();
+    visuels.ensureOpen();
     const QList<QVariantList> rows = visuels.query(
         QStringLiteral("SELECT VisuelProduit FROM visuels WHERE kfold(NumProduit) = kfold(?) LIMIT 1"), {productId});
     QImage picture;

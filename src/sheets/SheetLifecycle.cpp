@@ -21,7 +21,7 @@ namespace {
 // closing it would drop a transaction it is part of (kerbo-import's groups).
 void emptyBuffer(Table &buffer)
 {
-    if (!buffer.isOpen()) buffer.open();
+    buffer.ensureOpen();
     buffer.empty();
 }
 
@@ -30,7 +30,7 @@ void emptyBuffer(Table &buffer)
 bool bufferAndDeletePicture(Table &produits, Table &visuels, Table &visuels2)
 {
     const QString name = produits.text(field::ProductName);
-    if (!visuels.isOpen()) visuels.open();
+    visuels.ensureOpen();
     if (!visuels.locate(field::ProductName, name, Table::IgnoreCase)) return false;
     try {
         emptyBuffer(visuels2);
@@ -50,7 +50,7 @@ void bufferArchiveAndDeleteSheet(Table &produits, Table &produits2, Table &archi
     } catch (const StoreError &) {
         // the undo buffer may miss this sheet; the archives keep it
     }
-    if (!archives.isOpen()) archives.open();
+    archives.ensureOpen();
     archives.copyFrom(produits, Table::CopyScope::CurrentRow, Table::CopyMode::AppendUpdate);
     archives.post();
     produits.remove();
@@ -69,19 +69,10 @@ bool deleteSheetNamed(const QString &name, Table &produits, Table &visuels, Tabl
     return true;
 }
 
-namespace {
-
-void openIfClosed(Table &t)
-{
-    if (!t.isOpen()) t.open();
-}
-
-} // namespace
-
 bool deleteCurrentSheet(Workspace &ws)
 {
     Table &produits = ws.produits();
-    openIfClosed(produits);
+    produits.ensureOpen();
     if (produits.isEmpty()) return false;
     const QString name = produits.text(field::ProductName);
     if (!ws.services().dialogs.question(title::Warning, QStringLiteral("Supprimer la fiche ") + name + QStringLiteral(" ?")))
@@ -105,8 +96,8 @@ void restoreFromBuffers(Workspace &ws)
 {
     Table &produits = ws.produits();
     Table &produits2 = ws.produits2();
-    openIfClosed(produits);
-    openIfClosed(produits2);
+    produits.ensureOpen();
+    produits2.ensureOpen();
     produits2.first();
     const QString name = produits2.text(field::ProductName);
     try {
@@ -117,8 +108,8 @@ void restoreFromBuffers(Workspace &ws)
         // already back (restored twice), or the buffer is unreadable: the picture may still come back
     }
     try {
-        openIfClosed(ws.visuels2());
-        openIfClosed(ws.visuels());
+        ws.visuels2().ensureOpen();
+        ws.visuels().ensureOpen();
         ws.visuels().copyFrom(ws.visuels2(), Table::CopyScope::AllRows, Table::CopyMode::Append);
     } catch (const StoreError &) {
         // the sheet is back; only its picture is missing
@@ -149,7 +140,7 @@ int purgeExpiredSheets(Workspace &ws)
     Table &produits = ws.produits();
     Table &visuels = ws.visuels();
     Table &archives = ws.archives();
-    for (Table *t : {&produits, &visuels, &archives}) openIfClosed(*t);
+    for (Table *t : {&produits, &visuels, &archives}) t->ensureOpen();
     const QDate today = ws.services().clock.today();
     // In the order of the list, so that the buffers keep the last sheet the user would expect.
     const QString index = produits.indexName().toLower();
@@ -231,7 +222,7 @@ bool deleteCurrentPicture(Workspace &ws)
     const QString productId = ws.produits().text(field::ProductId);
     if (productId.isEmpty()) return false;
     Table &visuels = ws.visuels();
-    openIfClosed(visuels);
+    visuels.ensureOpen();
     if (!visuels.locate(field::ProductId, productId, Table::IgnoreCase)) return false;
     visuels.remove();
     return true;
@@ -254,7 +245,7 @@ bool offerSheetDeletionAfterClaim(Workspace &ws, const QString &remainingShown)
 void startManualSheet(Workspace &ws, const QString &proof, const QString &offerKind)
 {
     Table &produits = ws.produits();
-    openIfClosed(produits);
+    produits.ensureOpen();
     // The highest number, not the last row's: in most orders the last row is not the newest
     // and its number would be given twice.
     const QList<QVariantList> top = produits.query(QStringLiteral("SELECT MAX(NumOrdre) FROM Produits"));
@@ -262,7 +253,7 @@ void startManualSheet(Workspace &ws, const QString &proof, const QString &offerK
     int remaining = -1;
     Table &comptes = ws.comptes();
     try {
-        openIfClosed(comptes);
+        comptes.ensureOpen();
         if (!comptes.isEmpty()) remaining = comptes.integer(field::AccountCount);
     } catch (const StoreError &) {
         // without an account the count of claims left stays empty
@@ -309,7 +300,7 @@ void abandonManualSheet(Workspace &ws)
 bool deleteArchivedSheet(Workspace &ws)
 {
     Table &archives = ws.archives();
-    openIfClosed(archives);
+    archives.ensureOpen();
     if (archives.isEmpty()) return false;
     // Gone for good: one click must not do it unasked.
     if (!ws.services().dialogs.question(title::Warning, QStringLiteral("Supprimer définitivement la fiche archivée ") +
@@ -323,8 +314,8 @@ bool restoreArchivedSheet(Workspace &ws)
 {
     Table &archives = ws.archives();
     Table &produits = ws.produits();
-    openIfClosed(archives);
-    openIfClosed(produits);
+    archives.ensureOpen();
+    produits.ensureOpen();
     if (archives.isEmpty()) return false;
     const QString archivedName = archives.text(field::ProductName);
     if (!produits.locate(field::ProductName, archivedName, Table::IgnoreCase)) {

@@ -71,7 +71,7 @@ void SheetListModel::sortBy(SheetSort sort)
     const bool wasSearching = m_searching;
     m_searching = false;
     m_results.clear();
-    if (!m_table.isOpen()) m_table.open();
+    m_table.ensureOpen();
     m_table.setIndexName(sortIndex(sort));
     m_table.first();
     reload();
@@ -81,7 +81,7 @@ void SheetListModel::sortBy(SheetSort sort)
 
 void SheetListModel::search(const QString &text)
 {
-    if (!m_table.isOpen()) m_table.open();
+    m_table.ensureOpen();
     const QList<QVariantList> rows = m_table.query(
         QStringLiteral("SELECT NomProduit FROM %1 WHERE kfold(NomProduit) LIKE kfold(?) ESCAPE '\\' ORDER BY NomProduit")
             .arg(m_table.name()),
@@ -115,7 +115,7 @@ int SheetListModel::currentRow() const
 bool SheetListModel::select(int row)
 {
     if (row < 0 || row >= rowCount()) return false;
-    if (!m_table.isOpen()) m_table.open();
+    m_table.ensureOpen();
     if (m_searching) return m_table.locate(field::ProductName, m_results[row]);
     m_table.moveTo(row);
     return true;

@@ -22,7 +22,7 @@ bool SheetPicture::replaceRow(const QString &name, const QString &number, const 
                               bool keepRowWithoutPicture)
 {
     Table &visuels = m_ws.visuels();
-    if (!visuels.isOpen()) visuels.open();
+    visuels.ensureOpen();
     // The old row goes only when the new one is stored: a refused picture keeps the old one.
     visuels.beginTransaction();
     try {

@@ -20,7 +20,7 @@ SheetSelection::~SheetSelection() = default;
 bool SheetSelection::selectSheet()
 {
     Table &produits = m_ws.produits();
-    if (!produits.isOpen()) produits.open();
+    produits.ensureOpen();
     rememberCurrentSheet();
     const bool any = !produits.isEmpty();
     if (!any) {
@@ -43,7 +43,7 @@ void SheetSelection::rememberCurrentSheet()
 bool SheetSelection::goToCurrentSheet()
 {
     Table &produits = m_ws.produits();
-    if (!produits.isOpen()) produits.open();
+    produits.ensureOpen();
     if (produits.isEmpty()) return false;
     // Before any sheet was picked the lists highlight the current row: that one is shown.
     if (m_currentSheetName.isEmpty()) return true;
@@ -72,7 +72,7 @@ bool SheetSelection::choose(SheetListModel &list, int row)
     if (&list == m_archives.get()) {
         // The archived sheet is shown by its own panel; the selection stays on Produits.
         Table &produits = m_ws.produits();
-        if (!produits.isOpen()) produits.open();
+        produits.ensureOpen();
     }
     return selectSheet();
 }
@@ -93,7 +93,7 @@ void SheetSelection::enterProductsTab()
 {
     Table &produits = m_ws.produits();
     try {
-        if (!produits.isOpen()) produits.open();
+        produits.ensureOpen();
     } catch (const StoreError &) {
         // each step stands alone: showing the tab never stops on a table that cannot be read
     }

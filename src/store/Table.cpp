@@ -110,12 +110,10 @@ QList<FieldDef> Table::fields() const
 
 bool Table::hasField(const QString &field) const
 {
-    for (const FieldDef &f : fields())
-        if (f.name.compare(field, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return findField(field) >= 0;
 }
 
-int Table::fieldPos(const QString &field) const
+int Table::findField(const QString &field) const
 {
     // Names come spelt the same way again and again (every field of every sheet stored):
     // each spelling is looked up among the fields once.
@@ -126,7 +124,14 @@ int Table::fieldPos(const QString &field) const
             m_fieldPositions.insert(field, i);
             return i;
         }
-    throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(field, name()));
+    return -1;
+}
+
+int Table::fieldPos(const QString &field) const
+{
+    const int position = findField(field);
+    if (position < 0) throw StoreError(QStringLiteral("Champ '%1' introuvable dans la table %2").arg(field, name()));
+    return position;
 }
 
 void Table::requireOpen() const

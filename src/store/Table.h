@@ -43,6 +43,11 @@ public:
     void open();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
+    // Opens the table unless it already is (a table another action closed is opened again).
+    void ensureOpen()
+    {
+        if (!isOpen()) open();
+    }
     void refresh(); // re-reads the view, keeping the current row when it is still there
     void refreshView(); // re-reads the view's rows, neither moving nor re-reading the current one
     State state() const { return m_state; }
@@ -50,6 +55,8 @@ public:
     // Fields as they are in the file (open table) or in the schema (closed table)
     QList<FieldDef> fields() const;
     bool hasField(const QString &field) const;
+    // Position of a field among fields(), whatever the case of its name; -1 when absent.
+    int findField(const QString &field) const;
 
     // View: index (empty = key or insertion order), filter
     void setIndexName(const QString &index);

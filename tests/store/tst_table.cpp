@@ -42,6 +42,16 @@ private slots:
         QCOMPARE(t.fields().first().name, QStringLiteral("NomProduit"));
         QCOMPARE(t.fields()[2].type, FieldType::AutoNumber);
         QCOMPARE(t.fields()[0].width, 100);
+        // Fields are found whatever the case of their names; an absent one is -1.
+        QCOMPARE(t.findField(QStringLiteral("nomproduit")), 0);
+        QCOMPARE(t.findField(QStringLiteral("NOMPRODUIT")), 0);
+        QCOMPARE(t.findField(QStringLiteral("PasUnChamp")), -1);
+        QVERIFY(!t.hasField(QStringLiteral("PasUnChamp")));
+        t.close();
+        t.ensureOpen();
+        QVERIFY(t.isOpen());
+        t.ensureOpen(); // already open: nothing happens
+        QCOMPARE(t.findField(QStringLiteral("nomProduit")), 0);
         t.close();
         // readable by the sqlite3 shell, with no journal left beside it
         QProcess p;

@@ -231,7 +231,7 @@ void UtilitiesTab::buildSentencePanels()
 
 void UtilitiesTab::showGrid(Table &table, const QString &closeCaption)
 {
-    if (!table.isOpen()) table.open();
+    table.ensureOpen();
     m_grid->setTable(&table);
     m_grid->setAccessibleName(QStringLiteral("Table ") + table.name());
     m_navigator->setTable(&table);

@@ -44,7 +44,7 @@ LinksDialog::LinksDialog(Workspace &ws, QWidget *parent) : QDialog(parent), m_ws
 void LinksDialog::showEvent(QShowEvent *event)
 {
     runReportingErrors(m_ws.services().dialogs, [this] {
-        if (!m_ws.liens().isOpen()) m_ws.liens().open();
+        m_ws.liens().ensureOpen();
     });
     m_grid->setTable(&m_ws.liens());
     m_navigator->setTable(&m_ws.liens());

@@ -463,8 +463,8 @@ void WebTab::refreshTab()
     emit namePanelHideRequested();
     emit captureButtonsEnabled(true);
     runReportingErrors(m_ws.services().dialogs, [this] {
-        if (!m_ws.visuels().isOpen()) m_ws.visuels().open();
-        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+        m_ws.visuels().ensureOpen();
+        m_ws.archives().ensureOpen();
     });
     setSite(m_site);
 }

@@ -81,7 +81,7 @@ LettersTab::LettersTab(Workspace &ws, SheetSelection &selection, LetterEditor &e
     m_printerTimer->setSingleShot(true);
     for (Table *t : {&ws.produits(), &ws.comptes(), &ws.comptesOcas(), &ws.phrase1(), &ws.phrase2()}) {
         try {
-            if (!t->isOpen()) t->open();
+            t->ensureOpen();
         } catch (const StoreError &) {
             // Tried again, and its error told, when the tab is brought up.
         }

@@ -91,7 +91,7 @@ void ArchivesTab::toggleGrid()
     const bool toGrid = m_views->currentIndex() == 0;
     if (toGrid && !m_panel->store()) return;
     runReportingErrors(m_ws.services().dialogs, [this, toGrid] {
-        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+        m_ws.archives().ensureOpen();
         m_grid->setTable(toGrid ? &m_ws.archives() : nullptr);
         m_navigator->setTable(toGrid ? &m_ws.archives() : nullptr);
     });
@@ -103,7 +103,7 @@ void ArchivesTab::toggleGrid()
 void ArchivesTab::showEvent(QShowEvent *event)
 {
     runReportingErrors(m_ws.services().dialogs, [this] {
-        if (!m_ws.archives().isOpen()) m_ws.archives().open();
+        m_ws.archives().ensureOpen();
     });
     m_panel->load();
     QWidget::showEvent(event);
