@@ -1,4 +1,5 @@
 #include "CannedServer.h"
+#include "CommunityFixture.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "../app/ProgramFixture.h"
@@ -30,24 +31,7 @@ QByteArray response(const QByteArray &statusLine, const QByteArray &body)
     return "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-// One program's community link on a fresh folder, talking to a canned server.
-struct Link {
-    test::TempWorkDir dir;
-    FakeServices fakes;
-    Workspace ws{dir.path(), fakes.services()};
-    CannedServer server;
-    Community community{ws};
-    explicit Link(const QString &pseudo = QStringLiteral("Lucie"))
-    {
-        dir.mkdir(QStringLiteral("params"));
-        ws.community.server = server.host();
-        ws.community.pseudo = pseudo;
-        ws.community.dept = QStringLiteral("07");
-        community.server().setTimeout(2000);
-    }
-    QString url(const char *path) const { return QStringLiteral("http://%1%2").arg(server.host(), QLatin1String(path)); }
-    Presence &presence() { return community.presence(); }
-};
+using test::Link;
 
 } // namespace
 

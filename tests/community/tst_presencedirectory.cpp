@@ -1,4 +1,5 @@
 #include "CannedServer.h"
+#include "CommunityFixture.h"
 #include "TempWorkDir.h"
 #include "TestMain.h"
 #include "tst_chat_support.h"
@@ -19,22 +20,8 @@ namespace {
 
 const QByteArray kTwoUsers("\xB7\xA4\xB7\x95 2<br>Lucie<br>07<br>no mail<br>127.0.0.1<br>Marc<br>13<br>marc@exemple.fr<br>10.0.0.3\xB7\xA4\xB7");
 
-struct Link {
-    test::TempWorkDir dir;
-    FakeServices fakes;
-    Workspace ws{dir.path(), fakes.services()};
-    CannedServer server;
-    Community community{ws};
+struct Link : test::Link {
     PresenceDirectory directory{ws, community.presence(), community.server()};
-    Link()
-    {
-        dir.mkdir(QStringLiteral("params"));
-        ws.community.server = server.host();
-        ws.community.pseudo = QStringLiteral("Lucie");
-        ws.community.dept = QStringLiteral("07");
-        ws.community.chatPort = test::freePort();
-        community.server().setTimeout(2000);
-    }
 };
 
 } // namespace
