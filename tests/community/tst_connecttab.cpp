@@ -201,6 +201,15 @@ private slots:
         QFrame *panel = f.window->helpMode()->explanationPanel();
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->pos(), button->mapTo(f.window.get(), QPoint(0, button->height())));
+        panel->hide();
+        // The mail's own help buttons reach the same explanation, placed under the button.
+        auto *login = f.find<QToolButton>("BoutonAideLogin");
+        auto *loginMenu = login->findChild<QMenu *>(QStringLiteral("BoutonAideLoginMenu"));
+        QVERIFY(loginMenu);
+        QCOMPARE(loginMenu->actions().first()->text(), QStringLiteral("Fonctionnement de l'aide"));
+        loginMenu->actions().first()->trigger();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->pos(), login->mapTo(f.window.get(), QPoint(0, login->height())));
         // The Connect tab has no help topics of its own: its tab offers no menu in help mode.
         QVERIFY(f.window->helpMode()->topics().topics(QStringLiteral("TabSheet3")).isEmpty());
     }
