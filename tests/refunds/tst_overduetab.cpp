@@ -1,5 +1,5 @@
 #include "Accessibility.h"
-#include "LedgerFixture.h"
+#include "RefundsTabFixture.h"
 #include "TestMain.h"
 #include "letters/Rtf.h"
 #include "letters/ui/LetterEditor.h"
@@ -29,32 +29,7 @@ class TestOverdueTab : public QObject {
 
     // The ledger's six sample claims on 14 May 2008: "Café moulu 250 g" (MARTIN Anne, sent on
     // 5 March) and "Biscuits chocolat" (D'ARTAGNAN jean, 15 January) wait for their refund.
-    struct Fixture : LedgerFixture {
-        Fixture()
-        {
-            addSample();
-            addAccount(QStringLiteral("MARTIN Anne"));
-            addAccount(QStringLiteral("D'ARTAGNAN jean"));
-            editor = std::make_unique<LetterEditor>(fakes.services());
-            tab = std::make_unique<RefundsTab>(*ws, *editor);
-            tab->resize(1020, 640);
-            tab->show();
-            QApplication::setActiveWindow(tab.get());
-        }
-        ~Fixture()
-        {
-            tab.reset();
-            editor.reset();
-        }
-        template <typename T> T *w(const char *name) const { return tab->findChild<T *>(QLatin1String(name)); }
-        TableGrid *grid() const { return tab->grid(); }
-        QStringList gridColumn(const QString &field) const
-        {
-            TableModel *m = grid()->tableModel();
-            QStringList out;
-            for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, m->column(field))).toString();
-            return out;
-        }
+    struct Fixture : test::RefundsTabFixture {
         int row(const QString &product) const { return gridColumn(QStringLiteral("NomProduit")).indexOf(product); }
         void selectRow(const QString &product) { grid()->tableModel()->setCurrentRow(row(product)); }
         // The letter editor, when the next action shows it, left with its close box.
@@ -67,8 +42,6 @@ class TestOverdueTab : public QObject {
                 if (editor->isVisible()) editor->close();
             });
         }
-        std::unique_ptr<LetterEditor> editor;
-        std::unique_ptr<RefundsTab> tab;
         bool editorShown = false;
         QString editorText;
     };

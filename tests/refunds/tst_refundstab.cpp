@@ -1,5 +1,6 @@
 #include "Accessibility.h"
 #include "LedgerFixture.h"
+#include "RefundsTabFixture.h"
 #include "TestMain.h"
 #include "letters/ui/LetterEditor.h"
 #include "refunds/Workbook.h"
@@ -41,46 +42,16 @@ const QDate kToday(2008, 5, 14);
 class TestRefundsTab : public QObject {
     Q_OBJECT
 
-    struct Fixture : LedgerFixture {
-        Fixture(bool sample = true)
-        {
-            if (sample) addSample();
-            addAccount(QStringLiteral("MARTIN Anne"));
-            addAccount(QStringLiteral("D'ARTAGNAN jean"));
-            editor = std::make_unique<LetterEditor>(fakes.services());
-            tab = std::make_unique<RefundsTab>(*ws, *editor);
-            tab->resize(1020, 640);
-            tab->show();
-            QApplication::setActiveWindow(tab.get());
-        }
-        ~Fixture()
-        {
-            tab.reset();
-            editor.reset();
-        }
-        template <typename T> T *w(const char *name) const
-        {
-            T *found = tab->findChild<T *>(QLatin1String(name));
-            if (!found) qWarning("no %s", name);
-            return found;
-        }
+    struct Fixture : test::RefundsTabFixture {
+        using RefundsTabFixture::RefundsTabFixture;
         QPushButton *button(const char *name) const { return w<QPushButton>(name); }
         QLineEdit *edit(const char *name) const { return w<QLineEdit>(name); }
         RefundsWindow *window() const { return tab->refundsWindow(); }
-        TableGrid *grid() const { return tab->grid(); }
         QStringList ticked() const
         {
             QStringList out;
             for (const char *c : kChecks)
                 if (w<QCheckBox>(c)->isChecked()) out << QLatin1String(c);
-            return out;
-        }
-        // The values of one grid column, top to bottom, as shown.
-        QStringList gridColumn(const QString &field) const
-        {
-            TableModel *m = grid()->tableModel();
-            QStringList out;
-            for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, m->column(field))).toString();
             return out;
         }
         QList<QList<qreal>> bars() const
@@ -113,8 +84,6 @@ class TestRefundsTab : public QObject {
             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, keys, at);
         }
         void filter() { button("BoutonFiltrer")->click(); }
-        std::unique_ptr<LetterEditor> editor;
-        std::unique_ptr<RefundsTab> tab;
     };
 
 private slots:
